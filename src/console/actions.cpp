@@ -1,0 +1,45 @@
+#include "console/actions.h"
+
+#include "console/format.h"
+#include "display/commands.h"
+#include "player.h"
+#include "shell/ending.h"
+#include "shell/shell.h"
+
+namespace zavik {
+
+int ToggleIndex(const std::string& caption) {
+  for (int i = 0; i < ToggleCount; ++i)
+    if (caption == ToggleCaptions[i]) return i;
+  return -1;
+}
+
+void ToggleAction(Player& p, int index, bool on) {
+  p.con.Set(index, on);
+  switch (index) {
+    case TReset:
+      p.con.Set(TReset, false);
+      // The reload runs at the outermost entry, after a running tick has unwound.
+      throw ResetRequest{};
+    case TEipList:
+      if (on) {
+        p.con.Log.Prepend(EipListing(p));
+        p.con.Set(TEipList, false);
+      }
+      break;
+    case TCls:
+      p.con.Log.Clear();
+      p.con.Set(TCls, false);
+      break;
+    default:
+      break;
+  }
+}
+
+void ResetAction(Player& p) {
+  CloseAllWindows(p);
+  Startup(p);
+  p.con.Set(TEmu, true);
+}
+
+}  // namespace zavik

@@ -1,0 +1,13 @@
+// The click actions of the console's toggles.
+#pragma once
+
+namespace zavik {
+
+struct Player;
+
+// A user's click that left Check1(index) in state `on`.
+void ToggleAction(Player& p, int index, bool on);
+// "reset": closes the application windows, reloads the image, switches "emu" on.
+void ResetAction(Player& p);
+
+}  // namespace zavik

@@ -1,0 +1,52 @@
+// The debug console's model: the eleven toggles and the log.
+#pragma once
+
+#include <array>
+#include <functional>
+#include <string>
+
+#include "console/log.h"
+
+namespace zavik {
+
+enum Toggle : int {
+  TEmu = 0, TReset = 1, TStep = 2, TApi = 3, TLog = 4, TCmp = 5,
+  TSignal = 6, TArrow = 7, TIo = 8, TEipList = 9, TCls = 10,
+};
+inline constexpr int ToggleCount = 11;
+
+// Captions of Check1(0..10).
+inline constexpr std::array<const char*, ToggleCount> ToggleCaptions = {
+    "emu", "reset", "step", "API", "LOG", "cmp", "signal", "arrow", "I/O", "EIP?", "cls"};
+
+// Index of a toggle by caption, or -1.
+int ToggleIndex(const std::string& caption);
+
+struct Console {
+  // Check1(i): read directly by the execution loop; written through Set so that the
+  // desktop's buttons follow.
+  std::array<bool, ToggleCount> Check1{true, false, false, false, false, false,
+                                       false, false, false, false, false};
+  zavik::Log Log;
+  std::string Caption = "Quenlo";
+
+  void Set(int index, bool on) {
+    if (Check1[index] == on) return;
+    Check1[index] = on;
+    if (onToggle) onToggle(index, on);
+  }
+  // Stops the run: "emu" off and, when asked, "step" on.
+  void Stop(bool step = true) {
+    Set(TEmu, false);
+    if (step) Set(TStep, true);
+  }
+  void SetCaption(std::string text) {
+    Caption = std::move(text);
+    if (onCaption) onCaption(Caption);
+  }
+
+  std::function<void(int, bool)> onToggle;
+  std::function<void(const std::string&)> onCaption;
+};
+
+}  // namespace zavik

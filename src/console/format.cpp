@@ -1,0 +1,98 @@
+#include "console/format.h"
+
+#include <cstdio>
+
+#include "player.h"
+
+namespace zavik {
+
+std::string Hex(uint32_t value, int digits) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%08X", value);
+  std::string s(buf);
+  if (static_cast<int>(s.size()) > digits) return s.substr(s.size() - digits);
+  return std::string(digits - s.size(), '0') + s;
+}
+
+std::string HexLower(uint32_t value) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%x", value);
+  return buf;
+}
+
+std::string HexPlain(uint32_t value) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%X", value);
+  return buf;
+}
+
+std::string DecPadded(int64_t value, int digits) {
+  std::string s = std::to_string(value);
+  if (static_cast<int>(s.size()) < digits) s = std::string(digits - s.size(), '0') + s;
+  return s.substr(s.size() - digits);
+}
+
+std::string HexBytes(const uint8_t* bytes, int count) {
+  std::string s;
+  for (int i = 0; i < count; ++i) s += Hex(bytes[i], 2);
+  return s;
+}
+
+namespace {
+
+const char* Bit(uint32_t flags, uint32_t mask) { return (flags & mask) ? "1" : "0"; }
+
+std::string FlagDigits(uint32_t f) {
+  return std::string("(CF:") + Bit(f, CF) + ",ZF:" + Bit(f, ZF) + ",SF:" + Bit(f, SF) +
+         ",OF:" + Bit(f, OF) + ")";
+}
+
+}  // namespace
+
+std::string RegisterDump(const Player& p, const std::string& message) {
+  const Machine& m = p.m;
+  auto r = [&](int i) { return Hex(static_cast<uint32_t>(m.Regs[i]), 8); };
+  auto s = [&](int i) { return Hex(static_cast<uint32_t>(m.SegRegs[i]), 4); };
+  // D10: the count's decimal text with "000000000" in front, cut to its last 10 characters.
+  std::string count = "000000000" + std::to_string(m.InstrCount);
+  count = count.substr(count.size() - 10);
+  std::string out = message + "\r\n";
+  out += "EAX:" + r(EAX) + " ECX:" + r(ECX) + " EDX:" + r(EDX) + " EBX:" + r(EBX) + "\r\n";
+  out += "ESP:" + r(ESP) + " EBP:" + r(EBP) + " ESI:" + r(ESI) + " EDI:" + r(EDI) + "\r\n";
+  out += "CS:" + s(CS) + " DS:" + s(DS) + " ES:" + s(ES) + " FS:" + s(FS) + " GS:" + s(GS) +
+         " SS:" + s(SS) + "\r\n";
+  out += "EFLAGS:" + Hex(m.EFLAGS, 6) + FlagDigits(m.EFLAGS) + "\r\n";
+  out += "EIP:" + Hex(m.InstrStart, 8) + " NEW:" + Hex(m.EIP, 8) +
+         " LIST:" + Hex(m.InstrStart - 72, 8) + " IPS:" + count;
+  return out;
+}
+
+void LogWithRegisters(Player& p, const std::string& message) {
+  p.con.Log.Prepend(RegisterDump(p, message));
+}
+
+void CompareTrace(Player& p, uint32_t a, uint32_t b, uint32_t result) {
+  const Machine& m = p.m;
+  p.con.Log.Prepend("EFL: 3" + Hex(m.EFLAGS & 0xF08C7, 3) + FlagDigits(m.EFLAGS) + " at " +
+                    Hex(m.InstrStart - 72, 8) + " IPS:" + std::to_string(m.InstrCount));
+  p.con.Log.Prepend("CMP " + Hex(a, 8) + "," + Hex(b, 8) + "\u2192" + Hex(result, 8));
+  Yield(p);
+}
+
+std::string EipListing(const Player& p) {
+  const Machine& m = p.m;
+  std::string out;
+  for (int i = 1; i <= 128; ++i) {
+    uint32_t e = m.EipTrace[(m.EipTraceNext - i) & 127];
+    std::string first = " -" + std::to_string(i);
+    std::string second = "     " + std::to_string(static_cast<int64_t>(m.InstrCount) - i);
+    out += "\r\n";
+    out += first.substr(first.size() - 4);
+    out += ":";
+    out += second.substr(second.size() - 6);
+    out += ":" + Hex(e, 8) + " (LIST:" + Hex(e - 72, 8) + ")";
+  }
+  return out;
+}
+
+}  // namespace zavik

@@ -1,0 +1,83 @@
+// The guest machine: registers, flags, the two memory arrays, the run counters and the
+// per-instruction decoding state of the execution loop.
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace zavik {
+
+// Register numbers (x86 numbering).
+enum Reg : int { EAX = 0, ECX, EDX, EBX, ESP, EBP, ESI, EDI };
+// Segment register numbers (x86 numbering).
+enum Seg : int { ES = 0, CS, SS, DS, FS, GS };
+
+// EFLAGS bits the machine reads or writes.
+inline constexpr uint32_t CF = 0x1;
+inline constexpr uint32_t PF = 0x4;
+inline constexpr uint32_t AF = 0x10;
+inline constexpr uint32_t ZF = 0x40;
+inline constexpr uint32_t SF = 0x80;
+inline constexpr uint32_t IF = 0x200;
+inline constexpr uint32_t DF = 0x400;
+inline constexpr uint32_t OF = 0x800;
+
+inline constexpr uint32_t InitialEflags = 0x7202;
+inline constexpr int DefaultTickBudget = 5000;
+inline constexpr int InstrBytesLength = 11;
+
+// Guest memory. `size` is the guest-visible length; the vector carries `Slack` zero bytes
+// more, so that an instruction fetch near the end can copy a whole window of bytes and
+// still read zeros past the end. Nothing may hold a pointer into it across a yield: a
+// reload replaces it.
+struct GuestMemory {
+  static constexpr uint32_t Slack = 16;
+  std::vector<uint8_t> bytes;
+  uint32_t size = 0;
+
+  void Assign(const uint8_t* data, uint32_t length) {
+    bytes.assign(static_cast<size_t>(length) + Slack, 0);
+    std::copy(data, data + length, bytes.begin());
+    size = length;
+  }
+  void Zeroed(uint32_t length) {
+    bytes.assign(static_cast<size_t>(length) + Slack, 0);
+    size = length;
+  }
+  uint8_t* data() { return bytes.data(); }
+  const uint8_t* data() const { return bytes.data(); }
+  // True when [offset, offset + length) lies inside the array (offset as unsigned).
+  bool Contains(int64_t offset, int64_t length) const {
+    return offset >= 0 && length >= 0 && offset + length <= static_cast<int64_t>(size);
+  }
+};
+
+struct Machine {
+  std::array<int32_t, 8> Regs{};
+  std::array<int32_t, 6> SegRegs{};
+  uint32_t EIP = 0;
+  uint32_t EFLAGS = InitialEflags;
+  GuestMemory CodeMemory;
+  GuestMemory DataMemory;
+  uint32_t InstrStart = 0;
+  int32_t InstrCount = 0;
+  std::array<uint32_t, 128> EipTrace{};
+  int EipTraceNext = 0;
+
+  // Execution loop state.
+  int TickBudget = DefaultTickBudget;
+  std::array<uint8_t, InstrBytesLength + 5> InstrBytes{};
+  int SegOverride = 0;
+  int OpSizePrefix = 0;
+  int AddrSizePrefix = 0;
+  int RepPrefix = 0;
+  int PrefixLife = 0;
+  // Set by an instruction that asks the loop to end the tick after it (jump to itself).
+  bool EndTickAfterInstruction = false;
+  // Set by the compressed-image stop: leave the loop at once, skipping the end-of-instruction step.
+  bool LeaveLoopNow = false;
+};
+
+}  // namespace zavik

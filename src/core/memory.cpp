@@ -1,0 +1,74 @@
+#include "core/memory.h"
+
+#include "console/format.h"
+#include "player.h"
+
+namespace zavik {
+
+namespace {
+
+void WriteProtectionFault(Player& p, int32_t selector, int32_t offset, uint32_t value) {
+  LogWithRegisters(p, "MemoryWriteProtect:[" + Hex(static_cast<uint32_t>(selector), 4) + ":" +
+                          Hex(static_cast<uint32_t>(offset), 8) + "]=(" + Hex(value & 0xFF, 8) + "):");
+  p.con.Set(TEmu, false);
+  p.con.Set(TStep, true);
+}
+
+}  // namespace
+
+uint8_t ReadByte(const Player& p, int32_t selector, int32_t offset) {
+  if (offset < 0) return 0;
+  const GuestMemory& mem = selector <= 7 ? p.m.CodeMemory : p.m.DataMemory;
+  return static_cast<uint32_t>(offset) < mem.size ? mem.bytes[static_cast<uint32_t>(offset)] : 0;
+}
+
+uint32_t ReadDword(const Player& p, int32_t selector, int32_t offset) {
+  const GuestMemory& mem = selector <= 7 ? p.m.CodeMemory : p.m.DataMemory;
+  if (offset >= 0 && static_cast<uint64_t>(offset) + 4 <= mem.size) {
+    const uint8_t* b = mem.bytes.data() + offset;
+    return b[0] | (b[1] << 8) | (b[2] << 16) | (static_cast<uint32_t>(b[3]) << 24);
+  }
+  uint32_t v = 0;
+  for (int i = 3; i >= 0; --i) v = (v << 8) | ReadByte(p, selector, static_cast<int32_t>(static_cast<uint32_t>(offset) + i));
+  return v;
+}
+
+void WriteByte(Player& p, int32_t selector, int32_t offset, uint32_t value) {
+  if (selector <= 7 || offset < 0) {
+    WriteProtectionFault(p, selector, offset, value);
+    return;
+  }
+  if (selector < 12 || selector > 15) return;  // dropped without a message
+  GuestMemory& mem = p.m.DataMemory;
+  if (static_cast<uint32_t>(offset) >= mem.size) {
+    WriteProtectionFault(p, selector, offset, value);
+    return;
+  }
+  mem.bytes[static_cast<uint32_t>(offset)] = static_cast<uint8_t>(value);
+}
+
+void WriteDword(Player& p, int32_t selector, int32_t offset, uint32_t value) {
+  if (selector >= 12 && selector <= 15 && offset >= 0 && static_cast<uint64_t>(offset) + 4 <= p.m.DataMemory.size) {
+    uint8_t* b = p.m.DataMemory.bytes.data() + offset;
+    b[0] = static_cast<uint8_t>(value);
+    b[1] = static_cast<uint8_t>(value >> 8);
+    b[2] = static_cast<uint8_t>(value >> 16);
+    b[3] = static_cast<uint8_t>(value >> 24);
+    return;
+  }
+  for (int i = 0; i < 4; ++i)
+    WriteByte(p, selector, static_cast<int32_t>(static_cast<uint32_t>(offset) + i), value >> (8 * i));
+}
+
+void Push32(Player& p, uint32_t value) {
+  p.m.Regs[ESP] = static_cast<int32_t>(static_cast<uint32_t>(p.m.Regs[ESP]) - 4);
+  WriteDword(p, p.m.SegRegs[SS], p.m.Regs[ESP], value);
+}
+
+uint32_t Pop32(Player& p) {
+  const uint32_t v = ReadDword(p, p.m.SegRegs[SS], p.m.Regs[ESP]);
+  p.m.Regs[ESP] = static_cast<int32_t>(static_cast<uint32_t>(p.m.Regs[ESP]) + 4);
+  return v;
+}
+
+}  // namespace zavik

@@ -1,0 +1,52 @@
+// State of the display: the window table, the palette, the signal-definition table, the
+// mouse state shared by all windows, and the font bitmap.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "display/surface.h"
+#include "host/host.h"
+
+namespace zavik {
+
+struct WindowSlot {
+  uint32_t hwnd = 0;  // 0 marks a free slot
+  int32_t recordAddress = 0;
+  uint32_t flags = 0;
+  int32_t width = 0;
+  int32_t height = 0;
+  int32_t titleBox = 0;
+  uint32_t colours = 0;
+  std::unique_ptr<HostWindow> form;  // the ZavikWin window, owned by the slot
+};
+
+struct SignalDefEntry {
+  uint32_t kind = 0;
+  uint32_t first = 0;
+  uint32_t aux = 0;
+  uint32_t base = 0;
+  uint32_t span = 0;
+};
+
+inline constexpr int WindowSlots = 16;
+inline constexpr int SignalDefEntries = 4096;
+
+struct Display {
+  std::array<WindowSlot, WindowSlots> WindowTable;
+  std::array<Rgb, 16> Palette16{};
+  std::vector<SignalDefEntry> SignalDefTable = std::vector<SignalDefEntry>(SignalDefEntries);
+  uint32_t MouseCodePrefix = 0;
+  int32_t lastX = 0;
+  int32_t lastY = 0;
+  bool dragging = false;
+  bool closePressed = false;
+  // The font bitmap (Fontbox): 512 x 256, black ground.
+  Surface FontBitmap{512, 256, 0x000000};
+  bool FontBitmapLoaded = false;
+  uint32_t nextHandle = 1;  // host handles given to new windows
+};
+
+}  // namespace zavik

@@ -1,0 +1,82 @@
+#include "host/headless/headless_host.h"
+
+#include <QProcess>
+#include <QStringList>
+#include <iostream>
+
+namespace zavik {
+
+std::string OneLine(const std::string& text) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r') continue;
+    if (text[i] == '\n') {
+      out += " | ";
+      continue;
+    }
+    out += text[i];
+  }
+  return out;
+}
+
+void HeadlessWindow::SetClientSize(int width, int height) {
+  width_ = width;
+  height_ = height;
+}
+
+HeadlessHost::HeadlessHost() : messages(&std::cerr) {}
+
+bool HeadlessHost::MessageBox(const std::string& text, BoxIcon, BoxButtons buttons) {
+  boxes.push_back(text);
+  if (messages) *messages << "box: " << OneLine(text) << std::endl;
+  return buttons == BoxButtons::Ok ? true : answerYes;
+}
+
+std::optional<std::string> HeadlessHost::ChooseFile(const std::string&, const std::string&, std::string&) {
+  if (choices.empty()) return std::nullopt;
+  std::string path = choices.front();
+  choices.pop_front();
+  return path;
+}
+
+void HeadlessHost::ProcessEvents() {
+  ++processEventsCalls;
+  if (onProcessEvents) onProcessEvents();
+}
+
+void HeadlessHost::PlayLooping(const std::string& path) {
+  played.push_back(path);
+  soundLooping = true;
+}
+
+void HeadlessHost::StopSound() {
+  ++soundStops;
+  soundLooping = false;
+}
+
+bool HeadlessHost::StartProcess(const std::string& program, const std::vector<std::string>& args,
+                                std::string& error) {
+  QStringList list;
+  for (const auto& a : args) list << QString::fromStdString(a);
+  if (!QProcess::startDetached(QString::fromStdString(program), list)) {
+    error = program + ": cannot be started";
+    return false;
+  }
+  return true;
+}
+
+int HeadlessHost::OpenDocument(const std::string& path, const std::string&) {
+  opened.push_back(path);
+  if (messages) *messages << "open: " << path << std::endl;
+  return 33;
+}
+
+std::unique_ptr<HostWindow> HeadlessHost::CreateWindow(int) { return std::make_unique<HeadlessWindow>(); }
+
+void HeadlessHost::ProgramEnded(int status, const std::string& reason) {
+  ended = true;
+  endStatus = status;
+  endReason = reason;
+}
+
+}  // namespace zavik

@@ -1,0 +1,86 @@
+// The host of zavik-run: no desktop, a virtual clock, scripted answers, message boxes on
+// stderr. Also the host of the tests.
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <iosfwd>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "display/surface.h"
+#include "host/host.h"
+
+namespace zavik {
+
+class HeadlessWindow : public HostWindow {
+ public:
+  Surface& Scr() override { return surface_; }
+  void SetClientSize(int width, int height) override;
+  int ClientWidth() const override { return width_; }
+  int ClientHeight() const override { return height_; }
+  void Show() override { visible_ = true; }
+  void Hide() override { visible_ = false; }
+  bool IsVisible() const override { return visible_; }
+  void Move(int left, int top) override { left_ = left; top_ = top; }
+  int Left() const override { return left_; }
+  int Top() const override { return top_; }
+  void SetCaption(const std::string& utf8) override { caption_ = utf8; }
+  std::string Caption() const override { return caption_; }
+
+ private:
+  Surface surface_{1, 1};
+  int width_ = 1, height_ = 1, left_ = 0, top_ = 0;
+  bool visible_ = false;
+  std::string caption_;
+};
+
+class HeadlessHost : public Host {
+ public:
+  HeadlessHost();
+
+  // Script and answers.
+  bool answerYes = false;                 // the answer to every Yes/No box
+  std::deque<std::string> choices;        // what the file dialogs return, in order
+  ScreenSize screen;                      // the virtual screen
+  std::ostream* messages;                 // where boxes and document opens are reported (stderr)
+  double virtualSeconds = 12 * 3600.0;    // the virtual time of day
+
+  // What happened, for tests and the state file.
+  std::vector<std::string> boxes;         // every message box's text
+  std::vector<std::string> opened;        // every document asked to open
+  std::vector<std::string> played;        // every sound file started looping
+  int soundStops = 0;
+  bool soundLooping = false;
+  int processEventsCalls = 0;
+  std::function<void()> onProcessEvents;  // a test's hook: events handled during a yield
+  bool ended = false;
+  int endStatus = 0;
+  std::string endReason;
+
+  bool MessageBox(const std::string& text, BoxIcon icon, BoxButtons buttons) override;
+  std::optional<std::string> ChooseFile(const std::string& title, const std::string& filter,
+                                        std::string& error) override;
+  ScreenSize Screen() override { return screen; }
+  void ProcessEvents() override;
+  double TimeOfDay() override { return virtualSeconds; }
+  void PlayLooping(const std::string& path) override;
+  void StopSound() override;
+  bool StartProcess(const std::string& program, const std::vector<std::string>& args,
+                    std::string& error) override;
+  int OpenDocument(const std::string& path, const std::string& workingFolder) override;
+  std::unique_ptr<HostWindow> CreateWindow(int slot) override;
+  void SetConsoleVisible(bool visible) override { consoleVisible_ = visible; }
+  bool ConsoleVisible() const override { return consoleVisible_; }
+  void LayOutConsole() override {}
+  void ProgramEnded(int status, const std::string& reason) override;
+
+ private:
+  bool consoleVisible_ = false;
+};
+
+// A message box's text as one line: line breaks shown as " | ".
+std::string OneLine(const std::string& text);
+
+}  // namespace zavik

@@ -1,0 +1,65 @@
+// The player: one object that owns all state of a run. A test makes a fresh one.
+#pragma once
+
+#include <exception>
+#include <functional>
+#include <string>
+
+#include "console/console.h"
+#include "core/machine.h"
+#include "display/state.h"
+#include "host/host.h"
+#include "services/state.h"
+#include "shell/state.h"
+
+namespace zavik {
+
+struct Player {
+  Player(Host& host, std::string programPath, std::string commandLine);
+  Player(const Player&) = delete;
+  Player& operator=(const Player&) = delete;
+
+  Host& host;
+  Machine m;
+  Console con;
+  Services svc;
+  Display disp;
+  Shell sh;
+
+  // Host entries. Each runs inside Enter; none throws.
+  void Start();                         // the console's Load event
+  void Timer1();                        // the execution tick (20 ms)
+  void Timer2();                        // the clock refresh (25 ms)
+  void ToggleClicked(int index, bool on);  // a user's click on Check1(index)
+  void CloseConsole();                  // the user closes the console
+  // Runs a host event (key, mouse, activation) for the player.
+  void Enter(const std::function<void()>& action);
+
+  bool Ended() const { return ended_; }
+  int ExitStatus() const { return exitStatus_; }
+  const std::string& EndReason() const { return endReason_; }
+  // True while a tick, a dispatch or another entry of the player is running.
+  bool Busy() const { return depth_ > 0; }
+
+  // Called by Yield and the modal host calls: rethrows what an event handled during
+  // them asked for (an end, a reset).
+  void RaiseDeferred();
+
+ private:
+  void Finish(int status, const std::string& reason);
+  void RunReset();
+
+  int depth_ = 0;
+  std::exception_ptr deferred_;
+  bool ended_ = false;
+  int exitStatus_ = 0;
+  std::string endReason_;
+};
+
+// Lets the host process pending events, then acts on what they asked for.
+void Yield(Player& p);
+// A modal message box (events are processed while it is open).
+bool MessageBox(Player& p, const std::string& text, BoxIcon icon = BoxIcon::None,
+                BoxButtons buttons = BoxButtons::Ok);
+
+}  // namespace zavik

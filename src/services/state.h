@@ -1,0 +1,75 @@
+// State of the guest system services: the dispatcher's flags, the signal buffer and the
+// handler and wait state, the guest timer and clock, tones, module handles, the random
+// generator.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace zavik {
+
+struct SignalBufferState {
+  int32_t Base = 0;
+  int32_t Size = 0;
+  uint32_t EndMark = 0;
+  uint32_t RewindCode = 0;
+  int32_t WritePos = 0;
+  int32_t Pending = 0;
+};
+
+struct ModuleEntry {
+  int32_t Size = 0;
+  int32_t BufOffset = 0;
+  int32_t BufLength = 0;
+  uint32_t Mode = 0;
+  int32_t FilePos = 0;
+  bool Mapped = false;
+  std::string Path;  // host path (UTF-8); "" when none
+};
+
+// The player's uniform pseudo-random generator in [0, 1), with a fixed start: the same
+// sequence follows every start of the program.
+class UniformRandom {
+ public:
+  double Next();
+ private:
+  uint64_t state_ = 0x853C49E6748FEA9BULL;
+};
+
+struct Services {
+  // Dispatcher (API gate).
+  bool LibraryInited = false;
+  bool DataMapped = false;
+  bool ResumePending = false;
+  bool ReturnPending = false;
+
+  // Signals.
+  SignalBufferState SignalBuffer;
+  uint32_t HandlerEip = 0;
+  uint32_t HandlerCs = 0;
+  int32_t HandlerCredit = 0;
+  int WaitMode = 0;
+  double WaitCount = 0;
+
+  // Guest timer and millisecond clock.
+  int32_t ClockMs = 0;
+  int32_t TimerDue = 0;
+  bool TimerArmed = false;
+  uint32_t TimerSignal = 0;
+  bool TimerDiffAccepted = false;
+
+  // Tones.
+  std::vector<int16_t> WaveTable;  // empty until the first tone file write
+  int32_t LastTone = 0;
+  bool ToneLooping = false;
+  bool ToneFileMade = false;
+
+  // Module handles 0x200, 0x210, ..., 0x3F0.
+  std::array<ModuleEntry, 32> ModuleTable;
+
+  UniformRandom Random;
+};
+
+}  // namespace zavik

@@ -1,0 +1,17 @@
+// Tones: the tone-file writer and the sound service.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace zavik {
+
+struct Player;
+
+// The bytes of the tone file for frequency f >= 0 (header and samples).
+std::vector<uint8_t> ToneFileBytes(Player& p, int32_t frequency);
+// Deletes the tone file and, for a frequency of 0 or more, writes it anew.
+void WriteToneFile(Player& p, int32_t frequency);
+
+}  // namespace zavik

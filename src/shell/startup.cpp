@@ -1,0 +1,180 @@
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "console/format.h"
+#include "display/commands.h"
+#include "player.h"
+#include "shell/ending.h"
+#include "shell/shell.h"
+#include "shell/tempfiles.h"
+
+namespace fs = std::filesystem;
+
+namespace zavik {
+
+namespace {
+
+const char* const ImageFilter =
+    "ZAVIK実行ファイル(*.bin,*.org)|*.bin;*.org|"
+    "無圧縮と思われるZAVIK実行ファイル(*.org)|*.org|"
+    "テキストファイル(*.txt,*.ini)|*.txt;*.ini|"
+    "すべてのファイル(*.*)|*.*|";
+
+std::string Trim(const std::string& s) {
+  size_t b = s.find_first_not_of(' ');
+  if (b == std::string::npos) return "";
+  size_t e = s.find_last_not_of(' ');
+  return s.substr(b, e - b + 1);
+}
+
+std::string Lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+// The folder the program was started from: argv[0]'s folder when it names one, else the
+// PATH entry that holds it. Links are not resolved, so a link named after an application
+// starts that application from the link's folder.
+std::string FolderOfProgram(const std::string& argv0) {
+  fs::path path(argv0);
+  if (argv0.find('/') == std::string::npos) {
+    const char* envPath = std::getenv("PATH");
+    std::stringstream dirs(envPath ? envPath : "");
+    std::string dir;
+    while (std::getline(dirs, dir, ':')) {
+      if (dir.empty()) dir = ".";
+      std::error_code ec;
+      if (fs::exists(fs::path(dir) / argv0, ec)) {
+        path = fs::path(dir) / argv0;
+        break;
+      }
+    }
+  }
+  std::error_code ec;
+  fs::path folder = fs::absolute(path, ec).parent_path();
+  std::string s = folder.lexically_normal().string();
+  if (s.empty() || s.back() != '/') s += '/';
+  return s;
+}
+
+bool Readable(const std::string& path) {
+  std::ifstream f(path);
+  return f.good();
+}
+
+// TempTag: floor(r * 200) * 10,000,000 + t * 100, rounded half to even, in lower-case
+// hexadecimal, zero-padded to 8 digits.
+std::string MakeTempTag(Player& p) {
+  const float r = static_cast<float>(p.svc.Random.Next());
+  const double t = p.host.TimeOfDay();
+  const double v = std::floor(static_cast<double>(r) * 200.0) * 10000000.0 + t * 100.0;
+  const auto rounded = static_cast<uint32_t>(std::nearbyint(v));
+  std::string hex = "0000000" + HexLower(rounded);
+  return hex.substr(hex.size() - 8);
+}
+
+void ChooseImage(Player& p) {
+  const std::string name = ProgramName(p.sh);
+  const bool named = Lower(name).find("zavik") != std::string::npos;
+  p.sh.ImagePath = Trim(p.sh.CommandLine);
+  if (p.sh.ImagePath.empty() && named) {
+    p.sh.ImagePath = ChooseFile(p, "ファイルの読み込み", ImageFilter, "");
+    if (p.sh.ImagePath.empty()) EndAtOnce(p, "no image chosen");
+  } else if (!named) {
+    p.sh.ImagePath = p.sh.ProgramFolder + name + ".org";
+    if (!Readable(p.sh.ImagePath)) {
+      p.sh.ImagePath = p.sh.ProgramFolder + name + ".bin";
+      if (!Readable(p.sh.ImagePath)) {
+        MessageBox(p, "ファイルが見つかりません", BoxIcon::Information);
+        EndAtOnce(p, "no image named " + name + ".org or " + name + ".bin in " + p.sh.ProgramFolder);
+      }
+    }
+  }
+  std::error_code ec;
+  p.sh.ImageFolder = fs::absolute(fs::path(p.sh.ImagePath), ec).parent_path().string();
+  if (p.sh.ImageFolder.empty() || p.sh.ImageFolder.back() != '/') p.sh.ImageFolder += '/';
+}
+
+// The font bitmap: ProgramName.bmp in the player's folder, then in the installed data folder.
+void LoadFont(Player& p) {
+  const std::string file = ProgramName(p.sh) + ".bmp";
+  for (const std::string& folder : {p.sh.ProgramFolder, std::string(ZAVIK_DATA_DIR) + "/"}) {
+    std::error_code ec;
+    if (fs::exists(folder + file, ec)) {
+      LoadFontBitmap(p, folder + file);
+      if (p.disp.FontBitmapLoaded) return;
+    }
+  }
+  // The generic font bitmap shipped with the player serves applications started by name.
+  for (const std::string& folder : {p.sh.ProgramFolder, std::string(ZAVIK_DATA_DIR) + "/"}) {
+    std::error_code ec;
+    if (fs::exists(folder + "zavik.bmp", ec)) {
+      LoadFontBitmap(p, folder + "zavik.bmp");
+      if (p.disp.FontBitmapLoaded) return;
+    }
+  }
+}
+
+void FirstRun(Player& p) {
+  p.sh.ProgramFolder = FolderOfProgram(p.sh.ProgramPath);
+  ChooseImage(p);
+  p.m.TickBudget = DefaultTickBudget;
+  p.sh.TempFolder = ChooseTempFolder();
+  p.sh.TempTag = MakeTempTag(p);
+  p.sh.ToneFilePath = p.sh.TempFolder + ProgramName(p.sh) + "_" + p.sh.TempTag + ".wav";
+  LoadFont(p);
+}
+
+}  // namespace
+
+std::string ProgramName(const Shell& sh) {
+  return fs::path(sh.ProgramPath).stem().string();
+}
+
+void Startup(Player& p) {
+  if (p.sh.ProgramFolder.empty()) FirstRun(p);
+  LoadImage(p);
+  BuildPalette16(p);
+  p.m.InstrCount = 0;
+  p.host.LayOutConsole();
+  p.con.Log.Clear();
+  p.host.SetConsoleVisible(false);
+  Services& s = p.svc;
+  s.ResumePending = false;
+  s.WaitMode = 0;
+  s.SignalBuffer.Pending = 0;
+  s.HandlerCredit = 0;
+  s.ReturnPending = false;
+  p.m.EFLAGS = InitialEflags;
+  s.LibraryInited = false;
+  s.DataMapped = false;
+  p.con.Set(TArrow, false);
+}
+
+std::string ChooseFile(Player& p, const std::string& title, const std::string& filter,
+                       const std::string& fallback) {
+  std::string error;
+  const std::string caption = title.empty() ? "zavik" : "zavik:" + title;
+  std::optional<std::string> chosen = p.host.ChooseFile(caption, filter, error);
+  p.RaiseDeferred();
+  if (chosen) return *chosen;
+  if (!error.empty()) {
+    MessageBox(p, error);
+    return "";
+  }
+  return fallback;
+}
+
+std::string ResolveGuestFileName(const Player& p, const std::string& name) {
+  if (name.empty() || name == "." || name == "..") return "";
+  if (name.find('/') != std::string::npos || name.find('\\') != std::string::npos) return "";
+  if (name.size() >= 2 && name[1] == ':') return "";  // a drive
+  if (name.find('\0') != std::string::npos) return "";
+  return p.sh.ImageFolder + name;
+}
+
+}  // namespace zavik
