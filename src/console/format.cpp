@@ -87,9 +87,9 @@ std::string EipListing(const Player& p) {
     std::string first = " -" + std::to_string(i);
     std::string second = "     " + std::to_string(static_cast<int64_t>(m.InstrCount) - i);
     out += "\r\n";
-    out += first.substr(first.size() - 4);
+    out += first.substr(first.size() > 4 ? first.size() - 4 : 0);
     out += ":";
-    out += second.substr(second.size() - 6);
+    out += second.substr(second.size() > 6 ? second.size() - 6 : 0);
     out += ":" + Hex(e, 8) + " (LIST:" + Hex(e - 72, 8) + ")";
   }
   return out;

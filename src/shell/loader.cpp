@@ -83,7 +83,10 @@ void Restore(Player& p, const std::string& input) {
   auto elapsed = [&] { return Clock::now() - start; };
   std::error_code ec;
   while (elapsed() < std::chrono::seconds(5)) {
-    if (input != restored && fs::file_size(restored, ec) > 0 && !ec) break;
+    // The file is ours from the start, so "it can be opened" means the tool has written to
+    // it. A restored copy restored again already holds bytes: the minimum wait applies.
+    if (input == restored) break;
+    if (fs::file_size(restored, ec) > 0 && !ec) break;
     Yield(p);
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }

@@ -25,7 +25,13 @@ std::string TempDir(const std::string& name) {
 }
 
 std::string TempFile(const std::string& name, const std::string& bytes) {
-  const std::string path = TempDir("files") + "/" + name;
+  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  std::string test = info ? std::string(info->test_suite_name()) + "." + info->name() : "test";
+  for (char& c : test)
+    if (c == '/') c = '_';
+  const fs::path dir = fs::path(ZAVIK_BUILD_DIR) / "test-tmp" / test / "files";
+  fs::create_directories(dir);
+  const std::string path = (dir / name).string();
   std::ofstream(path, std::ios::binary) << bytes;
   return path;
 }
