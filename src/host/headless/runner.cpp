@@ -460,8 +460,11 @@ int RunHeadless(int argc, char** argv) {
   std::string error;
   std::optional<RunOptions> options = ParseRunOptions(args, error);
   if (!options) {
-    if (!error.empty()) std::cerr << "zavik-run: " << error << "\n";
-    std::cerr << Usage;
+    if (error.empty()) {  // --help
+      std::cout << Usage;
+      return 0;
+    }
+    std::cerr << "zavik-run: " << error << "\n" << Usage;
     return 2;
   }
   options->programPath = argv[0];
