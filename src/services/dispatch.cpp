@@ -1,16 +1,173 @@
 #include "services/dispatch.h"
 
+#include <string>
+
+#include "console/format.h"
 #include "core/memory.h"
+#include "display/commands.h"
 #include "player.h"
+#include "services/commands.h"
+#include "services/signals.h"
 
 namespace zavik {
 
-// Placeholder until the dispatcher lands.
-void ApiDispatch(Player&, int32_t) {}
+namespace {
+
+constexpr int32_t ApiGate = 0xC4;
+constexpr int32_t SystemApiGate = 0xCC;
+constexpr uint32_t LibraryInitCode = 0x04;
+// The API gate yields to the host after every this many commands.
+constexpr int YieldEvery = 8;
+
+// A display command: it reads its own parameters, and the list goes on.
+template <void (*Command)(Player&)>
+Next Display(Player& p) {
+  Command(p);
+  return Next::Continue;
+}
+
+Next ListEnd(Player&) { return Next::EndDispatch; }
+Next NoEffect(Player&) { return Next::Continue; }
+
+using CommandFn = Next (*)(Player&);
+
+struct CommandEntry {
+  uint32_t code;
+  CommandFn run;
+};
+
+// The command table of the API gate, without LibraryInit (which also takes the peeked
+// first parameter).
+constexpr CommandEntry CommandTable[] = {
+    {0x00, ListEnd},
+    {0x08, AppExit},
+    {0x0F, NoEffect},
+    {0x10, SignalHandlerSet},
+    {0x14, ScreenSizeGet},
+    {0x18, SignalAck},
+    {0x1C, NoEffect},
+    {0x20, Display<WindowOpen>},
+    {0x28, Display<TextboxOpen>},
+    {0x30, Display<GraphicsBoxOpen>},
+    {0x40, Display<PutString>},
+    {0x4C, Display<ImageDraw>},
+    {0x54, Display<LineDraw>},
+    {0x58, Display<GraphicsBoxFlush>},
+    {0x60, SignalBufferInit},
+    {0x68, Display<SignalDefine>},
+    {0x70, TimerTag},
+    {0x74, TimerClose},
+    {0x78, TimerSet},
+    {0x80, SoundTrackOpen},
+    {0x84, SoundTrackClose},
+    {0x8C, SoundTrackTone},
+    {0xA0, ModuleHandleInit},
+    {0xA8, ModuleUnsupported},
+    {0xAC, ModuleHandleMove},
+    {0xC0, ModuleMap},
+    {0xC4, ModuleUnmap},
+    {0xC8, ModuleInfo},
+    {0xE0, Display<FontDefine>},
+    {0xE8, Display<FontsetSelect>},
+    {0xEC, Display<TextDecode>},
+    {0x118, RandomGet},
+    {0x120, ModuleResize},
+};
+
+CommandFn FindCommand(uint32_t code) {
+  for (const CommandEntry& e : CommandTable)
+    if (e.code == code) return e.run;
+  return nullptr;
+}
+
+void LogExecuteApi(Player& p, uint32_t code) {
+  p.con.Log.Prepend("ExecuteAPI:0x" + Hex(code, 4) + " [IPS:" + std::to_string(p.m.InstrCount) + "]");
+  Yield(p);
+}
+
+// A code the table does not list: the register dump, with what followed the code when
+// "LOG" is on; the run pauses ("step" keeps its state).
+Next ReservedCommand(Player& p, int32_t selector, uint32_t code) {
+  LogWithRegisters(p, "Reserved API Function: [" + Hex(static_cast<uint32_t>(selector), 4) + "]" +
+                          Hex(code, 4));
+  if (p.con.Check1[TLog]) {
+    for (int i = 0; i < 10; ++i) ReadParam(p);
+    p.con.Log.Prepend("Param List (for debug):");
+  }
+  p.con.Set(TEmu, false);
+  return Next::EndDispatch;
+}
+
+// One command of the API gate: its code, the log line, the peek, the library check and
+// the command itself.
+Next ApiCommand(Player& p, int32_t selector) {
+  const uint32_t code = ReadParam(p);
+  if (p.con.Check1[TLog]) LogExecuteApi(p, code);
+  const uint32_t firstParam = ReadDword(p, p.m.SegRegs[DS], p.m.Regs[EBX]);
+  if (code != LibraryInitCode && !p.svc.LibraryInited) {
+    p.con.Log.Prepend("API: No library init, yet.");
+    p.con.Stop();
+    return Next::EndDispatch;
+  }
+  if (code == LibraryInitCode) return LibraryInit(p, firstParam);
+  if (const CommandFn run = FindCommand(code)) return run(p);
+  return ReservedCommand(p, selector, code);
+}
+
+void ApiGateList(Player& p, int32_t selector) {
+  for (int performed = 0;;) {
+    if (ApiCommand(p, selector) == Next::EndDispatch) return;
+    if (++performed % YieldEvery == 0) Yield(p);
+  }
+}
+
+// The system API gate: "LOG" is on while its list runs; it knows the list end and ShellOpen.
+void SystemGateList(Player& p, int32_t selector) {
+  p.con.Set(TLog, true);
+  for (;;) {
+    const uint32_t code = ReadParam(p);
+    if (p.con.Check1[TLog] && code != 0) LogExecuteApi(p, code);
+    if (code == 0) {
+      p.con.Set(TLog, false);
+      return;
+    }
+    if (code == 0x20) {
+      ShellOpen(p);
+      continue;
+    }
+    MessageBox(p, "SYSTEM API:対応していないAPIコードです\n[" + Hex(static_cast<uint32_t>(selector), 4) + "]" +
+                      Hex(code, 8));
+  }
+}
+
+void UndefinedSelector(Player& p, int32_t selector) {
+  MessageBox(p, "ZAVIK API:定義されていないセレクタです\nSelector:" + Hex(static_cast<uint32_t>(selector), 4));
+}
+
+}  // namespace
+
+void ApiDispatch(Player& p, int32_t selector) {
+  switch (selector & ~3) {
+    case ApiGate:
+      ApiGateList(p, selector);
+      break;
+    case SystemApiGate:
+      SystemGateList(p, selector);
+      break;
+    default:
+      UndefinedSelector(p, selector);
+      break;
+  }
+  if (p.svc.ReturnPending) RestoreSignalFrame(p);
+}
 
 uint32_t ReadParam(Player& p) {
-  const uint32_t v = ReadDword(p, p.m.SegRegs[DS], p.m.Regs[EBX]);
-  p.m.Regs[EBX] = static_cast<int32_t>(static_cast<uint32_t>(p.m.Regs[EBX]) + 4);
+  const int32_t ebx = p.m.Regs[EBX];
+  const uint32_t v = ReadDword(p, p.m.SegRegs[DS], ebx);
+  if (p.con.Check1[TLog])
+    p.con.Log.Prepend("[DS:EBX(" + Hex(static_cast<uint32_t>(p.m.SegRegs[DS]), 4) + ":" +
+                      Hex(static_cast<uint32_t>(ebx), 8) + ")]:" + Hex(v, 8));
+  p.m.Regs[EBX] = static_cast<int32_t>(static_cast<uint32_t>(ebx) + 4);
   return v;
 }
 

@@ -59,6 +59,10 @@ struct Services {
   bool TimerArmed = false;
   uint32_t TimerSignal = 0;
   bool TimerDiffAccepted = false;
+  // The clock keeps counting past midnight: the last reading of the time of day (ms), and
+  // the whole days added since the first one.
+  int64_t LastTimeOfDayMs = -1;
+  int64_t ClockDays = 0;
 
   // Tones.
   std::vector<int16_t> WaveTable;  // empty until the first tone file write

@@ -1,0 +1,115 @@
+// Library initialisation, the program's exit, the screen size and the random doubleword.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "console/format.h"
+#include "core/memory.h"
+#include "player.h"
+#include "services/commands.h"
+#include "services/dispatch.h"
+#include "shell/ending.h"
+
+namespace zavik {
+
+namespace {
+
+constexpr int32_t RecordFill = -15;
+constexpr int32_t RecordEnd = -1;
+
+// Copies `length` bytes of CodeMemory[source ...] to DataMemory[destination ...]. Both
+// offsets are taken as unsigned; the range is cut where either array ends.
+void FillFromCode(Machine& m, uint32_t destination, int32_t length, uint32_t source) {
+  if (length <= 0 || source >= m.CodeMemory.size || destination >= m.DataMemory.size) return;
+  const uint64_t n = std::min<uint64_t>({static_cast<uint64_t>(length), m.CodeMemory.size - source,
+                                         m.DataMemory.size - destination});
+  std::memcpy(m.DataMemory.data() + destination, m.CodeMemory.data() + source, n);
+}
+
+Next AlreadyInited(Player& p, const char* message) {
+  p.con.Log.Prepend(message);
+  p.con.Stop();
+  return Next::EndDispatch;
+}
+
+// The record form: -15 fill records (at most one per load) and the -1 end.
+Next LibraryInitRecords(Player& p) {
+  Services& s = p.svc;
+  for (;;) {
+    const auto code = static_cast<int32_t>(ReadParam(p));
+    if (s.DataMapped && code != RecordEnd) return AlreadyInited(p, "API: Data segment is already mapped.");
+    if (code != RecordEnd) s.DataMapped = true;
+    if (code == RecordEnd) return Next::EndDispatch;
+    if (code != RecordFill) {
+      MessageBox(p, "API:圧縮ファイルは未対応です : -" + Hex(static_cast<uint32_t>(code), 2));
+      EndAtOnce(p, "LibraryInit: unsupported record " + Hex(static_cast<uint32_t>(code), 8));
+    }
+    const uint32_t q = ReadParam(p);
+    const auto descriptor = static_cast<int32_t>(q & ~3u);
+    const uint32_t mode = q & 3u;
+    const int32_t cs = p.m.SegRegs[CS];
+    const uint32_t destination = ReadDword(p, cs, descriptor);
+    const auto length = static_cast<int32_t>(ReadDword(p, cs, static_cast<int32_t>(static_cast<uint32_t>(descriptor) + 4)));
+    const uint32_t source = ReadDword(p, cs, static_cast<int32_t>(static_cast<uint32_t>(descriptor) + 12));
+    FillFromCode(p.m, destination, length, source);
+    if (mode == 1) {
+      // The rest of the list is the data just copied.
+      if (static_cast<uint32_t>(p.m.Regs[EBX]) != destination)
+        EndAtOnce(p, "LibraryInit: the fill's destination " + Hex(destination, 8) + " is not the list position " +
+                         Hex(static_cast<uint32_t>(p.m.Regs[EBX]), 8));
+      ReadParam(p);
+      InitialiseLibrary(p);
+      return Next::Continue;
+    }
+    Yield(p);
+  }
+}
+
+}  // namespace
+
+void InitialiseLibrary(Player& p) {
+  SignalBufferState& b = p.svc.SignalBuffer;
+  b.Base = 0;
+  b.Size = 0;
+  b.Pending = 0;
+  p.disp.SignalDefTable[0].kind = 0;
+  p.disp.SignalDefTable[0].first = 0;
+  p.svc.LibraryInited = true;
+}
+
+Next LibraryInit(Player& p, uint32_t firstParam) {
+  if ((firstParam & 3u) != 0) return LibraryInitRecords(p);
+  if (p.svc.LibraryInited) return AlreadyInited(p, "API: Already library inited.");
+  ReadParam(p);
+  InitialiseLibrary(p);
+  return Next::Continue;
+}
+
+Next AppExit(Player& p) {
+  if (!p.host.ConsoleVisible()) UnloadConsole(p);
+  return Next::Continue;
+}
+
+// The usable screen: W at the offset, H in the doubleword after it.
+Next ScreenSizeGet(Player& p) {
+  ReadParam(p);
+  const auto offset = static_cast<int32_t>(ReadParam(p));
+  const auto selector = static_cast<int32_t>(ReadParam(p));
+  const ScreenSize screen = p.host.Screen();
+  WriteDword(p, selector, offset, static_cast<uint32_t>(screen.width - 16));
+  WriteDword(p, selector, static_cast<int32_t>(static_cast<uint32_t>(offset) + 4),
+             static_cast<uint32_t>(screen.height - 65));
+  return Next::Continue;
+}
+
+// floor(r * 2^32) - 2^31 lands in the list's own slot, which is then read past.
+Next RandomGet(Player& p) {
+  ReadParam(p);
+  const double r = p.svc.Random.Next();
+  const auto scaled = static_cast<int64_t>(std::floor(r * 4294967296.0)) - 2147483648LL;
+  WriteDword(p, p.m.SegRegs[DS], p.m.Regs[EBX], static_cast<uint32_t>(scaled));
+  ReadParam(p);
+  return Next::Continue;
+}
+
+}  // namespace zavik

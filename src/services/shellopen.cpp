@@ -1,0 +1,8 @@
+#include "player.h"
+#include "services/commands.h"
+
+namespace zavik {
+
+void ShellOpen(Player&) {}
+
+}  // namespace zavik
