@@ -27,6 +27,7 @@ void DrawFrame(Player& p, int slot);
 void SizeWindow(Player& p, HostWindow& window, int width, int height);
 void SetWindowColours(Player& p, uint32_t hwnd, int bar, int text);
 void RedrawTextBox(Player& p, int32_t box, int32_t column, int32_t row, int32_t count, int32_t rows);
+void RedrawGraphicsBox(Player& p, int32_t box, int32_t column, int32_t row, int32_t count, int32_t rows);
 // Loads the font bitmap picture file; records whether it succeeded.
 void LoadFontBitmap(Player& p, const std::string& path);
 // Closes every application window (the "reset" toggle).

@@ -1,6 +1,7 @@
 // A drawing surface in pixel units backed by a QImage (Format_RGB32): the `Scr` of an
 // application window and the font bitmap. Our own pixel routines: lines leave out their
-// end point, rectangles include both corners. Coordinates outside the image are clipped.
+// end point, rectangles include both corners. Coordinates outside the image are clipped,
+// and every routine's work is bounded by the image's size, whatever the coordinates.
 #pragma once
 
 #include <QImage>
@@ -15,6 +16,8 @@ inline constexpr Rgb MakeRgb(int r, int g, int b) {
 }
 
 inline constexpr Rgb SurfaceBackground = 0xC0C0C0;
+// The largest surface side in pixels; larger requests are cut to it.
+inline constexpr int MaxSurfaceSide = 4096;
 
 class Surface {
  public:
@@ -22,7 +25,8 @@ class Surface {
 
   int Width() const { return image_.width(); }
   int Height() const { return image_.height(); }
-  // Changes the size; the drawing stays at the top left, new pixels get the background.
+  // Changes the size (each side cut to 1 .. MaxSurfaceSide); the drawing stays at the top
+  // left, new pixels get the background.
   void Resize(int width, int height);
 
   void SetPixel(int x, int y, Rgb colour);
@@ -47,6 +51,10 @@ class Surface {
   QImage& Image() { return image_; }
 
  private:
+  void Print(int x, int y, const QString& text, Rgb colour, bool bold);
+  QRgb* Row(int y) { return reinterpret_cast<QRgb*>(image_.scanLine(y)); }
+  const QRgb* Row(int y) const { return reinterpret_cast<const QRgb*>(image_.constScanLine(y)); }
+
   QImage image_;
   Rgb background_;
 };

@@ -1,0 +1,52 @@
+#include "display/titlebar.h"
+
+#include <cmath>
+
+#include "display/state.h"
+#include "player.h"
+#include "shell/ending.h"
+
+namespace zavik {
+
+namespace {
+
+Rgb PixelUnder(const Surface& s, double x, double y) {
+  return s.GetPixel(static_cast<int>(std::floor(x)), static_cast<int>(std::floor(y)));
+}
+
+}  // namespace
+
+void TitleBarPress(Player& p, WindowSlot& slot, double x, double y) {
+  if (y >= 25) return;
+  const Surface& s = slot.form->Scr();
+  const int w = s.Width();
+  const bool onBar = x >= 4 && x <= w - 24 && y >= 4 && y < 21;
+  if (onBar || PixelUnder(s, x, y) == s.GetPixel(4, 4)) p.disp.dragging = true;
+  else if (x > w - 22 && y > 5) p.disp.closePressed = true;
+}
+
+// The window follows the pointer by its distance from the position last recorded.
+void TitleBarDrag(Player& p, WindowSlot& slot, double x, double y) {
+  if (!p.disp.dragging) return;
+  const int dx = static_cast<int>(std::nearbyint(x - 8 - p.disp.lastX));
+  const int dy = static_cast<int>(std::nearbyint(y - 29 - p.disp.lastY));
+  HostWindow& window = *slot.form;
+  if (dy != 0) window.Move(window.Left(), window.Top() + dy);
+  if (dx != 0) window.Move(window.Left() + dx, window.Top());
+}
+
+void TitleBarRelease(Player& p, WindowSlot& slot, double x, double y) {
+  const Surface& s = slot.form->Scr();
+  const int w = s.Width();
+  const bool close = y < 24 && p.disp.closePressed && PixelUnder(s, x, y) != p.disp.Palette16[4] &&
+                     x > w - 22 && x < w - 4 && y > 5 && y < 21;
+  p.disp.closePressed = false;
+  p.disp.dragging = false;
+  if (close) UnloadConsole(p);
+}
+
+void ConsoleToggle(Player& p, double y) {
+  if (y < 25) p.host.SetConsoleVisible(!p.host.ConsoleVisible());
+}
+
+}  // namespace zavik
