@@ -14,21 +14,97 @@ namespace zavik {
 
 namespace {
 
-void Fetch(Machine& m) {
-  // Fetching ignores CS; bytes past the end of CodeMemory, or at negative offsets, read 0.
+constexpr int32_t WatchdogCount = 0x40000;
+
+// Copies the instruction window at EIP. Fetching ignores CS and always reads CodeMemory;
+// bytes past its end, or at negative offsets, read as 0. CodeMemory carries 16 zero bytes
+// of slack past its size, so a window starting inside it can be copied whole.
+inline void Fetch(Machine& m) {
   const uint32_t eip = m.EIP;
+  static_assert(sizeof m.InstrBytes <= GuestMemory::Slack + 1);
   if (eip < m.CodeMemory.size) {
-    std::memcpy(m.InstrBytes.data(), m.CodeMemory.bytes.data() + eip, InstrBytesLength);
+    std::memcpy(m.InstrBytes.data(), m.CodeMemory.data() + eip, sizeof m.InstrBytes);
   } else {
     m.InstrBytes.fill(0);
   }
-  if (static_cast<int32_t>(eip) < 0) m.InstrBytes.fill(0);
+}
+
+void ClearPrefixes(Machine& m) {
+  m.SegOverride = 0;
+  m.OpSizePrefix = 0;
+  m.AddrSizePrefix = 0;
+  m.RepPrefix = 0;
+}
+
+// The end of the instruction the prefixes applied to (PrefixLife = 1): a repeated string
+// instruction counts ECX down and runs again while ECX and ZF allow; otherwise the
+// prefixes end here.
+void EndPrefixedInstruction(Machine& m) {
+  if (m.RepPrefix != 0 && !m.RepSkipped) {
+    const uint32_t ecx = Reg32(m, ECX) - 1;
+    SetReg32(m, ECX, ecx);
+    const uint32_t zf = (m.EFLAGS & ZF) ? 1 : 0;
+    if (ecx != 0 && zf == (static_cast<uint32_t>(m.RepPrefix) & 1)) {
+      m.EIP = m.InstrStart;
+      m.PrefixLife = 2;
+      return;
+    }
+  }
+  m.RepSkipped = false;
+  ClearPrefixes(m);
+}
+
+// The end-of-instruction steps that are not needed for most instructions: single step,
+// pause, resumption and the end of the tick. Returns true when the loop ends.
+bool AfterInstructionStops(Player& p, LoopExit& exit) {
+  Machine& m = p.m;
+  Console& con = p.con;
+  if (con.Check1[TEmu] && con.Check1[TStep]) {
+    LogWithRegisters(p, "STEP : " + HexBytes(m.InstrBytes.data(), 10) + " OpCode");
+    con.Set(TEmu, false);
+  }
+  if (!con.Check1[TEmu]) {
+    m.EndTickAfterInstruction = false;
+    exit = LoopExit::Paused;
+    return true;
+  }
+  if (p.svc.ResumePending) {
+    m.EndTickAfterInstruction = false;
+    exit = LoopExit::Resume;
+    return true;
+  }
+  if (m.EndTickAfterInstruction) {
+    m.EndTickAfterInstruction = false;
+    exit = LoopExit::EndTick;
+    return true;
+  }
+  return false;
+}
+
+void UpdateCaption(Player& p) {
+  const Machine& m = p.m;
+  const std::string count = "Quenlo [ips:" + std::to_string(m.InstrCount) + "]";
+  if (p.svc.ResumePending) {
+    p.con.SetCaption(count + " <<SIGNAL>>");
+  } else {
+    p.con.SetCaption(count + " (" + Hex(m.EIP, 8) + ")");
+  }
+}
+
+// A guest that has run 262144 instructions without opening a window is ended.
+void Watchdog(Player& p) {
+  if (p.m.InstrCount >= WatchdogCount && p.disp.WindowTable[0].hwnd == 0) {
+    MessageBox(p, "強制終了されます。");
+    UnloadConsole(p);
+  }
 }
 
 }  // namespace
 
 LoopExit RunInstructions(Player& p, int64_t budget) {
   Machine& m = p.m;
+  const Console& con = p.con;
+  const Services& svc = p.svc;
   for (int64_t n = 0; n < budget; ++n) {
     Fetch(m);
     m.InstrStart = m.EIP;
@@ -36,14 +112,20 @@ LoopExit RunInstructions(Player& p, int64_t budget) {
     m.EipTrace[m.EipTraceNext] = m.InstrStart;
     m.EipTraceNext = (m.EipTraceNext + 1) & 127;
     Execute(p);
-    m.InstrCount += 1;
-    if (m.PrefixLife > 0) m.PrefixLife -= 1;
-    if (p.con.Check1[TEmu] && p.con.Check1[TStep]) {
-      LogWithRegisters(p, "STEP : " + HexBytes(m.InstrBytes.data(), 10) + " OpCode");
-      p.con.Set(TEmu, false);
+    if (m.LeaveLoopNow) {
+      m.LeaveLoopNow = false;
+      return LoopExit::LeftLoop;
     }
-    if (!p.con.Check1[TEmu]) return LoopExit::Paused;
-    if (p.svc.ResumePending) return LoopExit::Resume;
+    m.InstrCount = static_cast<int32_t>(static_cast<uint32_t>(m.InstrCount) + 1);
+    if (m.PrefixLife != 0) {
+      if (m.PrefixLife == 1) EndPrefixedInstruction(m);
+      m.PrefixLife -= 1;
+    }
+    // One test for the common case: running, not stepping, no resumption, no end of tick.
+    if (!con.Check1[TEmu] || con.Check1[TStep] || svc.ResumePending || m.EndTickAfterInstruction) {
+      LoopExit exit;
+      if (AfterInstructionStops(p, exit)) return exit;
+    }
   }
   return LoopExit::Budget;
 }
@@ -58,15 +140,8 @@ void RunTick(Player& p) {
     return;
   }
   RunInstructions(p, p.m.TickBudget);
-  const Machine& m = p.m;
-  if (p.svc.ResumePending)
-    p.con.SetCaption("Quenlo [ips:" + std::to_string(m.InstrCount) + "] <<SIGNAL>>");
-  else
-    p.con.SetCaption("Quenlo [ips:" + std::to_string(m.InstrCount) + "] (" + Hex(m.EIP, 8) + ")");
-  if (m.InstrCount >= 0x40000 && p.disp.WindowTable[0].hwnd == 0) {
-    MessageBox(p, "強制終了されます。");
-    UnloadConsole(p);
-  }
+  UpdateCaption(p);
+  Watchdog(p);
 }
 
 }  // namespace zavik

@@ -78,6 +78,13 @@ struct Machine {
   bool EndTickAfterInstruction = false;
   // Set by the compressed-image stop: leave the loop at once, skipping the end-of-instruction step.
   bool LeaveLoopNow = false;
+  // Set by a string instruction that met ECX = 0 under a repeat prefix: it did nothing, and
+  // its end-of-instruction step clears the prefixes without counting ECX down.
+  bool RepSkipped = false;
 };
+
+// The general registers as unsigned 32-bit values (guest arithmetic wraps modulo 2^32).
+inline uint32_t Reg32(const Machine& m, int r) { return static_cast<uint32_t>(m.Regs[r]); }
+inline void SetReg32(Machine& m, int r, uint32_t v) { m.Regs[r] = static_cast<int32_t>(v); }
 
 }  // namespace zavik

@@ -1,0 +1,113 @@
+// The flag-computing arithmetic of the machine: AluAdd, AluOr, AluSub, AluDec, AluMul and
+// AluDiv. They follow the player's own flag rules, which the guest sees: PF and AF are
+// never set; AluAdd and AluOr describe the 32-bit result whatever the instruction's width;
+// AluAdd's OF compares the result's sign with its first operand's only; AluDec sets SF only
+// for an operand of 0. Operands arrive as 32-bit values (a byte as 0..255, a word as
+// 0..65535); the caller cuts the result to its width when it stores it.
+#pragma once
+
+#include <cstdint>
+
+#include "console/format.h"
+#include "core/machine.h"
+#include "player.h"
+
+namespace zavik {
+
+// CF, PF, AF, ZF, SF and OF: cleared first by AluAdd, AluOr and AluSub.
+inline constexpr uint32_t SixFlags = CF | PF | AF | ZF | SF | OF;
+
+inline uint32_t SignBit(uint32_t v) { return v >> 31; }
+
+// d <- d + s (32-bit wrap); CF is the carry out of bit 31; OF is set when the sign of the
+// result differs from the sign of d.
+inline void AluAdd(Machine& m, uint32_t& d, uint32_t s) {
+  const uint64_t sum = static_cast<uint64_t>(d) + s;
+  const auto r = static_cast<uint32_t>(sum);
+  uint32_t f = m.EFLAGS & ~SixFlags;
+  if (sum >> 32) f |= CF;
+  if (r == 0) f |= ZF;
+  if (SignBit(r)) f |= SF;
+  if (SignBit(r) != SignBit(d)) f |= OF;
+  m.EFLAGS = f;
+  d = r;
+}
+
+// d <- d OR s; ZF, or SF for a result with bit 31 set; the other four flags cleared.
+inline void AluOr(Machine& m, uint32_t& d, uint32_t s) {
+  const uint32_t r = d | s;
+  uint32_t f = m.EFLAGS & ~SixFlags;
+  if (r == 0) {
+    f |= ZF;
+  } else if (SignBit(r)) {
+    f |= SF;
+  }
+  m.EFLAGS = f;
+  d = r;
+}
+
+// Sets the flags of the value v as AluOr (v, 0) does (AND, XOR, TEST).
+inline void LogicFlags(Machine& m, uint32_t v) { AluOr(m, v, 0); }
+
+// Returns a - b and sets the flags. CF and ZF compare the whole 32-bit values; size code 0
+// takes SF and OF from the low bytes and returns the byte difference sign-extended; any
+// other size code uses the 32-bit rules.
+inline uint32_t AluSub(Player& p, uint32_t a, uint32_t b, int sizeCode) {
+  Machine& m = p.m;
+  uint32_t f = m.EFLAGS & ~SixFlags;
+  if (a < b) f |= CF;
+  if (a == b) f |= ZF;
+  uint32_t r;
+  bool negative;
+  bool less;
+  if (sizeCode != 0) {
+    r = a - b;
+    negative = SignBit(r);
+    less = static_cast<int32_t>(a) < static_cast<int32_t>(b);
+  } else {
+    const auto diff = static_cast<int8_t>(static_cast<uint8_t>(a - b));
+    r = static_cast<uint32_t>(static_cast<int32_t>(diff));
+    negative = diff < 0;
+    less = static_cast<int8_t>(a) < static_cast<int8_t>(b);
+  }
+  if (negative) f |= SF;
+  if (negative != less) f |= OF;
+  m.EFLAGS = f;
+  if (p.con.Check1[TCmp]) CompareTrace(p, a, b, r);  // the "cmp" toggle
+  return r;
+}
+
+// Returns v - 1 at the width (byte for wide = 0; word under the operand-size prefix,
+// else doubleword). SF is set only for v = 0; OF when the result is all ones below the
+// sign bit; ZF for a zero result. The other flags stay.
+inline uint32_t AluDec(Machine& m, uint32_t v, int wide) {
+  uint32_t mask = 0xFFFFFFFFu;
+  if (wide == 0) {
+    mask = 0xFF;
+  } else if (m.OpSizePrefix) {
+    mask = 0xFFFF;
+  }
+  const uint32_t r = (v - 1) & mask;
+  const uint32_t belowSign = mask >> 1;
+  uint32_t f = m.EFLAGS & ~(SF | ZF | OF);
+  if (v == 0) f |= SF;
+  if ((r & belowSign) == belowSign) f |= OF;
+  if (r == 0) f |= ZF;
+  m.EFLAGS = f;
+  return r;
+}
+
+// Unsigned multiply of the accumulator by m: AX <- AL * m (wide = 0), or the exact 64-bit
+// product in EDX:EAX. CF and OF when the upper half is not 0, ZF for a zero product, SF
+// cleared.
+void AluMul(Player& p, uint32_t multiplier, int wide);
+
+// Unsigned divide of AX (wide = 0) or of the whole 64-bit EDX:EAX by m: quotient in AL or
+// EAX, remainder in AH or EDX. A zero divisor or a quotient that does not fit logs the
+// error, switches "emu" off and "step" on, and changes no register. No flag changes.
+void AluDiv(Player& p, uint32_t divisor, int wide);
+
+// The division-overflow report shared with IDIV: log line, "emu" off, "step" on.
+void DivideOverflow(Player& p);
+
+}  // namespace zavik

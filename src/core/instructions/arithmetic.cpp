@@ -1,0 +1,123 @@
+// Two-operand arithmetic and logic: ADD, OR, ADC, SBB, AND, SUB, XOR and CMP in their
+// register/memory, accumulator and immediate-group forms, TEST, and INC and DEC of the
+// doubleword registers. A result is stored only when it differs from the destination's
+// old value, so an operation that leaves the value unchanged never writes or faults.
+#include "core/alu.h"
+#include "core/instructions/instructions.h"
+#include "core/unsupported.h"
+
+namespace zavik {
+
+namespace {
+
+// Operation k (0 ADD, 1 OR, 2 ADC, 3 SBB, 4 AND, 5 SUB, 6 XOR, 7 CMP) on d and s; returns
+// the result, which is d itself for CMP. The size code goes to AluSub.
+inline uint32_t Apply(Player& p, int k, uint32_t d, uint32_t s, int sizeCode) {
+  Machine& m = p.m;
+  switch (k) {
+    case 0: AluAdd(m, d, s); return d;
+    case 1: AluOr(m, d, s); return d;
+    case 2: AluAdd(m, d, s + (m.EFLAGS & CF)); return d;
+    case 3: return AluSub(p, d, s + (m.EFLAGS & CF), sizeCode);
+    case 4: d &= s; LogicFlags(m, d); return d;
+    case 5: return AluSub(p, d, s, sizeCode);
+    case 6: d ^= s; LogicFlags(m, d); return d;
+    default: AluSub(p, d, s, sizeCode); return d;
+  }
+}
+
+// The accumulator at a width, and the immediate that follows the opcode.
+struct AccumulatorForm {
+  int width;
+  uint32_t imm;
+  int size;
+};
+
+AccumulatorForm ReadAccumulatorForm(const Machine& m) {
+  if (!(m.InstrBytes[0] & 1)) return {ByteWidth, InstrByte(m, 1), 1};
+  if (m.OpSizePrefix) return {WordWidth, InstrWord(m, 1), 2};
+  return {DwordWidth, InstrDword(m, 1), 4};
+}
+
+}  // namespace
+
+void ArithmeticRm(Player& p) {
+  const uint8_t opcode = p.m.InstrBytes[0];
+  const OperandRef op = DecodeModRM(p, 1, opcode);
+  p.m.EIP += op.Length;
+  const OperandValues v = ReadOperands(p, op);
+  const uint32_t r = Apply(p, opcode >> 3, v.dest, v.source, opcode & 1);
+  if (r != v.dest) WriteOperand(p, op, r);
+}
+
+void ArithmeticAccumulator(Player& p) {
+  Machine& m = p.m;
+  const uint8_t opcode = m.InstrBytes[0];
+  const AccumulatorForm form = ReadAccumulatorForm(m);
+  m.EIP += form.size;
+  const uint32_t d = ReadRegister(m, EAX, form.width);
+  const uint32_t r = Apply(p, opcode >> 3, d, form.imm, opcode & 1);
+  if (r != d) WriteRegister(m, EAX, form.width, r);
+}
+
+// 0x80 op r/m8, imm8 and 0x83 op r/m32, imm8 sign-extend their byte; 0x81 takes a
+// doubleword, or a word under 0x66.
+void ArithmeticImmediate(Player& p) {
+  Machine& m = p.m;
+  const uint8_t opcode = m.InstrBytes[0];
+  if (opcode == 0x82) Unsupported(p, "0x82");
+  const OperandRef op = DecodeModRM(p, 1, opcode & 1);
+  const uint32_t d = ReadRm(p, op);
+  const int at = 1 + op.Length;
+  uint32_t s;
+  int size = 1;
+  if (opcode != 0x81) {
+    s = InstrSignedByte(m, at);
+  } else if (m.OpSizePrefix) {
+    s = InstrWord(m, at);
+    size = 2;
+  } else {
+    s = InstrDword(m, at);
+    size = 4;
+  }
+  m.EIP += op.Length + size;
+  const uint32_t r = Apply(p, op.Reg, d, s, opcode & 1);
+  if (r != d) WriteRm(p, op, r);
+}
+
+void TestRm(Player& p) {
+  const uint8_t opcode = p.m.InstrBytes[0];
+  if (p.m.OpSizePrefix) UnsupportedWithBox(p, "TEST REG16, REG/MEM", "TEST with a 16-bit operand");
+  const OperandRef op = DecodeModRM(p, 1, static_cast<uint8_t>((opcode & 1) | RegIsDest));
+  p.m.EIP += op.Length;
+  const OperandValues v = ReadOperands(p, op);
+  LogicFlags(p.m, v.dest & v.source);
+}
+
+void TestAccumulator(Player& p) {
+  Machine& m = p.m;
+  const AccumulatorForm form = ReadAccumulatorForm(m);
+  m.EIP += form.size;
+  LogicFlags(m, ReadRegister(m, EAX, form.width) & form.imm);
+}
+
+// Always the whole doubleword register; CF is kept.
+void IncRegister(Player& p) {
+  Machine& m = p.m;
+  const int r = m.InstrBytes[0] & 7;
+  const uint32_t carry = m.EFLAGS & CF;
+  uint32_t v = Reg32(m, r);
+  AluAdd(m, v, 1);
+  SetReg32(m, r, v);
+  m.EFLAGS = (m.EFLAGS & ~CF) | carry;
+}
+
+// Under 0x66 only bits 0-15 of the register receive the word result.
+void DecRegister(Player& p) {
+  Machine& m = p.m;
+  const int r = m.InstrBytes[0] & 7;
+  const uint32_t v = AluDec(m, Reg32(m, r), 1);
+  WriteRegister(m, r, m.OpSizePrefix ? WordWidth : DwordWidth, v);
+}
+
+}  // namespace zavik

@@ -1,0 +1,147 @@
+// Data movement: moves between registers, memory, immediates and segment registers, the
+// exchanges, the extending moves and the accumulator extensions. None changes EFLAGS.
+#include "core/instructions/instructions.h"
+#include "core/unsupported.h"
+
+namespace zavik {
+
+namespace {
+
+// 0x8C and 0x8E name a segment register in the reg field; 6 and 7 name none.
+void CheckSegmentRegister(Player& p, const OperandRef& op) {
+  if (op.Reg > GS) Unsupported(p, "segment register number " + std::to_string(op.Reg));
+}
+
+}  // namespace
+
+// The moves always store, even an unchanged value, so a move into a protected location
+// always faults.
+void MovRm(Player& p) {
+  const OperandRef op = DecodeModRM(p, 1, p.m.InstrBytes[0]);
+  p.m.EIP += op.Length;
+  WriteOperand(p, op, ReadOperands(p, op).source);
+}
+
+void MovFromSegment(Player& p) {
+  const OperandRef op = DecodeModRM(p, 1, WideFlag);
+  p.m.EIP += op.Length;
+  CheckSegmentRegister(p, op);
+  WriteOperand(p, op, static_cast<uint32_t>(p.m.SegRegs[op.Reg]));
+}
+
+void Lea(Player& p) {
+  const OperandRef op = DecodeModRM(p, 1, WideFlag | RegIsDest);
+  p.m.EIP += op.Length;
+  WriteOperand(p, op, op.Ea);
+}
+
+// The selector is stored whole, all 32 bits of the value read.
+void MovToSegment(Player& p) {
+  const OperandRef op = DecodeModRM(p, 1, WideFlag | RegIsDest);
+  p.m.EIP += op.Length;
+  CheckSegmentRegister(p, op);
+  p.m.SegRegs[op.Reg] = static_cast<int32_t>(ReadOperands(p, op).source);
+}
+
+void XchgRm(Player& p) {
+  const OperandRef op = DecodeModRM(p, 1, p.m.InstrBytes[0] & 1);
+  p.m.EIP += op.Length;
+  const OperandValues v = ReadOperands(p, op);
+  WriteRm(p, op, v.source);
+  WriteRegister(p.m, op.Reg, op.Width, v.dest);
+}
+
+void XchgAccumulator(Player& p) {
+  Machine& m = p.m;
+  const int r = m.InstrBytes[0] & 7;
+  const int width = m.OpSizePrefix ? WordWidth : DwordWidth;
+  const uint32_t a = ReadRegister(m, EAX, width);
+  WriteRegister(m, EAX, width, ReadRegister(m, r, width));
+  WriteRegister(m, r, width, a);
+}
+
+// 0xA0-0xA3: the offset is the doubleword after the opcode, the segment DS unless
+// overridden.
+void MovDirectOffset(Player& p) {
+  Machine& m = p.m;
+  const uint8_t opcode = m.InstrBytes[0];
+  const uint32_t offset = InstrDword(m, 1);
+  m.EIP += 4;
+  const int32_t selector = m.SegRegs[SegmentIndex(m, DS)];
+  const int width = (opcode & 1) ? (m.OpSizePrefix ? WordWidth : DwordWidth) : ByteWidth;
+  if (opcode & 2) {
+    WriteMemory(p, selector, offset, width, Reg32(m, EAX));
+  } else {
+    WriteRegister(m, EAX, width, ReadMemory(p, selector, offset, width));
+  }
+}
+
+void MovByteImmediate(Player& p) {
+  Machine& m = p.m;
+  WriteRegister(m, m.InstrBytes[0] & 7, ByteWidth, InstrByte(m, 1));
+  m.EIP += 1;
+}
+
+void MovDwordImmediate(Player& p) {
+  Machine& m = p.m;
+  const int r = m.InstrBytes[0] & 7;
+  if (m.OpSizePrefix) {
+    WriteRegister(m, r, WordWidth, InstrWord(m, 1));
+    m.EIP += 2;
+  } else {
+    SetReg32(m, r, InstrDword(m, 1));
+    m.EIP += 4;
+  }
+}
+
+// The store comes before EIP moves past the instruction, so a write-protection entry of
+// this store shows EIP one past the opcode.
+void MovRmImmediate(Player& p) {
+  Machine& m = p.m;
+  const OperandRef op = DecodeModRM(p, 1, m.InstrBytes[0] & 1);
+  const int at = 1 + op.Length;
+  uint32_t imm;
+  int size;
+  if (op.Width == ByteWidth) {
+    imm = InstrByte(m, at);
+    size = 1;
+  } else if (op.Width == WordWidth) {
+    imm = InstrWord(m, at);
+    size = 2;
+  } else {
+    imm = InstrDword(m, at);
+    size = 4;
+  }
+  WriteOperand(p, op, imm);
+  m.EIP += op.Length + size;
+}
+
+void Cwde(Player& p) {
+  Machine& m = p.m;
+  SetReg32(m, EAX, static_cast<uint32_t>(static_cast<int32_t>(static_cast<int16_t>(Reg32(m, EAX) & 0xFFFF))));
+}
+
+void Cdq(Player& p) {
+  Machine& m = p.m;
+  SetReg32(m, EDX, m.Regs[EAX] < 0 ? 0xFFFFFFFFu : 0);
+}
+
+// MOVZX and MOVSX: a byte source for 0xB6 and 0xBE; for 0xB7 and 0xBF bits 0-15 of the
+// r/m operand read at doubleword width (a word under 0x66). The whole register is loaded.
+void MovExtend(Player& p) {
+  Machine& m = p.m;
+  const uint8_t second = m.InstrBytes[1];
+  const OperandRef op = DecodeModRM(p, 2, static_cast<uint8_t>((second & 1) | RegIsDest));
+  m.EIP += op.Length;
+  uint32_t v = ReadOperands(p, op).source;
+  const bool fromWord = second & 1;
+  if (fromWord) v &= 0xFFFF;
+  const bool signExtend = second & 8;
+  if (signExtend) {
+    v = fromWord ? static_cast<uint32_t>(static_cast<int32_t>(static_cast<int16_t>(v)))
+                 : static_cast<uint32_t>(static_cast<int32_t>(static_cast<int8_t>(v)));
+  }
+  SetReg32(m, op.Reg, v);
+}
+
+}  // namespace zavik

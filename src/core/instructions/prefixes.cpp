@@ -1,0 +1,36 @@
+// The prefix bytes. Each is an instruction of its own; PrefixLife = 2 makes what it sets
+// apply to exactly the next instruction (the loop's end-of-instruction step counts it down).
+#include "core/instructions/instructions.h"
+#include "core/string_opcodes.h"
+#include "core/unsupported.h"
+
+namespace zavik {
+
+void SegmentOverridePrefix(Player& p) {
+  p.m.SegOverride = p.m.InstrBytes[0];
+  p.m.PrefixLife = 2;
+}
+
+void OperandSizePrefix(Player& p) {
+  p.m.OpSizePrefix = 0x66;
+  p.m.PrefixLife = 2;
+}
+
+void AddressSizePrefix(Player& p) {
+  p.m.AddrSizePrefix = 0x67;
+  p.m.PrefixLife = 2;
+  UnsupportedWithBox(p, "address size error. not support 16bit address.", "16-bit addressing (0x67)");
+}
+
+// A repeat prefix takes effect only before a string opcode; it sets ZF for 0xF3 and
+// clears it for 0xF2. Before any other byte it is ignored.
+void RepeatPrefix(Player& p) {
+  Machine& m = p.m;
+  if (!IsStringOpcode(m.InstrBytes[1])) return;
+  m.RepPrefix = m.InstrBytes[0];
+  m.EFLAGS &= ~ZF;
+  if (m.RepPrefix == 0xF3) m.EFLAGS |= ZF;
+  m.PrefixLife = 2;
+}
+
+}  // namespace zavik

@@ -1,0 +1,86 @@
+// Shifts and rotates: a shift by n is n one-bit steps on a 32-bit working value, each
+// built on ShiftLeftOne or ShiftRightOne. A byte or word operand's working value is not
+// cut back to its width between steps, so ZF, SF and OF describe the 32-bit working value,
+// while the carry is taken at the operand width.
+#include "core/instructions/instructions.h"
+
+namespace zavik {
+
+namespace {
+
+// v shifted left by one. CF = bit 31 of v; ZF for a zero result; SF = bit 31 of the
+// result; OF = SF XOR CF. AF and PF stay.
+uint32_t ShiftLeftOne(Machine& m, uint32_t v) {
+  const uint32_t r = v << 1;
+  const uint32_t carry = v >> 31;
+  const uint32_t sign = r >> 31;
+  uint32_t f = m.EFLAGS & ~(CF | ZF | SF | OF);
+  if (carry) f |= CF;
+  if (r == 0) f |= ZF;
+  if (sign) f |= SF;
+  if (sign != carry) f |= OF;
+  m.EFLAGS = f;
+  return r;
+}
+
+// v shifted right by one, a zero entering bit 31. CF = bit 0 of v; SF = bit 31 of v (the
+// value before the shift); ZF for a zero result; OF = 0. AF and PF stay.
+uint32_t ShiftRightOne(Machine& m, uint32_t v) {
+  const uint32_t r = v >> 1;
+  uint32_t f = m.EFLAGS & ~(CF | ZF | SF | OF);
+  if (v & 1) f |= CF;
+  if (v >> 31) f |= SF;
+  if (r == 0) f |= ZF;
+  m.EFLAGS = f;
+  return r;
+}
+
+// One step of operation `reg` on d, with m the top-bit mask of the operand width.
+uint32_t ShiftStep(Machine& m, int reg, uint32_t d, uint32_t mask) {
+  const uint32_t top = (d & mask) ? 1 : 0;
+  const uint32_t low = d & 1;
+  const uint32_t carryBefore = m.EFLAGS & CF;
+  uint32_t cy;
+  switch (reg) {
+    case 0: cy = top; d = ShiftLeftOne(m, d) | cy; break;                     // ROL
+    case 1: cy = low; d = ShiftRightOne(m, d) | (cy ? mask : 0); break;       // ROR
+    case 2: cy = top; d = ShiftLeftOne(m, d) | carryBefore; break;            // RCL
+    case 3: cy = low; d = ShiftRightOne(m, d) | (carryBefore ? mask : 0); break;  // RCR
+    case 4: cy = top; d = ShiftLeftOne(m, d); break;                          // SHL
+    case 5: cy = low; d = ShiftRightOne(m, d); break;                         // SHR
+    default: cy = low; d = ShiftRightOne(m, d) | (d & mask); break;           // SAR
+  }
+  m.EFLAGS = (m.EFLAGS & ~CF) | cy;
+  return d;
+}
+
+// The count: an immediate byte (0xC0, 0xC1), 1 (0xD0, 0xD1) or CL (0xD2, 0xD3).
+uint32_t ShiftCount(Machine& m, OperandRef& op) {
+  const uint8_t opcode = m.InstrBytes[0];
+  if (opcode <= 0xC1) return InstrByte(m, 1 + op.Length++);
+  if (opcode <= 0xD1) return 1;
+  return Reg32(m, ECX) & 0xFF;
+}
+
+uint32_t TopBit(int width) {
+  if (width == ByteWidth) return 0x80;
+  if (width == WordWidth) return 0x8000;
+  return 0x80000000u;
+}
+
+}  // namespace
+
+void ShiftGroup(Player& p) {
+  Machine& m = p.m;
+  OperandRef op = DecodeModRM(p, 1, m.InstrBytes[0] & 1);
+  const uint32_t old = ReadRm(p, op);
+  const uint32_t count = ShiftCount(m, op) & 0x1F;
+  m.EIP += op.Length;
+  if (count == 0 || op.Reg == 6) return;
+  const uint32_t mask = TopBit(op.Width);
+  uint32_t d = old;
+  for (uint32_t i = 0; i < count; ++i) d = ShiftStep(m, op.Reg, d, mask);
+  if (d != old) WriteRm(p, op, d);
+}
+
+}  // namespace zavik

@@ -1,0 +1,77 @@
+// Stack instructions. Every stack access is a doubleword through SS:ESP; only POPFD
+// changes EFLAGS.
+#include "core/instructions/instructions.h"
+#include "core/unsupported.h"
+
+namespace zavik {
+
+void PushSegment(Player& p) { GuestPush32(p, static_cast<uint32_t>(p.m.SegRegs[p.m.InstrBytes[0] >> 3])); }
+
+void PopSegment(Player& p) {
+  const uint32_t v = GuestPop32(p);
+  p.m.SegRegs[p.m.InstrBytes[0] >> 3] = static_cast<int32_t>(v);
+}
+
+// PUSH ESP stores the ESP of before the push.
+void PushRegister(Player& p) { GuestPush32(p, Reg32(p.m, p.m.InstrBytes[0] & 7)); }
+
+// POP ESP leaves ESP equal to the value read.
+void PopRegister(Player& p) {
+  const uint32_t v = GuestPop32(p);
+  SetReg32(p.m, p.m.InstrBytes[0] & 7, v);
+}
+
+void PushAll(Player& p) {
+  const uint32_t esp = Reg32(p.m, ESP);
+  for (int r = EAX; r <= EDI; ++r) GuestPush32(p, r == ESP ? esp : Reg32(p.m, r));
+}
+
+// The ESP slot is popped and discarded.
+void PopAll(Player& p) {
+  for (int r = EDI; r >= EAX; --r) {
+    const uint32_t v = GuestPop32(p);
+    if (r != ESP) SetReg32(p.m, r, v);
+  }
+}
+
+// Always a doubleword, also under 0x66.
+void PushDwordImmediate(Player& p) {
+  GuestPush32(p, InstrDword(p.m, 1));
+  p.m.EIP += 4;
+}
+
+void PushByteImmediate(Player& p) {
+  GuestPush32(p, InstrSignedByte(p.m, 1));
+  p.m.EIP += 1;
+}
+
+// The destination's offset is decoded before the pop, so an ESP-based destination uses
+// the ESP of before the instruction.
+void PopRm(Player& p) {
+  const OperandRef op = DecodeModRM(p, 1, WideFlag);
+  if (op.Reg != 0) Unsupported(p, "0x8F with a reg field other than 0");
+  p.m.EIP += op.Length;
+  WriteOperand(p, op, GuestPop32(p));
+}
+
+void PushFlags(Player& p) {
+  if (p.m.OpSizePrefix) Unsupported(p, "PUSHF with a 16-bit operand");
+  GuestPush32(p, p.m.EFLAGS);
+}
+
+void PopFlags(Player& p) {
+  if (p.m.OpSizePrefix) Unsupported(p, "POPF with a 16-bit operand");
+  p.m.EFLAGS = GuestPop32(p);
+}
+
+void EnterFrame(Player& p) { UnsupportedWithBox(p, "No function of 0xC8", "ENTER"); }
+
+void LeaveFrame(Player& p) {
+  p.m.Regs[ESP] = p.m.Regs[EBP];
+  SetReg32(p.m, EBP, GuestPop32(p));
+}
+
+// The r/m value at the operand width, zero-extended, pushed as a doubleword.
+void PushRm(Player& p, uint32_t value) { GuestPush32(p, value); }
+
+}  // namespace zavik

@@ -1,0 +1,125 @@
+// The single-operand groups 0xF6/0xF7 (TEST, NOT, NEG, MUL, DIV, IDIV) and 0xFE/0xFF (INC,
+// DEC, and the calls, jumps and push that share the group), and the signed multiplies.
+#include <limits>
+
+#include "core/alu.h"
+#include "core/instructions/instructions.h"
+#include "core/unsupported.h"
+
+namespace zavik {
+
+namespace {
+
+// IDIV: the divisor is d and the dividend EAX alone, so EDX must be 0 or -1.
+void SignedDivide(Player& p, uint32_t divisor) {
+  Machine& m = p.m;
+  if (m.InstrBytes[0] == 0xF6) Unsupported(p, "byte IDIV");
+  if (m.Regs[EDX] != 0 && m.Regs[EDX] != -1) Unsupported(p, "IDIV with EDX neither 0 nor -1");
+  const auto d = static_cast<int32_t>(divisor);
+  const int32_t a = m.Regs[EAX];
+  if (d == 0) {
+    p.con.Log.Prepend("IDIV: Oprand is 0.");
+    p.con.Stop();
+    return;
+  }
+  if (a == std::numeric_limits<int32_t>::min() && d == -1) return DivideOverflow(p);
+  m.Regs[EDX] = a % d;
+  m.Regs[EAX] = a / d;
+}
+
+// The immediate of TEST r/m, imm: a byte for 0xF6, a doubleword for 0xF7.
+uint32_t TestImmediate(Machine& m, const OperandRef& op) {
+  const int at = 1 + op.Length;
+  if (op.Width == ByteWidth) {
+    m.EIP += 1;
+    return InstrByte(m, at);
+  }
+  m.EIP += 4;
+  return InstrDword(m, at);
+}
+
+}  // namespace
+
+void UnaryGroup(Player& p) {
+  Machine& m = p.m;
+  const uint8_t opcode = m.InstrBytes[0];
+  if (m.OpSizePrefix)
+    UnsupportedWithBox(p, "F6-F7(GroupC):TEST/NOT/NEG/MUL/IMUL/DIV/IDIV reg/mem16",
+                       "the 0xF6/0xF7 group with a 16-bit operand");
+  const OperandRef op = DecodeModRM(p, 1, opcode & 1);
+  m.EIP += op.Length;
+  const uint32_t d = ReadRm(p, op);
+  uint32_t r = d;
+  switch (op.Reg) {
+    case 0:
+    case 1: LogicFlags(m, d & TestImmediate(m, op)); break;
+    case 2: r = ~d; break;
+    case 3: r = 0 - d; break;
+    case 4: AluMul(p, d, opcode & 1); break;
+    case 5: UnsupportedWithBox(p, "5", "IMUL of the accumulator");
+    case 6: AluDiv(p, d, opcode & 1); break;
+    default: SignedDivide(p, d); break;
+  }
+  if (r != d) WriteRm(p, op, r);
+}
+
+void IncDecGroup(Player& p) {
+  Machine& m = p.m;
+  const uint8_t opcode = m.InstrBytes[0];
+  const OperandRef op = DecodeModRM(p, 1, opcode & 1);
+  m.EIP += op.Length;
+  const uint32_t d = ReadRm(p, op);
+  switch (op.Reg) {
+    case 0: {
+      const uint32_t carry = m.EFLAGS & CF;
+      uint32_t r = d;
+      AluAdd(m, r, 1);
+      m.EFLAGS = (m.EFLAGS & ~CF) | carry;
+      if (r != d) WriteRm(p, op, r);
+      break;
+    }
+    case 1: {
+      const uint32_t r = AluDec(m, d, opcode & 1);
+      if (r != d) WriteRm(p, op, r);
+      break;
+    }
+    case 2: CallRm(p, d); break;
+    case 3: CallFarRm(p, op); break;
+    case 4: JmpRm(p, d); break;
+    case 5: JmpFarRm(p); break;
+    case 6: PushRm(p, d); break;
+    default: CompressedImageStop(p); break;
+  }
+}
+
+// The product reduced to its low 32 bits; CF and OF cleared.
+void ImulImmediate(Player& p) {
+  Machine& m = p.m;
+  const OperandRef op = DecodeModRM(p, 1, WideFlag | RegIsDest);
+  const int at = 1 + op.Length;
+  uint32_t imm;
+  int size = 1;
+  if (m.InstrBytes[0] == 0x6B) {
+    imm = InstrSignedByte(m, at);
+  } else if (m.OpSizePrefix) {
+    imm = InstrWord(m, at);
+    size = 2;
+  } else {
+    imm = InstrDword(m, at);
+    size = 4;
+  }
+  m.EIP += op.Length + size;
+  const OperandValues v = ReadOperands(p, op);
+  WriteOperand(p, op, v.source * imm);
+  m.EFLAGS &= ~(CF | OF);
+}
+
+// Flags unchanged.
+void ImulRm(Player& p) {
+  const OperandRef op = DecodeModRM(p, 2, WideFlag | RegIsDest);
+  p.m.EIP += op.Length;
+  const OperandValues v = ReadOperands(p, op);
+  WriteOperand(p, op, v.dest * v.source);
+}
+
+}  // namespace zavik

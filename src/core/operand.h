@@ -1,0 +1,211 @@
+// Operand addressing: the ModR/M and SIB decoder, the segment choice, and reading and
+// writing the two operands of an instruction at its width (byte, word or doubleword).
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+
+#include "core/access.h"
+#include "core/machine.h"
+#include "player.h"
+
+namespace zavik {
+
+// Bits of OperandRef::Flags.
+inline constexpr uint8_t WideFlag = 1;   // doublewords (words under 0x66); clear: bytes
+inline constexpr uint8_t RegIsDest = 2;  // the Reg register is the destination
+
+// Operand widths in bytes.
+inline constexpr int ByteWidth = 1;
+inline constexpr int WordWidth = 2;
+inline constexpr int DwordWidth = 4;
+
+struct OperandRef {
+  uint32_t Ea = 0;      // memory: the effective offset; register operand: the register number
+  int Reg = 0;          // the reg field: a register number or a group's sub-operation
+  int SegIndex = 3;     // default segment register: DS, or SS with an ESP or EBP base
+  bool IsRegister = false;
+  int Length = 1;       // bytes from the ModR/M byte to the end of the displacement
+  uint8_t Flags = 0;
+  int Width = DwordWidth;  // from WideFlag and the operand-size prefix at decode time
+};
+
+// The two operand values of ReadOperands.
+struct OperandValues {
+  uint32_t dest;
+  uint32_t source;
+};
+
+// Little-endian fields of the instruction bytes.
+inline uint32_t InstrByte(const Machine& m, int at) { return m.InstrBytes[at]; }
+inline uint32_t InstrWord(const Machine& m, int at) {
+  return m.InstrBytes[at] | (static_cast<uint32_t>(m.InstrBytes[at + 1]) << 8);
+}
+inline uint32_t InstrDword(const Machine& m, int at) {
+  uint32_t v;
+  std::memcpy(&v, m.InstrBytes.data() + at, 4);
+  return v;
+}
+// The signed byte at `at`, extended to 32 bits.
+inline uint32_t InstrSignedByte(const Machine& m, int at) {
+  return static_cast<uint32_t>(static_cast<int32_t>(static_cast<int8_t>(m.InstrBytes[at])));
+}
+
+// The width of an operand: bytes without WideFlag, words under the operand-size prefix,
+// doublewords otherwise.
+inline int OperandWidth(const Machine& m, uint8_t flags) {
+  if (!(flags & WideFlag)) return ByteWidth;
+  return m.OpSizePrefix ? WordWidth : DwordWidth;
+}
+
+// The segment register index chosen by a segment-override prefix, or `def`.
+inline int SegmentIndex(const Machine& m, int def) {
+  switch (m.SegOverride) {
+    case 0: return def;
+    case 0x26: return ES;
+    case 0x2E: return CS;
+    case 0x36: return SS;
+    case 0x3E: return DS;
+    case 0x64: return FS;
+    case 0x65: return GS;
+    default: return def;
+  }
+}
+
+// The selector of a memory operand.
+inline int32_t OperandSelector(const Machine& m, const OperandRef& op) {
+  return m.SegRegs[SegmentIndex(m, op.SegIndex)];
+}
+
+// Ends the program: 16-bit addressing is not supported.
+[[noreturn]] void AddressSizeUnsupported(Player& p);
+// Ends the program: a 16-bit register named by the r/m field as the source of a
+// RegIsDest instruction is not supported.
+[[noreturn]] void WordRegisterSourceUnsupported(Player& p);
+
+// Decodes the ModR/M byte at InstrBytes[pos], with its SIB byte and displacement.
+inline OperandRef DecodeModRM(Player& p, int pos, uint8_t flags) {
+  const Machine& m = p.m;
+  const uint32_t modrm = m.InstrBytes[pos];
+  const uint32_t mod = modrm >> 6;
+  const uint32_t rm = modrm & 7;
+  OperandRef op;
+  op.Reg = static_cast<int>((modrm >> 3) & 7);
+  op.IsRegister = mod == 3;
+  op.Flags = flags;
+  op.Width = OperandWidth(m, flags);
+  if (m.AddrSizePrefix) AddressSizeUnsupported(p);
+  if (mod == 3) {
+    op.Ea = rm;
+    return op;
+  }
+  if (mod == 0 && rm == 5) {
+    op.Ea = InstrDword(m, pos + 1);
+    op.Length = 5;
+    return op;
+  }
+  uint32_t ea;
+  uint32_t dispMod = mod;
+  if (rm == 4) {
+    const uint32_t sib = m.InstrBytes[pos + 1];
+    const uint32_t index = (sib >> 3) & 7;
+    const uint32_t base = sib & 7;
+    op.Length = 2;
+    ea = index == 4 ? 0 : Reg32(m, static_cast<int>(index)) << (sib >> 6);
+    if (base == 5 && mod == 0) {
+      dispMod = 2;  // no base register: a doubleword displacement follows
+    } else {
+      ea += Reg32(m, static_cast<int>(base));
+      if (base == 4 || base == 5) op.SegIndex = SS;
+    }
+  } else {
+    ea = Reg32(m, static_cast<int>(rm));
+    if (rm == 5) op.SegIndex = SS;
+  }
+  if (dispMod == 1) {
+    ea += InstrSignedByte(m, pos + op.Length);
+    op.Length += 1;
+  } else if (dispMod == 2) {
+    ea += InstrDword(m, pos + op.Length);
+    op.Length += 4;
+  }
+  op.Ea = ea;
+  return op;
+}
+
+// Register number r at a width, zero-extended. Bytes 4..7 are AH, CH, DH, BH.
+inline uint32_t ReadRegister(const Machine& m, int r, int width) {
+  if (width == DwordWidth) return Reg32(m, r);
+  if (width == WordWidth) return Reg32(m, r) & 0xFFFF;
+  return r < 4 ? Reg32(m, r) & 0xFF : (Reg32(m, r - 4) >> 8) & 0xFF;
+}
+
+// Stores the low bits of value into register number r at a width; the other bits stay.
+inline void WriteRegister(Machine& m, int r, int width, uint32_t value) {
+  if (width == DwordWidth) {
+    SetReg32(m, r, value);
+  } else if (width == WordWidth) {
+    SetReg32(m, r, (Reg32(m, r) & 0xFFFF0000u) | (value & 0xFFFF));
+  } else if (r < 4) {
+    SetReg32(m, r, (Reg32(m, r) & 0xFFFFFF00u) | (value & 0xFF));
+  } else {
+    SetReg32(m, r - 4, (Reg32(m, r - 4) & 0xFFFF00FFu) | ((value & 0xFF) << 8));
+  }
+}
+
+// Reads memory at a width.
+inline uint32_t ReadMemory(const Player& p, int32_t selector, uint32_t offset, int width) {
+  const auto at = static_cast<int32_t>(offset);
+  if (width == DwordWidth) return GuestReadDword(p, selector, at);
+  if (width == WordWidth) return GuestReadWord(p, selector, at);
+  return GuestReadByte(p, selector, at);
+}
+
+// Writes memory at a width, following the write rules byte by byte.
+inline void WriteMemory(Player& p, int32_t selector, uint32_t offset, int width, uint32_t value) {
+  const auto at = static_cast<int32_t>(offset);
+  if (width == DwordWidth) {
+    GuestWriteDword(p, selector, at, value);
+  } else if (width == WordWidth) {
+    GuestWriteWord(p, selector, at, value);
+  } else {
+    GuestWriteByte(p, selector, at, value);
+  }
+}
+
+// The r/m operand's value at the operand width.
+inline uint32_t ReadRm(const Player& p, const OperandRef& op) {
+  if (op.IsRegister) return ReadRegister(p.m, static_cast<int>(op.Ea), op.Width);
+  return ReadMemory(p, OperandSelector(p.m, op), op.Ea, op.Width);
+}
+
+// Both operand values: with RegIsDest the Reg register is the destination and the r/m
+// operand the source, otherwise the other way round.
+inline OperandValues ReadOperands(Player& p, const OperandRef& op) {
+  const uint32_t reg = ReadRegister(p.m, op.Reg, op.Width);
+  if (op.Flags & RegIsDest) {
+    if (op.IsRegister && op.Width == WordWidth) WordRegisterSourceUnsupported(p);
+    return {reg, ReadRm(p, op)};
+  }
+  return {ReadRm(p, op), reg};
+}
+
+// Stores into the r/m operand at the operand width.
+inline void WriteRm(Player& p, const OperandRef& op, uint32_t value) {
+  if (op.IsRegister) {
+    WriteRegister(p.m, static_cast<int>(op.Ea), op.Width, value);
+  } else {
+    WriteMemory(p, OperandSelector(p.m, op), op.Ea, op.Width, value);
+  }
+}
+
+// Stores into the destination: the Reg register with RegIsDest, else the r/m operand.
+inline void WriteOperand(Player& p, const OperandRef& op, uint32_t value) {
+  if (op.Flags & RegIsDest) {
+    WriteRegister(p.m, op.Reg, op.Width, value);
+  } else {
+    WriteRm(p, op, value);
+  }
+}
+
+}  // namespace zavik

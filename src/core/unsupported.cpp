@@ -1,0 +1,32 @@
+#include "core/unsupported.h"
+
+#include "console/format.h"
+#include "player.h"
+#include "shell/ending.h"
+
+namespace zavik {
+
+namespace {
+
+// "66 F7 F9 ..." : the prefixes in force, then the instruction's first six bytes.
+std::string InstructionText(const Machine& m) {
+  std::string s;
+  for (int prefix : {m.SegOverride, m.RepPrefix, m.OpSizePrefix, m.AddrSizePrefix})
+    if (prefix) s += Hex(static_cast<uint32_t>(prefix), 2) + " ";
+  for (int i = 0; i < 6; ++i) s += (i ? " " : "") + Hex(m.InstrBytes[i], 2);
+  return s;
+}
+
+}  // namespace
+
+void Unsupported(Player& p, const std::string& what) {
+  EndAtOnce(p, "unsupported instruction " + InstructionText(p.m) + " ... at " + Hex(p.m.InstrStart, 8) +
+                   ": " + what);
+}
+
+void UnsupportedWithBox(Player& p, const std::string& text, const std::string& what) {
+  MessageBox(p, text);
+  Unsupported(p, what);
+}
+
+}  // namespace zavik
