@@ -15,6 +15,12 @@ namespace zavik {
 
 namespace {
 
+// Event classes; a class with its low four bits cleared is the kind of the event.
+constexpr uint32_t ClassTimer = 0x10;
+constexpr uint32_t ClassKey = 0x100;
+constexpr uint32_t ClassMouseButton = 0x200;
+constexpr uint32_t ClassMousePosition = 0x201;
+
 constexpr uint32_t KeyDownFlag = 0x1000;
 constexpr uint32_t KeyUpFlag = 0x5000;
 constexpr uint32_t PositionCode = 0x10;
@@ -85,22 +91,6 @@ int32_t TranslateKey(const Player& p, int32_t code) {
     }
   }
   return code;
-}
-
-// Codes and ranges compare as signed 32-bit numbers, so that the negative key-press codes
-// of double-byte characters fall into ranges given with negative bounds.
-bool LookupSignal(const Player& p, uint32_t eventClass, uint32_t code, uint32_t& value) {
-  const uint32_t kind = eventClass & ~0xFu;
-  const int64_t c = static_cast<int32_t>(code);
-  for (const SignalDefEntry& e : p.disp.SignalDefTable) {
-    if (e.kind == 0) return false;
-    const int64_t first = static_cast<int32_t>(e.first);
-    if (e.kind == kind && first <= c && c <= first + static_cast<int32_t>(e.span)) {
-      value = e.base + (code - e.first);
-      return true;
-    }
-  }
-  return false;
 }
 
 void KeyDown(Player& p, int, int vk) {

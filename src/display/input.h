@@ -1,5 +1,5 @@
-// Host key and mouse events on an application window, turned into signal events, and the
-// signal-definition table that says which events the application wants.
+// Host key and mouse events on an application window, turned into input events (class,
+// code) for PostEvent, which looks them up in the signal-definition table.
 #pragma once
 
 #include <cstdint>
@@ -9,12 +9,6 @@ namespace zavik {
 struct Player;
 
 enum MouseButton : int { ButtonLeft = 1, ButtonRight = 2, ButtonMiddle = 4 };
-
-// Event classes.
-inline constexpr uint32_t ClassTimer = 0x10;
-inline constexpr uint32_t ClassKey = 0x100;
-inline constexpr uint32_t ClassMouseButton = 0x200;
-inline constexpr uint32_t ClassMousePosition = 0x201;
 
 // Window-level key events: vk is a Windows virtual-key number; a key press carries the
 // typed character's CP932 code as a signed 16-bit value.
@@ -31,9 +25,5 @@ void WindowActivated(Player& p, int slot, bool active);
 // A key code after the translation of Enter, Backspace, Tab and (while the "arrow" toggle
 // is on) the digits 2, 4, 6 and 8.
 int32_t TranslateKey(const Player& p, int32_t code);
-// Looks an event up in SignalDefTable: the first entry of the event's kind (its class
-// with the low four bits cleared) whose codes first .. first + span hold `code`. Sets
-// `value` to the signal it sends and returns true, or returns false when none does.
-bool LookupSignal(const Player& p, uint32_t eventClass, uint32_t code, uint32_t& value);
 
 }  // namespace zavik
