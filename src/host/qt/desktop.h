@@ -1,0 +1,38 @@
+// One run of the desktop player: the console form, the host attached to the player, the
+// event loop.
+#pragma once
+
+#include "host/qt/emu.h"
+#include "host/qt/qt_host.h"
+
+namespace zavik {
+
+struct Player;
+
+class Desktop {
+ public:
+  // The host must be the player's host; both outlive the desktop.
+  Desktop(QtHost& host, Player& player);
+  ~Desktop();
+  Desktop(const Desktop&) = delete;
+  Desktop& operator=(const Desktop&) = delete;
+
+  // Runs the player's start-up and starts its timers; false when the program ended
+  // during start-up.
+  bool Start();
+  // Start, then the event loop until the program ends; returns the exit status (0 after
+  // the orderly shutdown, 1 after ending at once).
+  int Run();
+
+  Emu& Console() { return emu_; }
+
+ private:
+  QtHost& host_;
+  Player& player_;
+  Emu emu_;
+};
+
+// The arguments after the program's name, joined by a space: the player's command line.
+std::string JoinArguments(int argc, char** argv);
+
+}  // namespace zavik

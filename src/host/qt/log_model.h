@@ -1,0 +1,37 @@
+// The console's Log as a list model: one row per display line, newest on top.
+#pragma once
+
+#include <QAbstractListModel>
+
+#include "console/log.h"
+
+namespace zavik {
+
+// Entries prepended to the log reach the view in batches: the model keeps showing the
+// lines it has announced (the newest ones it does not know yet are skipped over) and
+// announces all new lines at once when control returns to the event loop, or at Flush.
+// Prepending therefore stays O(1) per entry however long the log grows.
+class LogModel : public QAbstractListModel {
+  Q_OBJECT
+
+ public:
+  explicit LogModel(zavik::Log& log, QObject* parent = nullptr);
+  ~LogModel() override;
+
+  int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+  QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+
+  // Announces the lines prepended since the last flush.
+  void Flush();
+
+ private:
+  void Prepended(size_t added);
+  void Cleared();
+
+  zavik::Log& log_;
+  size_t shown_ = 0;    // rows the view knows
+  size_t pending_ = 0;  // lines on top of them not yet announced
+  bool flushQueued_ = false;
+};
+
+}  // namespace zavik

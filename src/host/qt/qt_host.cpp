@@ -1,0 +1,134 @@
+#include "host/qt/qt_host.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QScreen>
+#include <QSoundEffect>
+#include <QTime>
+#include <QUrl>
+#include <iostream>
+
+#include "host/qt/dialogs.h"
+#include "host/qt/emu.h"
+#include "host/qt/qt_window.h"
+#include "host/qt/zavik_win.h"
+#include "player.h"
+
+namespace zavik {
+
+QtHost::QtHost() = default;
+QtHost::~QtHost() = default;
+
+void QtHost::Attach(Player& player, Emu& console) {
+  player_ = &player;
+  console_ = &console;
+}
+
+void QtHost::Detach() {
+  player_ = nullptr;
+  console_ = nullptr;
+}
+
+bool QtHost::MessageBox(const std::string& text, BoxIcon icon, BoxButtons buttons) {
+  RepaintWindows();
+  return ShowMessageBox(text, icon, buttons);
+}
+
+std::optional<std::string> QtHost::ChooseFile(const std::string& title, const std::string& filter,
+                                              std::string&) {
+  return ShowFileDialog(title, filter);
+}
+
+ScreenSize QtHost::Screen() {
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  if (!screen) return {};
+  const QSize size = screen->availableGeometry().size();
+  return {size.width(), size.height()};
+}
+
+void QtHost::ProcessEvents() {
+  RepaintWindows();
+  QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+double QtHost::TimeOfDay() { return QTime::currentTime().msecsSinceStartOfDay() / 1000.0; }
+
+void QtHost::PlayLooping(const std::string& path) {
+  if (!sound_) {
+    sound_ = std::make_unique<QSoundEffect>();
+    sound_->setLoopCount(QSoundEffect::Infinite);
+  }
+  // The tone file may have been rewritten under the same name: setting the same source
+  // again would keep the old sound, so the source is cleared first.
+  sound_->stop();
+  sound_->setSource(QUrl());
+  sound_->setSource(QUrl::fromLocalFile(QFile::decodeName(path.c_str())));
+  sound_->play();
+}
+
+void QtHost::StopSound() {
+  if (sound_) sound_->stop();
+}
+
+bool QtHost::StartProcess(const std::string& program, const std::vector<std::string>& args,
+                          std::string& error) {
+  QProcess process;
+  process.setProgram(QFile::decodeName(program.c_str()));
+  QStringList list;
+  for (const std::string& arg : args) list << QFile::decodeName(arg.c_str());
+  process.setArguments(list);
+  if (process.startDetached()) return true;
+  error = program + ": " + process.errorString().toStdString();
+  return false;
+}
+
+int QtHost::OpenDocument(const std::string& path, const std::string& workingFolder) {
+  // TODO: open through the services' document opener (services/opener.h) once it lands;
+  // until then xdg-open is started directly, with an argument list, never a shell.
+  constexpr int Opened = 33, NotFound = 2, NoAssociation = 31;
+  if (!QFileInfo::exists(QFile::decodeName(path.c_str()))) return NotFound;
+  QProcess opener;
+  opener.setProgram(QStringLiteral("xdg-open"));
+  opener.setArguments({QFile::decodeName(path.c_str())});
+  opener.setWorkingDirectory(QFile::decodeName(workingFolder.c_str()));
+  return opener.startDetached() ? Opened : NoAssociation;
+}
+
+std::unique_ptr<HostWindow> QtHost::CreateWindow(int slot) {
+  auto* window = new ZavikWin(*player_, slot);
+  std::erase_if(windows_, [](const QPointer<ZavikWin>& w) { return w.isNull(); });
+  windows_.emplace_back(window);
+  return std::make_unique<QtWindow>(window);
+}
+
+void QtHost::SetConsoleVisible(bool visible) {
+  if (console_ && console_->isVisible() != visible) console_->setVisible(visible);
+}
+
+bool QtHost::ConsoleVisible() const { return console_ && console_->isVisible(); }
+
+void QtHost::LayOutConsole() {
+  if (console_) console_->LayOut();
+}
+
+void QtHost::ProgramEnded(int status, const std::string& reason) {
+  if (console_) {
+    console_->StopTimers();
+    console_->AllowClose();
+    console_->hide();
+  }
+  for (const QPointer<ZavikWin>& window : windows_)
+    if (window) window->Detach();
+  StopSound();
+  if (status != 0) std::cerr << "zavik: " << (reason.empty() ? "ended" : reason) << std::endl;
+  if (onEnded) onEnded(status);
+}
+
+void QtHost::RepaintWindows() {
+  for (const QPointer<ZavikWin>& window : windows_)
+    if (window) window->RepaintIfDrawn();
+}
+
+}  // namespace zavik

@@ -1,0 +1,33 @@
+// The window table's handle on a ZavikWin: the HostWindow the logic drives.
+#pragma once
+
+#include "host/host.h"
+#include "host/qt/zavik_win.h"
+
+namespace zavik {
+
+class QtWindow : public HostWindow {
+ public:
+  explicit QtWindow(ZavikWin* window);
+  // Lets the window go: it is hidden and deleted when control is back in the event loop,
+  // since the slot may be freed from inside one of the window's own events.
+  ~QtWindow() override;
+
+  Surface& Scr() override { return window_->Scr(); }
+  void SetClientSize(int width, int height) override;
+  int ClientWidth() const override { return window_->width(); }
+  int ClientHeight() const override { return window_->height(); }
+  void Show() override;
+  void Hide() override { window_->hide(); }
+  bool IsVisible() const override { return window_->isVisible(); }
+  void Move(int left, int top) override { window_->move(left, top); }
+  int Left() const override { return window_->x(); }
+  int Top() const override { return window_->y(); }
+  void SetCaption(const std::string& utf8) override;
+  std::string Caption() const override { return window_->windowTitle().toStdString(); }
+
+ private:
+  ZavikWin* window_;  // owned: deleted later by the destructor
+};
+
+}  // namespace zavik

@@ -1,0 +1,74 @@
+// The Log's list model: newest line on top, batched announcements, emptying.
+#include <gtest/gtest.h>
+
+#include <QAbstractItemModelTester>
+#include <QCoreApplication>
+#include <QSignalSpy>
+
+#include "host/qt/log_model.h"
+
+namespace zavik {
+namespace {
+
+QStringList Rows(const LogModel& model) {
+  QStringList rows;
+  for (int r = 0; r < model.rowCount(); ++r) rows << model.index(r).data().toString();
+  return rows;
+}
+
+TEST(LogModel, ShowsNewestLineFirstOnceFlushed) {
+  zavik::Log log;
+  log.Prepend("old");
+  LogModel model(log);
+  QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+  EXPECT_EQ(Rows(model), QStringList{"old"});
+
+  log.Prepend("first\r\nsecond");
+  log.Prepend("newest");
+  // Until the batch is announced the view keeps what it knows.
+  EXPECT_EQ(Rows(model), QStringList{"old"});
+  QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+  model.Flush();
+  ASSERT_EQ(inserted.count(), 1);
+  EXPECT_EQ(inserted[0][1].toInt(), 0);
+  EXPECT_EQ(inserted[0][2].toInt(), 2);
+  EXPECT_EQ(Rows(model), (QStringList{"newest", "first", "second", "old"}));
+}
+
+TEST(LogModel, FlushesByItselfWhenTheEventLoopRuns) {
+  zavik::Log log;
+  LogModel model(log);
+  for (int i = 0; i < 1000; ++i) log.Prepend("line " + std::to_string(i));
+  QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(inserted.count(), 1);
+  ASSERT_EQ(model.rowCount(), 1000);
+  EXPECT_EQ(model.index(0).data().toString(), "line 999");
+  EXPECT_EQ(model.index(999).data().toString(), "line 0");
+}
+
+TEST(LogModel, EmptyingResetsEvenWithLinesPending) {
+  zavik::Log log;
+  LogModel model(log);
+  QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+  log.Prepend("a");
+  model.Flush();
+  log.Prepend("b");
+  log.Clear();
+  EXPECT_EQ(model.rowCount(), 0);
+  model.Flush();
+  EXPECT_EQ(model.rowCount(), 0);
+  log.Prepend("");  // an empty entry is one empty line
+  model.Flush();
+  EXPECT_EQ(Rows(model), QStringList{""});
+}
+
+TEST(LogModel, LetsTheLogGoWhenDestroyed) {
+  zavik::Log log;
+  { LogModel model(log); }
+  log.Prepend("after");  // must not reach the destroyed model
+  EXPECT_EQ(log.LineCount(), 1u);
+}
+
+}  // namespace
+}  // namespace zavik
