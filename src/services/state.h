@@ -27,6 +27,9 @@ struct ModuleEntry {
   int32_t FilePos = 0;
   bool Mapped = false;
   std::string Path;  // host path (UTF-8); "" when none
+  // The path was named by the application (not picked by the user): it is never opened
+  // through a link.
+  bool Named = false;
 };
 
 // The player's uniform pseudo-random generator in [0, 1), with a fixed start: the same

@@ -1,0 +1,24 @@
+// The desktop's document opener: xdg-open, run with an argument list (never a shell),
+// its exit status mapped onto the result classes of Host::OpenDocument.
+#pragma once
+
+#include <string>
+
+namespace zavik {
+
+// Results besides those of the table: xdg-open ended with another exit status s gives
+// UnexpectedBase + s; it crashed, or it could not be waited for, gives OpenerCrashed.
+inline constexpr int OpenSucceeded = 33;
+inline constexpr int UnexpectedBase = 100;
+inline constexpr int OpenerCrashed = 99;
+
+// Maps an exit status of xdg-open: 0 -> 33 (success), 2 (file missing) -> 2, 3 (no tool
+// or no association) -> 31, 4 (the action failed) -> 27, any other s -> 100 + s.
+int MapOpenerExit(int exitStatus);
+
+// Opens `path` with its associated program and waits for xdg-open (at most `waitMs`).
+// xdg-open missing -> 31. When xdg-open is still running after the wait, it has started
+// the program and waits for it: that counts as success, and the program stays open.
+int OpenWithDesktop(const std::string& path, const std::string& workingFolder, int waitMs = 10000);
+
+}  // namespace zavik
