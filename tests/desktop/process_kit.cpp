@@ -1,0 +1,131 @@
+#include "process_kit.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QStandardPaths>
+#include <QThread>
+#include <functional>
+
+namespace zavik::test {
+
+Finished RunProgram(const QString& program, const QStringList& args, const QProcessEnvironment& env, int ms) {
+  QProcess process;
+  process.setProcessEnvironment(env);
+  process.start(program, args);
+  Finished result;
+  if (!process.waitForStarted(5000)) {
+    result.err = process.errorString();
+    return result;
+  }
+  result.finished = process.waitForFinished(ms);
+  if (!result.finished) {
+    process.kill();
+    process.waitForFinished(5000);
+  }
+  result.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+  result.out = QString::fromUtf8(process.readAllStandardOutput());
+  result.err = QString::fromUtf8(process.readAllStandardError());
+  return result;
+}
+
+bool WaitFor(const std::function<bool()>& condition, int ms) {
+  QElapsedTimer clock;
+  clock.start();
+  while (!condition()) {
+    if (clock.elapsed() > ms) return false;
+    QThread::msleep(50);
+  }
+  return true;
+}
+
+Xvfb::Xvfb() {
+  const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+  if (xvfb.isEmpty()) return;
+  for (int n = 90; n < 190; ++n) {
+    if (QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)) ||
+        QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)))
+      continue;
+    auto process = std::make_unique<QProcess>();
+    process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process->start(xvfb, {QStringLiteral(":%1").arg(n), QStringLiteral("-screen"), QStringLiteral("0"),
+                          QStringLiteral("1024x768x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+    if (!process->waitForStarted(5000)) return;
+    const QString socket = QStringLiteral("/tmp/.X11-unix/X%1").arg(n);
+    if (WaitFor([&] { return QFile::exists(socket) || process->state() != QProcess::Running; }, 10000) &&
+        process->state() == QProcess::Running) {
+      process_ = std::move(process);
+      display_ = QStringLiteral(":%1").arg(n);
+      return;
+    }
+    process->kill();
+    process->waitForFinished(2000);
+  }
+}
+
+Xvfb::~Xvfb() {
+  if (!process_) return;
+  process_->terminate();
+  if (!process_->waitForFinished(5000)) {
+    process_->kill();
+    process_->waitForFinished(2000);
+  }
+}
+
+QProcessEnvironment Xvfb::Environment() const {
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("DISPLAY"), display_);
+  env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+  env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+  return env;
+}
+
+QStringList Xvfb::FindWindows(const QString& pattern) const {
+  const Finished r = RunProgram(QStringLiteral("xdotool"),
+                                {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"), pattern},
+                                Environment(), 10000);
+  return r.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+QString Xvfb::WindowName(const QString& id) const {
+  return RunProgram(QStringLiteral("xdotool"), {QStringLiteral("getwindowname"), id}, Environment(), 10000)
+      .out.trimmed();
+}
+
+bool Xvfb::Key(const QString& name) const {
+  const Finished r = RunProgram(QStringLiteral("xdotool"), {QStringLiteral("key"), name}, Environment(), 10000);
+  return r.finished && r.status == 0;
+}
+
+QImage Xvfb::Screenshot(const QString& path) const {
+  RunProgram(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"), path}, Environment(), 20000);
+  return QImage(path);
+}
+
+Background::Background(const QString& program, const QStringList& args, const QProcessEnvironment& env) {
+  process_.setProcessEnvironment(env);
+  process_.start(program, args);
+  process_.waitForStarted(5000);
+}
+
+Background::~Background() {
+  if (process_.state() == QProcess::NotRunning) return;
+  process_.kill();
+  process_.waitForFinished(5000);
+}
+
+bool Background::WaitForEnd(int ms) { return process_.waitForFinished(ms); }
+
+long DifferingPixels(const QImage& a, const QImage& b) {
+  if (a.size() != b.size()) return static_cast<long>(std::max(a.width() * a.height(), b.width() * b.height()));
+  const QImage x = a.convertToFormat(QImage::Format_RGB32);
+  const QImage y = b.convertToFormat(QImage::Format_RGB32);
+  long count = 0;
+  for (int row = 0; row < x.height(); ++row) {
+    const auto* p = reinterpret_cast<const QRgb*>(x.constScanLine(row));
+    const auto* q = reinterpret_cast<const QRgb*>(y.constScanLine(row));
+    for (int col = 0; col < x.width(); ++col) count += p[col] != q[col];
+  }
+  return count;
+}
+
+}  // namespace zavik::test

@@ -1,0 +1,91 @@
+// The zavik program itself: offscreen, and on an X display of its own (Xvfb) with xdotool
+// and screenshots.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QStandardPaths>
+#include <QThread>
+
+#include "process_kit.h"
+#include "support/testkit.h"
+
+namespace zavik::test {
+namespace {
+
+QProcessEnvironment Offscreen() {
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+  return env;
+}
+
+QString GuestPath(const std::string& name) { return QString::fromStdString(Guest(name)); }
+
+TEST(Program, RunsAGuestToItsOrderlyEnd) {
+  const Finished r = RunProgram(ZAVIK_DESKTOP, {GuestPath("count_then_exit")}, Offscreen());
+  ASSERT_TRUE(r.finished) << r.err.toStdString();
+  EXPECT_EQ(r.status, 0) << r.err.toStdString();
+}
+
+TEST(Program, EndingAtOnceExitsWithOneAndTheReason) {
+  const Finished r = RunProgram(ZAVIK_DESKTOP, {GuestPath("unsupported")}, Offscreen());
+  ASSERT_TRUE(r.finished) << r.err.toStdString();
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.indexOf(QStringLiteral("zavik: unsupported instruction")), -1) << r.err.toStdString();
+}
+
+TEST(Program, ArgumentsAreJoinedIntoOneImagePath) {
+  // "zavik a b" names the image "a b".
+  const QString dir = QString::fromStdString(TempDir("spaced"));
+  const QString spaced = dir + QStringLiteral("/count then exit.bin");
+  ASSERT_TRUE(QFile::copy(GuestPath("count_then_exit"), spaced));
+  const QStringList words = spaced.split(QLatin1Char(' '));
+  const Finished r = RunProgram(ZAVIK_DESKTOP, words, Offscreen());
+  ASSERT_TRUE(r.finished) << r.err.toStdString();
+  EXPECT_EQ(r.status, 0) << r.err.toStdString();
+}
+
+class OnXvfb : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* tool : {"Xvfb", "xdotool", "import"})
+      if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
+        GTEST_SKIP() << tool << " is not installed";
+    x_ = std::make_unique<Xvfb>();
+    if (!x_->Running()) GTEST_SKIP() << "Xvfb does not start";
+  }
+  std::unique_ptr<Xvfb> x_;
+};
+
+TEST_F(OnXvfb, APauseShowsTheConsole) {
+  Background zavik(ZAVIK_DESKTOP, {GuestPath("count_then_break")}, x_->Environment());
+  QStringList consoles;
+  ASSERT_TRUE(WaitFor([&] { return !(consoles = x_->FindWindows(QStringLiteral("^Quenlo"))).isEmpty(); }, 15000))
+      << zavik.process().readAllStandardError().toStdString();
+  // Paused at the breakpoint: the caption holds the count of the last tick.
+  const QString name = x_->WindowName(consoles.first());
+  EXPECT_TRUE(name.startsWith(QStringLiteral("Quenlo [ips:"))) << name.toStdString();
+  EXPECT_EQ(zavik.process().state(), QProcess::Running);
+}
+
+TEST_F(OnXvfb, AKeyTypedIntoTheWindowReachesTheGuest) {
+  Background zavik(ZAVIK_DESKTOP, {GuestPath("key_echo")}, x_->Environment());
+  QStringList windows;
+  ASSERT_TRUE(WaitFor([&] { return !(windows = x_->FindWindows(QStringLiteral("^zavik$"))).isEmpty(); }, 15000))
+      << zavik.process().readAllStandardError().toStdString();
+  const QString dir = QString::fromStdString(TempDir("screens"));
+  QThread::msleep(500);  // the guest draws its text box and waits
+  const QImage before = x_->Screenshot(dir + QStringLiteral("/before.png"));
+  ASSERT_FALSE(before.isNull());
+  ASSERT_TRUE(x_->Key(QStringLiteral("x")));
+  QImage after;
+  const bool changed = WaitFor([&] {
+    after = x_->Screenshot(dir + QStringLiteral("/after.png"));
+    return DifferingPixels(before, after) > 100;
+  }, 10000);
+  if (!changed && zavik.process().state() != QProcess::Running)
+    FAIL() << "zavik ended: " << zavik.process().readAllStandardError().toStdString();
+  EXPECT_TRUE(changed) << "the window did not change after the key; screenshots in " << dir.toStdString();
+}
+
+}  // namespace
+}  // namespace zavik::test
