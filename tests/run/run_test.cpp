@@ -22,7 +22,7 @@ struct Result {
   std::string err;
 };
 
-Result Run(const QStringList& args) {
+Result RunZavik(const QStringList& args) {
   QProcess proc;
   proc.setProgram(ZAVIK_RUN);
   proc.setArguments(args);
@@ -62,7 +62,7 @@ TEST(ZavikRun, BadUsageExitsWithTwo) {
       {Q(Guest("idle")), Q(Guest("idle"))},
   };
   for (const auto& args : cases) {
-    const Result r = Run(args);
+    const Result r = RunZavik(args);
     EXPECT_EQ(r.status, 2) << args.join(' ').toStdString();
     EXPECT_NE(r.err.find("usage: zavik-run"), std::string::npos) << args.join(' ').toStdString();
   }
@@ -70,7 +70,7 @@ TEST(ZavikRun, BadUsageExitsWithTwo) {
 
 TEST(ZavikRun, ABadImageEndsAtOnceWithItsBoxOnStderr) {
   const std::string dir = TempDir("out");
-  const Result r = Run({"--state", Q(dir + "/s.json"), Q(TempFile("text.bin", "no image here, only text\n"))});
+  const Result r = RunZavik({"--state", Q(dir + "/s.json"), Q(TempFile("text.bin", "no image here, only text\n"))});
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("box: ZAVIK実行ファイルではありません\n"), std::string::npos) << r.err;
   EXPECT_EQ(State(dir + "/s.json")["end"].toString(), "immediate");
@@ -78,7 +78,7 @@ TEST(ZavikRun, ABadImageEndsAtOnceWithItsBoxOnStderr) {
 
 TEST(ZavikRun, TheTickLimitEndsWithThreeAndWritesTheOutputs) {
   const std::string dir = TempDir("out");
-  const Result r = Run({"--ticks", "7", "--on", "API", "--state", Q(dir + "/s.json"), "--log", Q(dir + "/l.txt"),
+  const Result r = RunZavik({"--ticks", "7", "--on", "API", "--state", Q(dir + "/s.json"), "--log", Q(dir + "/l.txt"),
                         "--memory", Q(dir + "/m.bin"), Q(Guest("idle"))});
   EXPECT_EQ(r.status, 3) << r.err;
   const QJsonObject s = State(dir + "/s.json");
@@ -98,7 +98,7 @@ TEST(ZavikRun, TheTickLimitEndsWithThreeAndWritesTheOutputs) {
 TEST(ZavikRun, WriteProtectionThenUndefinedOpcode) {
   const std::string dir = TempDir("out");
   const std::string events = TempFile("emu.events", "# the user switches emu on again\n5 toggle emu\n");
-  const Result r = Run({"--ticks", "10", "--events", Q(events), "--state", Q(dir + "/s.json"), "--log",
+  const Result r = RunZavik({"--ticks", "10", "--events", Q(events), "--state", Q(dir + "/s.json"), "--log",
                         Q(dir + "/l.txt"), Q(Guest("cs_write"))});
   EXPECT_EQ(r.status, 3) << r.err;
   EXPECT_EQ(Slurp(dir + "/l.txt"),
@@ -107,15 +107,15 @@ TEST(ZavikRun, WriteProtectionThenUndefinedOpcode) {
             "ESP:00000000 EBP:00000000 ESI:00000000 EDI:00000000\r\n"
             "CS:0007 DS:000F ES:000F FS:000F GS:0027 SS:000F\r\n"
             "EFLAGS:007202(CF:0,ZF:0,SF:0,OF:0)\r\n"
-            "EIP:00000024 NEW:00000025 LIST:FFFFFFDC IPS:0000000004\r\n"
+            "EIP:00000023 NEW:00000024 LIST:FFFFFFDB IPS:0000000004\r\n"
             "MemoryWriteProtect:[0007:00000040]=(00000044):\r\n"
             "EAX:11223344 ECX:00000000 EDX:00000000 EBX:00000000\r\n"
             "ESP:00000000 EBP:00000000 ESI:00000000 EDI:00000000\r\n"
             "CS:0007 DS:000F ES:000F FS:000F GS:0027 SS:000F\r\n"
             "EFLAGS:007202(CF:0,ZF:0,SF:0,OF:0)\r\n"
-            "EIP:0000001E NEW:00000024 LIST:FFFFFFD6 IPS:0000000003\r\n");
+            "EIP:0000001E NEW:00000023 LIST:FFFFFFD6 IPS:0000000003\r\n");
   const QJsonObject s = State(dir + "/s.json");
-  EXPECT_EQ(s["caption"].toString().toStdString(), "Quenlo [ips:5] (00000025)");
+  EXPECT_EQ(s["caption"].toString().toStdString(), "Quenlo [ips:5] (00000024)");
   EXPECT_EQ(s["instr_count"].toInt(), 5);
   EXPECT_FALSE(s["toggles"].toObject()["emu"].toBool());
   EXPECT_TRUE(s["toggles"].toObject()["step"].toBool());

@@ -9,6 +9,6 @@ org 0
     dd 0x1000, 0                ; data size
 start:                          ; 0x18
     mov eax, 0x11223344         ; 0x18
-    mov [cs:0x40], al           ; 0x1D: 2E 88 05 40 00 00 00
-    db 0xD6                     ; 0x24: undefined
-    jmp $                       ; 0x25
+    mov [cs:0x40], al           ; 0x1D: 2E A2 40 00 00 00
+    db 0xD6                     ; 0x23: undefined
+    jmp $                       ; 0x24
