@@ -6,10 +6,10 @@
 
 #include "console/format.h"
 #include "core/memory.h"
-#include "display/text_codec.h"
 #include "player.h"
 #include "services/commands.h"
 #include "services/dispatch.h"
+#include "services/guestname.h"
 #include "services/modulefile.h"
 #include "services/signals.h"
 #include "shell/ending.h"
@@ -188,7 +188,7 @@ Next ModuleHandleMove(Player& p) {
     EndAtOnce(p, "ModuleHandleMove: unsupported sub-list record " + Hex(code, 8));
   });
   // A name is a plain name in the image's folder; anything else is refused.
-  entry.Path = list.nameTooLong ? "" : ResolveGuestFileName(p, Cp932ToUtf8(list.name));
+  entry.Path = list.nameTooLong ? "" : GuestFilePath(p, list.name);
   entry.Named = true;
   Attach(p, entry, list.base);
   return Next::Continue;

@@ -12,7 +12,7 @@ int MapOpenerExit(int exitStatus) {
     case 2: return 2;
     case 3: return 31;
     case 4: return 27;
-    default: return UnexpectedBase + exitStatus;
+    default: return -exitStatus;
   }
 }
 

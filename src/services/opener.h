@@ -6,14 +6,13 @@
 
 namespace zavik {
 
-// Results besides those of the table: xdg-open ended with another exit status s gives
-// UnexpectedBase + s; it crashed, or it could not be waited for, gives OpenerCrashed.
+// Results besides those of the table must stay at 32 or below (above is success): another
+// exit status s of xdg-open gives -s, a crash (or no end to wait for) OpenerCrashed.
 inline constexpr int OpenSucceeded = 33;
-inline constexpr int UnexpectedBase = 100;
-inline constexpr int OpenerCrashed = 99;
+inline constexpr int OpenerCrashed = -256;
 
 // Maps an exit status of xdg-open: 0 -> 33 (success), 2 (file missing) -> 2, 3 (no tool
-// or no association) -> 31, 4 (the action failed) -> 27, any other s -> 100 + s.
+// or no association) -> 31, 4 (the action failed) -> 27, any other s -> -s.
 int MapOpenerExit(int exitStatus);
 
 // Opens `path` with its associated program and waits for xdg-open (at most `waitMs`).

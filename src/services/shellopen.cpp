@@ -6,7 +6,7 @@
 #include "player.h"
 #include "services/commands.h"
 #include "services/dispatch.h"
-#include "shell/shell.h"
+#include "services/guestname.h"
 
 namespace zavik {
 
@@ -52,11 +52,12 @@ std::string FailureText(int result, const std::string& name, BoxIcon& icon) {
 
 void ShellOpen(Player& p) {
   for (int i = 0; i < 4; ++i) ReadParam(p);
-  const std::string name = Cp932ToUtf8(EightDotThree(p));
+  const std::string bytes = EightDotThree(p);
   for (int i = 0; i < 3; ++i) ReadParam(p);
-  if (name.empty() || name == ".") return;
+  if (bytes.empty() || bytes == ".") return;
   // Only a plain name in the image's folder is opened; any other is not found there.
-  const std::string path = ResolveGuestFileName(p, name);
+  const std::string path = GuestFilePath(p, bytes);
+  const std::string name = Cp932ToUtf8(bytes);
   const int result = path.empty() ? 2 : p.host.OpenDocument(path, p.sh.ProgramFolder);
   if (result > 32) return;
   BoxIcon icon = BoxIcon::Information;

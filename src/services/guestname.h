@@ -1,0 +1,14 @@
+// File names the application gives in its own code page.
+#pragma once
+
+#include <string>
+
+namespace zavik {
+
+struct Player;
+
+// The host path of a plain file name in CP932 bytes, in the folder of the loaded image;
+// "" when refused: a control byte (NUL included), a separator, a drive or a ".." part.
+std::string GuestFilePath(const Player& p, const std::string& cp932Name);
+
+}  // namespace zavik
