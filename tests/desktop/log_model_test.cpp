@@ -47,6 +47,17 @@ TEST(LogModel, FlushesByItselfWhenTheEventLoopRuns) {
   EXPECT_EQ(model.index(999).data().toString(), "line 0");
 }
 
+TEST(LogModel, AnnouncesNothingWhileNotLive) {
+  zavik::Log log;
+  LogModel model(log);
+  model.SetLive(false);
+  log.Prepend("unseen");
+  QCoreApplication::processEvents();
+  EXPECT_EQ(model.rowCount(), 0);
+  model.SetLive(true);
+  EXPECT_EQ(Rows(model), QStringList{"unseen"});
+}
+
 TEST(LogModel, EmptyingResetsEvenWithLinesPending) {
   zavik::Log log;
   LogModel model(log);

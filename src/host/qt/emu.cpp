@@ -54,6 +54,7 @@ Emu::Emu(Player& player) : player_(player), menu_(this), log_(this) {
   };
 
   model_ = new LogModel(player_.con.Log, this);
+  model_->SetLive(false);  // the console starts hidden
   log_.setObjectName(QStringLiteral("Log"));
   log_.setModel(model_);
   log_.setUniformItemSizes(true);
@@ -114,6 +115,17 @@ void Emu::resizeEvent(QResizeEvent* event) {
   menu_.resize(width(), menu_.height());
   log_.setGeometry(0, menu_.height(), width(), std::max(0, height() - menu_.height()));
   PlaceControls();
+}
+
+void Emu::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  model_->SetLive(true);
+}
+
+void Emu::hideEvent(QHideEvent* event) {
+  QWidget::hideEvent(event);
+  // Nobody reads a hidden log: its lines reach the view when it is shown again.
+  model_->SetLive(false);
 }
 
 void Emu::StartTimers() {

@@ -1,11 +1,13 @@
 #include "host/qt/log_model.h"
 
-#include <QTimer>
+#include <algorithm>
 
 namespace zavik {
 
 LogModel::LogModel(zavik::Log& log, QObject* parent) : QAbstractListModel(parent), log_(log) {
   shown_ = log_.LineCount();
+  flushTimer_.setSingleShot(true);
+  connect(&flushTimer_, &QTimer::timeout, this, &LogModel::Flush);
   log_.onPrepend = [this](size_t added) { Prepended(added); };
   log_.onClear = [this] { Cleared(); };
 }
@@ -27,15 +29,24 @@ QVariant LogModel::data(const QModelIndex& index, int role) const {
   return QString::fromStdString(log_.Line(line));
 }
 
+int LogModel::FlushDelayMs(size_t rows) {
+  // About a tenth of the time goes to the view's layout (some 40 ms for a million rows).
+  return static_cast<int>(std::min<size_t>(rows / 2500, 1000));
+}
+
 void LogModel::Prepended(size_t added) {
   pending_ += added;
-  if (flushQueued_) return;
-  flushQueued_ = true;
-  QTimer::singleShot(0, this, [this] { Flush(); });
+  if (live_ && !flushTimer_.isActive()) flushTimer_.start(FlushDelayMs(shown_));
+}
+
+void LogModel::SetLive(bool live) {
+  live_ = live;
+  if (live_) Flush();
+  else flushTimer_.stop();
 }
 
 void LogModel::Flush() {
-  flushQueued_ = false;
+  flushTimer_.stop();
   if (pending_ == 0) return;
   beginInsertRows(QModelIndex(), 0, static_cast<int>(pending_) - 1);
   shown_ += pending_;

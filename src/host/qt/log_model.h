@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QAbstractListModel>
+#include <QTimer>
 
 #include "console/log.h"
 
@@ -9,8 +10,10 @@ namespace zavik {
 
 // Entries prepended to the log reach the view in batches: the model keeps showing the
 // lines it has announced (the newest ones it does not know yet are skipped over) and
-// announces all new lines at once when control returns to the event loop, or at Flush.
-// Prepending therefore stays O(1) per entry however long the log grows.
+// announces all new lines at once, at Flush or from a timer. Prepending therefore stays
+// O(1) per entry however long the log grows. A view lays out all its rows after an
+// insertion, so a long log is announced less often (a million lines about twice a
+// second), and a log nobody looks at (SetLive(false)) not at all until it is shown.
 class LogModel : public QAbstractListModel {
   Q_OBJECT
 
@@ -23,6 +26,10 @@ class LogModel : public QAbstractListModel {
 
   // Announces the lines prepended since the last flush.
   void Flush();
+  // Whether a view shows the lines: while not, nothing is announced; becoming live flushes.
+  void SetLive(bool live);
+  // The delay before prepended lines are announced, for a log of `rows` lines.
+  static int FlushDelayMs(size_t rows);
 
  private:
   void Prepended(size_t added);
@@ -31,7 +38,8 @@ class LogModel : public QAbstractListModel {
   zavik::Log& log_;
   size_t shown_ = 0;    // rows the view knows
   size_t pending_ = 0;  // lines on top of them not yet announced
-  bool flushQueued_ = false;
+  bool live_ = true;
+  QTimer flushTimer_;
 };
 
 }  // namespace zavik
