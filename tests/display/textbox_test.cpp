@@ -76,6 +76,30 @@ TEST_F(TextboxTest, ByteCellsCopyTheGlyphFromTheFontBitmapByExclusiveOr) {
   EXPECT_GT(Count(left, top, left + 7, top + 15, 0xFFFFFF ^ Palette(2)), 10);
 }
 
+TEST_F(TextboxTest, WithoutAFontBitmapByteCellsArePrintedInTheirColour) {
+  p().Enter([&] { LoadFontBitmap(p(), TempDir("none") + "/missing.bmp"); });
+  EXPECT_FALSE(p().disp.FontBitmapLoaded);
+  Open(1, 0, 4, 1, ByteMode);
+  Put(1, 0, 0, 14, 0, {'A'});
+  EXPECT_GT(Count(8, 29, 15, 44, Palette(14)), 5);
+  EXPECT_EQ(Count(8, 29, 15, 44, Palette(14)) + Count(8, 29, 15, 44, Palette(0)), 8 * 16);
+}
+
+TEST_F(TextboxTest, TheShippedFontBitmapLoads) {
+  p().Enter([&] { LoadFontBitmap(p(), std::string(ZAVIK_BUILD_DIR) + "/zavik.bmp"); });
+  ASSERT_TRUE(p().disp.FontBitmapLoaded);
+  const Surface& font = p().disp.FontBitmap;
+  EXPECT_EQ(font.Width(), 512);
+  EXPECT_EQ(font.Height(), 256);
+  int ink = 0, below = 0;
+  for (int ch : {0x41, 0x5C, 0xB1}) {
+    for (int y = 0; y < 16; ++y)
+      for (int x = 0; x < 8; ++x) (y < 13 ? ink : below) += font.GetPixel(8 * (ch >> 4) + x, 16 * (ch & 15) + y) != 0;
+  }
+  EXPECT_GT(ink, 30);
+  EXPECT_EQ(below, 0) << "glyphs use 13 rows";
+}
+
 TEST_F(TextboxTest, PutStringStringForms) {
   Open(0, 0, 10, 2, ByteMode);
   // Options 0x1000: inline bytes, one doubleword for three of them.
