@@ -27,12 +27,13 @@ class ServicesTest : public ::testing::Test {
   const std::string& folder() const { return folder_; }
 
   // Doublewords into data memory from offset `at`, directly.
-  void Poke(uint32_t at, std::initializer_list<uint32_t> words) {
+  static void PokeInto(Player& q, uint32_t at, std::initializer_list<uint32_t> words) {
     for (uint32_t w : words) {
-      for (int i = 0; i < 4; ++i) p().m.DataMemory.bytes.at(at + i) = static_cast<uint8_t>(w >> (8 * i));
+      for (int i = 0; i < 4; ++i) q.m.DataMemory.bytes.at(at + i) = static_cast<uint8_t>(w >> (8 * i));
       at += 4;
     }
   }
+  void Poke(uint32_t at, std::initializer_list<uint32_t> words) { PokeInto(p(), at, words); }
   void PokeBytes(uint32_t at, const std::string& bytes) {
     for (char c : bytes) p().m.DataMemory.bytes.at(at++) = static_cast<uint8_t>(c);
   }

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 namespace fs = std::filesystem;
 
@@ -74,6 +75,44 @@ TEST_F(Modules, AttachAChosenFile) {
   EXPECT_EQ(Entry(0x200).Path, "");
   EXPECT_EQ(Entry(0x200).Size, 1234);
   EXPECT_EQ(Signals(), (std::vector<uint32_t>{0x40, 0x4F}));
+}
+
+// A headless host that remembers the titles of its file dialogs.
+class TitleHost : public HeadlessHost {
+ public:
+  std::vector<std::string> titles;
+  std::optional<std::string> ChooseFile(const std::string& title, const std::string& filter,
+                                        std::string& error) override {
+    titles.push_back(title);
+    filters.push_back(filter);
+    return HeadlessHost::ChooseFile(title, filter, error);
+  }
+  std::vector<std::string> filters;
+};
+
+TEST_F(Modules, DialogTitleNamesTheFirstOpenWindow) {
+  TitleHost titled;
+  titled.messages = nullptr;
+  Player q(titled, std::string(ZAVIK_BUILD_DIR) + "/zavik-run", folder() + "/app.bin");
+  q.Start();
+  auto attach = [&] {
+    PokeInto(q, L, {SigRecord, 2, Magic, 0, 0});
+    PokeInto(q, 0x300, {0xA0, 0xE0, 0x200, 0, L, 15, 0x00});
+    q.m.Regs[EBX] = 0x300;
+    q.Enter([&] {
+      q.svc.LibraryInited = true;
+      ApiDispatch(q, 0xC7);
+    });
+  };
+  attach();
+  for (int slot : {5, 3}) {
+    q.disp.WindowTable[slot].hwnd = 100 + slot;
+    q.disp.WindowTable[slot].form = titled.CreateWindow(slot);
+    q.disp.WindowTable[slot].form->SetCaption("Window " + std::to_string(slot));
+  }
+  attach();
+  EXPECT_EQ(titled.titles, (std::vector<std::string>{"zavik:(open)", "zavik:(open) for Window 3"}));
+  EXPECT_EQ(titled.filters.at(0), "全てのファイル(*.*)|*.*|");
 }
 
 TEST_F(Modules, EachAttachReportsItsOwnOutcome) {

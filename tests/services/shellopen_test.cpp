@@ -34,14 +34,11 @@ class ShellOpenTest : public ServicesTest {
   // [0x20, p1..p4, the 12 name bytes, 0] at the system API gate.
   void Open(const std::string& name12) {
     Player& q = *player_;
-    for (uint32_t i = 0; i < 5; ++i) PokeTo(q, 0x100 + 4 * i, i == 0 ? 0x20 : i);
+    PokeInto(q, 0x100, {0x20, 1, 2, 3, 4});
     for (size_t i = 0; i < 12; ++i) q.m.DataMemory.bytes[0x114 + i] = static_cast<uint8_t>(name12[i]);
-    PokeTo(q, 0x120, 0);
+    PokeInto(q, 0x120, {0});
     q.m.Regs[EBX] = 0x100;
     q.Enter([&] { ApiDispatch(q, 0xCC); });
-  }
-  static void PokeTo(Player& q, uint32_t at, uint32_t v) {
-    for (int b = 0; b < 4; ++b) q.m.DataMemory.bytes[at + b] = static_cast<uint8_t>(v >> (8 * b));
   }
   ResultHost host_;
   std::unique_ptr<Player> player_;
