@@ -1,0 +1,65 @@
+// Tones through QSoundEffect on the real sound service (PulseAudio here).
+#include <gtest/gtest.h>
+
+#include <QAudioDevice>
+#include <QMediaDevices>
+#include <QSignalSpy>
+#include <QSoundEffect>
+#include <fstream>
+
+#include "desktop_rig.h"
+#include "support/testkit.h"
+
+namespace zavik::test {
+namespace {
+
+// A RIFF WAVE file of the tone format: 64000 samples per second, mono, 16 bits, a square
+// wave of `cycle` samples repeated to `samples`.
+void WriteTone(const std::string& path, int samples, int cycle) {
+  auto le32 = [](uint32_t v) { return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; };
+  auto le16 = [](uint16_t v) { return std::string{char(v), char(v >> 8)}; };
+  std::string data;
+  for (int i = 0; i < samples; ++i) data += le16(static_cast<uint16_t>(i % cycle < cycle / 2 ? 5000 : -5000));
+  std::string file = "RIFF" + le32(36 + data.size()) + "WAVEfmt " + le32(16) + le16(1) + le16(1) + le32(64000) +
+                     le32(128000) + le16(2) + le16(16) + "data" + le32(data.size()) + data;
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << file;
+}
+
+class SoundTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (QMediaDevices::audioOutputs().isEmpty()) GTEST_SKIP() << "no audio output (is PulseAudio running?)";
+  }
+};
+
+TEST_F(SoundTest, PlaysLoopingAndReloadsARewrittenFile) {
+  QtHost host;
+  const std::string path = TempDir("tone") + "/zavik_tone.wav";
+  WriteTone(path, 1600, 145);
+  host.PlayLooping(path);
+  ASSERT_NE(host.Sound(), nullptr);
+  const QSoundEffect& sound = *host.Sound();
+  const auto playing = [&] { return sound.status() == QSoundEffect::Ready && sound.isPlaying(); };
+  EXPECT_EQ(sound.loopCount(), QSoundEffect::Infinite);
+  ASSERT_TRUE(DesktopRig::RunUntil(playing, 5000)) << "status " << sound.status();
+
+  // The same name, new contents: the sound is loaded again, not kept from before.
+  QSignalSpy status(&sound, &QSoundEffect::statusChanged);
+  WriteTone(path, 1024, 64);
+  host.PlayLooping(path);
+  ASSERT_TRUE(DesktopRig::RunUntil(playing, 5000)) << "status " << sound.status();
+  EXPECT_GE(status.count(), 2);  // through Null and Loading to Ready
+  EXPECT_EQ(sound.source(), QUrl::fromLocalFile(QString::fromStdString(path)));
+
+  host.StopSound();
+  EXPECT_TRUE(DesktopRig::RunUntil([&] { return !sound.isPlaying(); }, 2000));
+}
+
+TEST_F(SoundTest, StoppingBeforeAnyToneIsHarmless) {
+  QtHost host;
+  host.StopSound();
+  EXPECT_EQ(host.Sound(), nullptr);
+}
+
+}  // namespace
+}  // namespace zavik::test
