@@ -1,7 +1,7 @@
 #include "host/qt/qt_host.h"
 
 #include <QCoreApplication>
-#include <QFileInfo>
+#include <QFile>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QScreen>
@@ -15,6 +15,7 @@
 #include "host/qt/qt_window.h"
 #include "host/qt/zavik_win.h"
 #include "player.h"
+#include "services/opener.h"
 
 namespace zavik {
 
@@ -85,15 +86,7 @@ bool QtHost::StartProcess(const std::string& program, const std::vector<std::str
 }
 
 int QtHost::OpenDocument(const std::string& path, const std::string& workingFolder) {
-  // TODO: open through the services' document opener (services/opener.h) once it lands;
-  // until then xdg-open is started directly, with an argument list, never a shell.
-  constexpr int Opened = 33, NotFound = 2, NoAssociation = 31;
-  if (!QFileInfo::exists(QFile::decodeName(path.c_str()))) return NotFound;
-  QProcess opener;
-  opener.setProgram(QStringLiteral("xdg-open"));
-  opener.setArguments({QFile::decodeName(path.c_str())});
-  opener.setWorkingDirectory(QFile::decodeName(workingFolder.c_str()));
-  return opener.startDetached() ? Opened : NoAssociation;
+  return OpenWithDesktop(path, workingFolder);
 }
 
 std::unique_ptr<HostWindow> QtHost::CreateWindow(int slot) {
