@@ -214,12 +214,13 @@ emit_tone:
     pop eax
     jmp emit
 
-; rearm_timer: the next step, STEP_MS after the last one was due.
+; rearm_timer: the next step, [step_ms] from now. (Counting from the last due time would
+; make a late program catch up with a burst of steps.)
 rearm_timer:
     call make_room
     mov eax, 0x78                           ; TimerSet
     call emit
-    mov eax, TIMER_ARM | TIMER_INTERVAL
+    mov eax, TIMER_BASE | TIMER_ARM | TIMER_INTERVAL
     call emit
     mov eax, TIMER_CODE
     call emit

@@ -4,28 +4,29 @@ ZAVIK_APP main, 0x1000, 0
 
 section .text
 main:
-    ZCALL init_list
-    ZCALL wait_list
+    ZCALL init_list                        ; window, text box, greeting
+    ZCALL wait_list                        ; returns once a signal is in the buffer
     ZCALL exit_list
-    jmp $
+    jmp $                                  ; (AppExit does not return while the console is hidden)
 
 section .data
 init_list:
     LibraryInit
     SignalBufferInit 64, signal_buffer, 0, 0xFFFFFFFF
-    SignalDefine 0x7E, KIND_KEY, 0, 1      ; every key press
+    SignalDefine 0xFFF, KIND_KEY, KEY_DOWN_FLAG, 1       ; every key down: signal 1..0x1000
     WindowOpen window, 0, 256, 64
-    TextboxOpen 1, text_box, 0, 30, 2, 8, 8, window, 0xC0, 0x20
-    PutBytes 1, 0, text_box, 15, 0, "Hello from ZAVIK!"
-    PutBytes 1, 1, text_box, 11, 0, "Press a key to leave."
+    TextboxOpen TEXTBOX_FRAMED, text_box, COLOUR_BLACK, 30, 2, 8, 8, window, MODE_FONTCODE, 0x20
+    PutBytes 1, 0, text_box, COLOUR_WHITE, COLOUR_BLACK, "Hello from ZAVIK!"
+    PutBytes 1, 1, text_box, COLOUR_YELLOW, COLOUR_BLACK, "Press a key to leave."
     ListEnd
 wait_list:
-    SignalAck 1, 0, 0                      ; wait for a signal
+    SignalAck ACK_WAIT_SIGNAL, 0, 0
     ListEnd
 exit_list:
     AppExit
     ListEnd
-window:      dd 0
-signal_buffer: times 16 dd 0
-text_box:    times 16 + 30 * 2 * 2 dd 0
+
+window:        dd 0
+signal_buffer: times 16 + 4 dd 0           ; 64 bytes, and room for a rewind record's end
+text_box:      times TEXTBOX_BYTES(30, 2) db 0
 ZAVIK_END
