@@ -10,6 +10,7 @@
 
 #include "console/format.h"
 #include "core/machine.h"
+#include "core/hot.h"
 #include "player.h"
 
 namespace zavik {
@@ -17,11 +18,11 @@ namespace zavik {
 // CF, PF, AF, ZF, SF and OF: cleared first by AluAdd, AluOr and AluSub.
 inline constexpr uint32_t SixFlags = CF | PF | AF | ZF | SF | OF;
 
-inline uint32_t SignBit(uint32_t v) { return v >> 31; }
+ZAVIK_HOT uint32_t SignBit(uint32_t v) { return v >> 31; }
 
 // d <- d + s (32-bit wrap); CF is the carry out of bit 31; OF is set when the sign of the
 // result differs from the sign of d.
-inline void AluAdd(Machine& m, uint32_t& d, uint32_t s) {
+ZAVIK_HOT void AluAdd(Machine& m, uint32_t& d, uint32_t s) {
   const uint64_t sum = static_cast<uint64_t>(d) + s;
   const auto r = static_cast<uint32_t>(sum);
   uint32_t f = m.EFLAGS & ~SixFlags;
@@ -34,7 +35,7 @@ inline void AluAdd(Machine& m, uint32_t& d, uint32_t s) {
 }
 
 // d <- d OR s; ZF, or SF for a result with bit 31 set; the other four flags cleared.
-inline void AluOr(Machine& m, uint32_t& d, uint32_t s) {
+ZAVIK_HOT void AluOr(Machine& m, uint32_t& d, uint32_t s) {
   const uint32_t r = d | s;
   uint32_t f = m.EFLAGS & ~SixFlags;
   if (r == 0) {
@@ -47,12 +48,12 @@ inline void AluOr(Machine& m, uint32_t& d, uint32_t s) {
 }
 
 // Sets the flags of the value v as AluOr (v, 0) does (AND, XOR, TEST).
-inline void LogicFlags(Machine& m, uint32_t v) { AluOr(m, v, 0); }
+ZAVIK_HOT void LogicFlags(Machine& m, uint32_t v) { AluOr(m, v, 0); }
 
 // Returns a - b and sets the flags. CF and ZF compare the whole 32-bit values; size code 0
 // takes SF and OF from the low bytes and returns the byte difference sign-extended; any
 // other size code uses the 32-bit rules.
-inline uint32_t AluSub(Player& p, uint32_t a, uint32_t b, int sizeCode) {
+ZAVIK_HOT uint32_t AluSub(Player& p, uint32_t a, uint32_t b, int sizeCode) {
   Machine& m = p.m;
   uint32_t f = m.EFLAGS & ~SixFlags;
   if (a < b) f |= CF;
@@ -80,7 +81,7 @@ inline uint32_t AluSub(Player& p, uint32_t a, uint32_t b, int sizeCode) {
 // Returns v - 1 at the width (byte for wide = 0; word under the operand-size prefix,
 // else doubleword). SF is set only for v = 0; OF when the result is all ones below the
 // sign bit; ZF for a zero result. The other flags stay.
-inline uint32_t AluDec(Machine& m, uint32_t v, int wide) {
+ZAVIK_HOT uint32_t AluDec(Machine& m, uint32_t v, int wide) {
   uint32_t mask = 0xFFFFFFFFu;
   if (wide == 0) {
     mask = 0xFF;

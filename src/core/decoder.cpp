@@ -21,10 +21,9 @@ void ExecuteTwoByte(Player& p) {
   }
 }
 
-}  // namespace
-
-void Execute(Player& p) {
-  switch (p.m.InstrBytes[0]) {
+// The handler of a first byte, read top-down by instruction group.
+constexpr InstructionHandler HandlerFor(uint8_t opcode) {
+  switch (opcode) {
     // Two-operand arithmetic and logic.
     case 0x00: case 0x01: case 0x02: case 0x03:
     case 0x08: case 0x09: case 0x0A: case 0x0B:
@@ -33,97 +32,105 @@ void Execute(Player& p) {
     case 0x20: case 0x21: case 0x22: case 0x23:
     case 0x28: case 0x29: case 0x2A: case 0x2B:
     case 0x30: case 0x31: case 0x32: case 0x33:
-    case 0x38: case 0x39: case 0x3A: case 0x3B: return ArithmeticRm(p);
+    case 0x38: case 0x39: case 0x3A: case 0x3B: return ArithmeticRm;
     case 0x04: case 0x05: case 0x0C: case 0x0D: case 0x14: case 0x15: case 0x1C: case 0x1D:
     case 0x24: case 0x25: case 0x2C: case 0x2D: case 0x34: case 0x35: case 0x3C: case 0x3D:
-      return ArithmeticAccumulator(p);
-    case 0x80: case 0x81: case 0x82: case 0x83: return ArithmeticImmediate(p);
-    case 0x84: case 0x85: return TestRm(p);
-    case 0xA8: case 0xA9: return TestAccumulator(p);
+      return ArithmeticAccumulator;
+    case 0x80: case 0x81: case 0x82: case 0x83: return ArithmeticImmediate;
+    case 0x84: case 0x85: return TestRm;
+    case 0xA8: case 0xA9: return TestAccumulator;
     case 0x40: case 0x41: case 0x42: case 0x43:
-    case 0x44: case 0x45: case 0x46: case 0x47: return IncRegister(p);
+    case 0x44: case 0x45: case 0x46: case 0x47: return IncRegister;
     case 0x48: case 0x49: case 0x4A: case 0x4B:
-    case 0x4C: case 0x4D: case 0x4E: case 0x4F: return DecRegister(p);
+    case 0x4C: case 0x4D: case 0x4E: case 0x4F: return DecRegister;
 
     // Prefixes.
-    case 0x26: case 0x2E: case 0x36: case 0x3E: case 0x64: case 0x65: return SegmentOverridePrefix(p);
-    case 0x66: return OperandSizePrefix(p);
-    case 0x67: return AddressSizePrefix(p);
-    case 0xF2: case 0xF3: return RepeatPrefix(p);
+    case 0x26: case 0x2E: case 0x36: case 0x3E: case 0x64: case 0x65: return SegmentOverridePrefix;
+    case 0x66: return OperandSizePrefix;
+    case 0x67: return AddressSizePrefix;
+    case 0xF2: case 0xF3: return RepeatPrefix;
 
-    case 0x0F: return ExecuteTwoByte(p);
+    case 0x0F: return ExecuteTwoByte;
 
     // Data movement.
-    case 0x88: case 0x89: case 0x8A: case 0x8B: return MovRm(p);
-    case 0x8C: return MovFromSegment(p);
-    case 0x8D: return Lea(p);
-    case 0x8E: return MovToSegment(p);
-    case 0x86: case 0x87: return XchgRm(p);
+    case 0x88: case 0x89: case 0x8A: case 0x8B: return MovRm;
+    case 0x8C: return MovFromSegment;
+    case 0x8D: return Lea;
+    case 0x8E: return MovToSegment;
+    case 0x86: case 0x87: return XchgRm;
     case 0x90: case 0x91: case 0x92: case 0x93:
-    case 0x94: case 0x95: case 0x96: case 0x97: return XchgAccumulator(p);
-    case 0xA0: case 0xA1: case 0xA2: case 0xA3: return MovDirectOffset(p);
+    case 0x94: case 0x95: case 0x96: case 0x97: return XchgAccumulator;
+    case 0xA0: case 0xA1: case 0xA2: case 0xA3: return MovDirectOffset;
     case 0xB0: case 0xB1: case 0xB2: case 0xB3:
-    case 0xB4: case 0xB5: case 0xB6: case 0xB7: return MovByteImmediate(p);
+    case 0xB4: case 0xB5: case 0xB6: case 0xB7: return MovByteImmediate;
     case 0xB8: case 0xB9: case 0xBA: case 0xBB:
-    case 0xBC: case 0xBD: case 0xBE: case 0xBF: return MovDwordImmediate(p);
-    case 0xC6: case 0xC7: return MovRmImmediate(p);
-    case 0x98: return Cwde(p);
-    case 0x99: return Cdq(p);
+    case 0xBC: case 0xBD: case 0xBE: case 0xBF: return MovDwordImmediate;
+    case 0xC6: case 0xC7: return MovRmImmediate;
+    case 0x98: return Cwde;
+    case 0x99: return Cdq;
 
     // Stack.
-    case 0x06: case 0x0E: case 0x16: case 0x1E: return PushSegment(p);
-    case 0x07: case 0x17: case 0x1F: return PopSegment(p);
+    case 0x06: case 0x0E: case 0x16: case 0x1E: return PushSegment;
+    case 0x07: case 0x17: case 0x1F: return PopSegment;
     case 0x50: case 0x51: case 0x52: case 0x53:
-    case 0x54: case 0x55: case 0x56: case 0x57: return PushRegister(p);
+    case 0x54: case 0x55: case 0x56: case 0x57: return PushRegister;
     case 0x58: case 0x59: case 0x5A: case 0x5B:
-    case 0x5C: case 0x5D: case 0x5E: case 0x5F: return PopRegister(p);
-    case 0x60: return PushAll(p);
-    case 0x61: return PopAll(p);
-    case 0x68: return PushDwordImmediate(p);
-    case 0x6A: return PushByteImmediate(p);
-    case 0x8F: return PopRm(p);
-    case 0x9C: return PushFlags(p);
-    case 0x9D: return PopFlags(p);
-    case 0xC8: return EnterFrame(p);
-    case 0xC9: return LeaveFrame(p);
+    case 0x5C: case 0x5D: case 0x5E: case 0x5F: return PopRegister;
+    case 0x60: return PushAll;
+    case 0x61: return PopAll;
+    case 0x68: return PushDwordImmediate;
+    case 0x6A: return PushByteImmediate;
+    case 0x8F: return PopRm;
+    case 0x9C: return PushFlags;
+    case 0x9D: return PopFlags;
+    case 0xC8: return EnterFrame;
+    case 0xC9: return LeaveFrame;
 
     // Unary, multiply and divide.
-    case 0xF6: case 0xF7: return UnaryGroup(p);
-    case 0xFE: case 0xFF: return IncDecGroup(p);
-    case 0x69: case 0x6B: return ImulImmediate(p);
+    case 0xF6: case 0xF7: return UnaryGroup;
+    case 0xFE: case 0xFF: return IncDecGroup;
+    case 0x69: case 0x6B: return ImulImmediate;
 
     // Shifts and rotates.
-    case 0xC0: case 0xC1: case 0xD0: case 0xD1: case 0xD2: case 0xD3: return ShiftGroup(p);
+    case 0xC0: case 0xC1: case 0xD0: case 0xD1: case 0xD2: case 0xD3: return ShiftGroup;
 
     // Control transfer.
     case 0x70: case 0x71: case 0x72: case 0x73: case 0x74: case 0x75: case 0x76: case 0x77:
     case 0x78: case 0x79: case 0x7A: case 0x7B: case 0x7C: case 0x7D: case 0x7E: case 0x7F:
-      return JccShort(p);
-    case 0xEB: return JmpShort(p);
-    case 0xE9: return JmpNear(p);
-    case 0xEA: return JmpFar(p);
-    case 0xE8: return CallNear(p);
-    case 0xC3: return Ret(p);
-    case 0xE0: case 0xE1: case 0xE2: return LoopCounted(p);
-    case 0xE3: return Jecxz(p);
-    case 0x9A: return CallFarGate(p);
+      return JccShort;
+    case 0xEB: return JmpShort;
+    case 0xE9: return JmpNear;
+    case 0xEA: return JmpFar;
+    case 0xE8: return CallNear;
+    case 0xC3: return Ret;
+    case 0xE0: case 0xE1: case 0xE2: return LoopCounted;
+    case 0xE3: return Jecxz;
+    case 0x9A: return CallFarGate;
 
     // String instructions.
-    case 0xA4: case 0xA5: return Movs(p);
-    case 0xA6: case 0xA7: return Cmps(p);
-    case 0xAA: case 0xAB: return Stos(p);
-    case 0xAC: case 0xAD: return Lods(p);
-    case 0xAE: case 0xAF: return Scas(p);
+    case 0xA4: case 0xA5: return Movs;
+    case 0xA6: case 0xA7: return Cmps;
+    case 0xAA: case 0xAB: return Stos;
+    case 0xAC: case 0xAD: return Lods;
+    case 0xAE: case 0xAF: return Scas;
 
     // Port I/O, flags, breakpoint, halt.
-    case 0xEC: case 0xED: return PortIn(p);
-    case 0xEE: case 0xEF: return PortOut(p);
-    case 0xF8: case 0xF9: case 0xFA: case 0xFB: case 0xFC: case 0xFD: return FlagInstruction(p);
-    case 0xCC: return Breakpoint(p);
-    case 0xF4: return Halt(p);
+    case 0xEC: case 0xED: return PortIn;
+    case 0xEE: case 0xEF: return PortOut;
+    case 0xF8: case 0xF9: case 0xFA: case 0xFB: case 0xFC: case 0xFD: return FlagInstruction;
+    case 0xCC: return Breakpoint;
+    case 0xF4: return Halt;
 
-    default: return UndefinedOpcode(p);
+    default: return UndefinedOpcode;
   }
 }
+
+}  // namespace
+
+constinit const std::array<InstructionHandler, 256> HandlerTable = [] {
+  std::array<InstructionHandler, 256> table{};
+  for (int opcode = 0; opcode < 256; ++opcode) table[opcode] = HandlerFor(static_cast<uint8_t>(opcode));
+  return table;
+}();
 
 }  // namespace zavik

@@ -101,22 +101,31 @@ void Watchdog(Player& p) {
 
 }  // namespace
 
+// The trace slot and the count live in locals and are stored before every instruction,
+// so no instruction waits for the previous one's store of them; handlers and log lines see
+// the stored values. An instruction that asks for the end of the tick (a jump to itself)
+// is not counted.
 LoopExit RunInstructions(Player& p, int64_t budget) {
   Machine& m = p.m;
   const Console& con = p.con;
   const Services& svc = p.svc;
+  int traceNext = m.EipTraceNext;
+  auto count = static_cast<uint32_t>(m.InstrCount);
   for (int64_t n = 0; n < budget; ++n) {
     Fetch(m);
-    m.InstrStart = m.EIP;
-    m.EIP += 1;
-    m.EipTrace[m.EipTraceNext] = m.InstrStart;
-    m.EipTraceNext = (m.EipTraceNext + 1) & 127;
+    const uint32_t start = m.EIP;
+    m.InstrStart = start;
+    m.EIP = start + 1;
+    m.EipTrace[traceNext] = start;
+    traceNext = (traceNext + 1) & 127;
+    m.EipTraceNext = traceNext;
     Execute(p);
     if (m.LeaveLoopNow) {
       m.LeaveLoopNow = false;
       return LoopExit::LeftLoop;
     }
-    m.InstrCount = static_cast<int32_t>(static_cast<uint32_t>(m.InstrCount) + 1);
+    if (!m.EndTickAfterInstruction) ++count;
+    m.InstrCount = static_cast<int32_t>(count);
     if (m.PrefixLife != 0) {
       if (m.PrefixLife == 1) EndPrefixedInstruction(m);
       m.PrefixLife -= 1;

@@ -74,7 +74,8 @@ struct Machine {
   int AddrSizePrefix = 0;
   int RepPrefix = 0;
   int PrefixLife = 0;
-  // Set by an instruction that asks the loop to end the tick after it (jump to itself).
+  // Set by an instruction that asks the loop to end the tick after it without counting it
+  // (a jump to itself).
   bool EndTickAfterInstruction = false;
   // Set by the compressed-image stop: leave the loop at once, skipping the end-of-instruction step.
   bool LeaveLoopNow = false;

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "core/access.h"
+#include "core/hot.h"
 #include "core/machine.h"
 #include "player.h"
 
@@ -37,29 +38,29 @@ struct OperandValues {
 };
 
 // Little-endian fields of the instruction bytes.
-inline uint32_t InstrByte(const Machine& m, int at) { return m.InstrBytes[at]; }
-inline uint32_t InstrWord(const Machine& m, int at) {
+ZAVIK_HOT uint32_t InstrByte(const Machine& m, int at) { return m.InstrBytes[at]; }
+ZAVIK_HOT uint32_t InstrWord(const Machine& m, int at) {
   return m.InstrBytes[at] | (static_cast<uint32_t>(m.InstrBytes[at + 1]) << 8);
 }
-inline uint32_t InstrDword(const Machine& m, int at) {
+ZAVIK_HOT uint32_t InstrDword(const Machine& m, int at) {
   uint32_t v;
   std::memcpy(&v, m.InstrBytes.data() + at, 4);
   return v;
 }
 // The signed byte at `at`, extended to 32 bits.
-inline uint32_t InstrSignedByte(const Machine& m, int at) {
+ZAVIK_HOT uint32_t InstrSignedByte(const Machine& m, int at) {
   return static_cast<uint32_t>(static_cast<int32_t>(static_cast<int8_t>(m.InstrBytes[at])));
 }
 
 // The width of an operand: bytes without WideFlag, words under the operand-size prefix,
 // doublewords otherwise.
-inline int OperandWidth(const Machine& m, uint8_t flags) {
+ZAVIK_HOT int OperandWidth(const Machine& m, uint8_t flags) {
   if (!(flags & WideFlag)) return ByteWidth;
   return m.OpSizePrefix ? WordWidth : DwordWidth;
 }
 
 // The segment register index chosen by a segment-override prefix, or `def`.
-inline int SegmentIndex(const Machine& m, int def) {
+ZAVIK_HOT int SegmentIndex(const Machine& m, int def) {
   switch (m.SegOverride) {
     case 0: return def;
     case 0x26: return ES;
@@ -73,7 +74,7 @@ inline int SegmentIndex(const Machine& m, int def) {
 }
 
 // The selector of a memory operand.
-inline int32_t OperandSelector(const Machine& m, const OperandRef& op) {
+ZAVIK_HOT int32_t OperandSelector(const Machine& m, const OperandRef& op) {
   return m.SegRegs[SegmentIndex(m, op.SegIndex)];
 }
 
@@ -84,7 +85,7 @@ inline int32_t OperandSelector(const Machine& m, const OperandRef& op) {
 [[noreturn]] void WordRegisterSourceUnsupported(Player& p);
 
 // Decodes the ModR/M byte at InstrBytes[pos], with its SIB byte and displacement.
-inline OperandRef DecodeModRM(Player& p, int pos, uint8_t flags) {
+ZAVIK_HOT OperandRef DecodeModRM(Player& p, int pos, uint8_t flags) {
   const Machine& m = p.m;
   const uint32_t modrm = m.InstrBytes[pos];
   const uint32_t mod = modrm >> 6;
@@ -134,14 +135,14 @@ inline OperandRef DecodeModRM(Player& p, int pos, uint8_t flags) {
 }
 
 // Register number r at a width, zero-extended. Bytes 4..7 are AH, CH, DH, BH.
-inline uint32_t ReadRegister(const Machine& m, int r, int width) {
+ZAVIK_HOT uint32_t ReadRegister(const Machine& m, int r, int width) {
   if (width == DwordWidth) return Reg32(m, r);
   if (width == WordWidth) return Reg32(m, r) & 0xFFFF;
   return r < 4 ? Reg32(m, r) & 0xFF : (Reg32(m, r - 4) >> 8) & 0xFF;
 }
 
 // Stores the low bits of value into register number r at a width; the other bits stay.
-inline void WriteRegister(Machine& m, int r, int width, uint32_t value) {
+ZAVIK_HOT void WriteRegister(Machine& m, int r, int width, uint32_t value) {
   if (width == DwordWidth) {
     SetReg32(m, r, value);
   } else if (width == WordWidth) {
@@ -154,7 +155,7 @@ inline void WriteRegister(Machine& m, int r, int width, uint32_t value) {
 }
 
 // Reads memory at a width.
-inline uint32_t ReadMemory(const Player& p, int32_t selector, uint32_t offset, int width) {
+ZAVIK_HOT uint32_t ReadMemory(const Player& p, int32_t selector, uint32_t offset, int width) {
   const auto at = static_cast<int32_t>(offset);
   if (width == DwordWidth) return GuestReadDword(p, selector, at);
   if (width == WordWidth) return GuestReadWord(p, selector, at);
@@ -162,7 +163,7 @@ inline uint32_t ReadMemory(const Player& p, int32_t selector, uint32_t offset, i
 }
 
 // Writes memory at a width, following the write rules byte by byte.
-inline void WriteMemory(Player& p, int32_t selector, uint32_t offset, int width, uint32_t value) {
+ZAVIK_HOT void WriteMemory(Player& p, int32_t selector, uint32_t offset, int width, uint32_t value) {
   const auto at = static_cast<int32_t>(offset);
   if (width == DwordWidth) {
     GuestWriteDword(p, selector, at, value);
@@ -174,14 +175,14 @@ inline void WriteMemory(Player& p, int32_t selector, uint32_t offset, int width,
 }
 
 // The r/m operand's value at the operand width.
-inline uint32_t ReadRm(const Player& p, const OperandRef& op) {
+ZAVIK_HOT uint32_t ReadRm(const Player& p, const OperandRef& op) {
   if (op.IsRegister) return ReadRegister(p.m, static_cast<int>(op.Ea), op.Width);
   return ReadMemory(p, OperandSelector(p.m, op), op.Ea, op.Width);
 }
 
 // Both operand values: with RegIsDest the Reg register is the destination and the r/m
 // operand the source, otherwise the other way round.
-inline OperandValues ReadOperands(Player& p, const OperandRef& op) {
+ZAVIK_HOT OperandValues ReadOperands(Player& p, const OperandRef& op) {
   const uint32_t reg = ReadRegister(p.m, op.Reg, op.Width);
   if (op.Flags & RegIsDest) {
     if (op.IsRegister && op.Width == WordWidth) WordRegisterSourceUnsupported(p);
@@ -191,7 +192,7 @@ inline OperandValues ReadOperands(Player& p, const OperandRef& op) {
 }
 
 // Stores into the r/m operand at the operand width.
-inline void WriteRm(Player& p, const OperandRef& op, uint32_t value) {
+ZAVIK_HOT void WriteRm(Player& p, const OperandRef& op, uint32_t value) {
   if (op.IsRegister) {
     WriteRegister(p.m, static_cast<int>(op.Ea), op.Width, value);
   } else {
@@ -200,7 +201,7 @@ inline void WriteRm(Player& p, const OperandRef& op, uint32_t value) {
 }
 
 // Stores into the destination: the Reg register with RegIsDest, else the r/m operand.
-inline void WriteOperand(Player& p, const OperandRef& op, uint32_t value) {
+ZAVIK_HOT void WriteOperand(Player& p, const OperandRef& op, uint32_t value) {
   if (op.Flags & RegIsDest) {
     WriteRegister(p.m, op.Reg, op.Width, value);
   } else {

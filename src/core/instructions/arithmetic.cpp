@@ -12,7 +12,7 @@ namespace {
 
 // Operation k (0 ADD, 1 OR, 2 ADC, 3 SBB, 4 AND, 5 SUB, 6 XOR, 7 CMP) on d and s; returns
 // the result, which is d itself for CMP. The size code goes to AluSub.
-inline uint32_t Apply(Player& p, int k, uint32_t d, uint32_t s, int sizeCode) {
+ZAVIK_HOT uint32_t Apply(Player& p, int k, uint32_t d, uint32_t s, int sizeCode) {
   Machine& m = p.m;
   switch (k) {
     case 0: AluAdd(m, d, s); return d;
@@ -108,8 +108,8 @@ void IncRegister(Player& p) {
   const uint32_t carry = m.EFLAGS & CF;
   uint32_t v = Reg32(m, r);
   AluAdd(m, v, 1);
-  SetReg32(m, r, v);
   m.EFLAGS = (m.EFLAGS & ~CF) | carry;
+  SetReg32(m, r, v);
 }
 
 // Under 0x66 only bits 0-15 of the register receive the word result.

@@ -58,16 +58,13 @@ void Setcc(Player& p) {
   p.m.EIP += op.Length;
 }
 
-// EB FE jumps to its own first byte: the tick ends after it, and the instruction is not
-// counted, so a guest idling in such a loop costs one instruction per tick.
+// EB FE jumps to its own first byte: the tick ends after it, and the loop does not count
+// it, so a guest idling in such a loop costs one instruction per tick.
 void JmpShort(Player& p) {
   Machine& m = p.m;
   m.EIP += 1;
   JumpRelative(m, InstrSignedByte(m, 1));
-  if (m.InstrBytes[1] == 0xFE) {
-    m.InstrCount = static_cast<int32_t>(static_cast<uint32_t>(m.InstrCount) - 1);
-    m.EndTickAfterInstruction = true;
-  }
+  if (m.InstrBytes[1] == 0xFE) m.EndTickAfterInstruction = true;
 }
 
 void JmpNear(Player& p) {

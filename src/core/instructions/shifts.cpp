@@ -1,7 +1,8 @@
 // Shifts and rotates: a shift by n is n one-bit steps on a 32-bit working value, each
 // built on ShiftLeftOne or ShiftRightOne. A byte or word operand's working value is not
 // cut back to its width between steps, so ZF, SF and OF describe the 32-bit working value,
-// while the carry is taken at the operand width.
+// while the carry is taken at the operand width. SHL, SHR and SAR compute the n steps in
+// one go; the rotates run them one by one.
 #include "core/instructions/instructions.h"
 
 namespace zavik {
@@ -35,20 +36,18 @@ uint32_t ShiftRightOne(Machine& m, uint32_t v) {
   return r;
 }
 
-// One step of operation `reg` on d, with m the top-bit mask of the operand width.
-uint32_t ShiftStep(Machine& m, int reg, uint32_t d, uint32_t mask) {
+// One step of rotate `reg` (0 ROL, 1 ROR, 2 RCL, 3 RCR) on d, with mask the top bit of
+// the operand width.
+uint32_t RotateStep(Machine& m, int reg, uint32_t d, uint32_t mask) {
   const uint32_t top = (d & mask) ? 1 : 0;
   const uint32_t low = d & 1;
   const uint32_t carryBefore = m.EFLAGS & CF;
   uint32_t cy;
   switch (reg) {
-    case 0: cy = top; d = ShiftLeftOne(m, d) | cy; break;                     // ROL
-    case 1: cy = low; d = ShiftRightOne(m, d) | (cy ? mask : 0); break;       // ROR
-    case 2: cy = top; d = ShiftLeftOne(m, d) | carryBefore; break;            // RCL
-    case 3: cy = low; d = ShiftRightOne(m, d) | (carryBefore ? mask : 0); break;  // RCR
-    case 4: cy = top; d = ShiftLeftOne(m, d); break;                          // SHL
-    case 5: cy = low; d = ShiftRightOne(m, d); break;                         // SHR
-    default: cy = low; d = ShiftRightOne(m, d) | (d & mask); break;           // SAR
+    case 0: cy = top; d = ShiftLeftOne(m, d) | cy; break;
+    case 1: cy = low; d = ShiftRightOne(m, d) | (cy ? mask : 0); break;
+    case 2: cy = top; d = ShiftLeftOne(m, d) | carryBefore; break;
+    default: cy = low; d = ShiftRightOne(m, d) | (carryBefore ? mask : 0); break;
   }
   m.EFLAGS = (m.EFLAGS & ~CF) | cy;
   return d;
@@ -68,6 +67,28 @@ uint32_t TopBit(int width) {
   return 0x80000000u;
 }
 
+// SHL, SHR and SAR by n in one go. The result and the flags are those of n single steps:
+// v is the working value before the last step, whose primitive sets ZF, SF and OF.
+uint32_t ShiftLeftBy(Machine& m, uint32_t d, uint32_t n, uint32_t mask) {
+  const uint32_t v = d << (n - 1);
+  const uint32_t carry = (v & mask) ? 1 : 0;
+  const uint32_t r = ShiftLeftOne(m, v);
+  m.EFLAGS = (m.EFLAGS & ~CF) | carry;
+  return r;
+}
+
+uint32_t ShiftRightBy(Machine& m, uint32_t d, uint32_t n) {
+  return ShiftRightOne(m, d >> (n - 1));  // CF is bit 0 of v, as the step takes it
+}
+
+// The step ORs the top bit back in, which is an arithmetic shift within the operand width.
+uint32_t ShiftArithmeticBy(Machine& m, uint32_t d, uint32_t n, uint32_t mask) {
+  const uint32_t widthBits = (mask << 1) - 1;  // 0xFF, 0xFFFF, or all bits (wraps to 0xFFFFFFFF)
+  const uint32_t extended = (d & mask) ? d | ~widthBits : d;
+  const uint32_t v = static_cast<uint32_t>(static_cast<int32_t>(extended) >> (n - 1)) & widthBits;
+  return ShiftRightOne(m, v) | (v & mask);
+}
+
 }  // namespace
 
 void ShiftGroup(Player& p) {
@@ -79,7 +100,14 @@ void ShiftGroup(Player& p) {
   if (count == 0 || op.Reg == 6) return;
   const uint32_t mask = TopBit(op.Width);
   uint32_t d = old;
-  for (uint32_t i = 0; i < count; ++i) d = ShiftStep(m, op.Reg, d, mask);
+  switch (op.Reg) {
+    case 4: d = ShiftLeftBy(m, d, count, mask); break;
+    case 5: d = ShiftRightBy(m, d, count); break;
+    case 7: d = ShiftArithmeticBy(m, d, count, mask); break;
+    default:
+      for (uint32_t i = 0; i < count; ++i) d = RotateStep(m, op.Reg, d, mask);
+      break;
+  }
   if (d != old) WriteRm(p, op, d);
 }
 

@@ -1,0 +1,9 @@
+// Marks the small helpers of the instruction handlers' hot path that must be inlined into
+// every handler: operand access, memory fast paths and flag arithmetic.
+#pragma once
+
+#if defined(__GNUC__)
+#define ZAVIK_HOT inline __attribute__((always_inline))
+#else
+#define ZAVIK_HOT inline
+#endif
