@@ -21,6 +21,14 @@ constexpr int64_t DayMs = 86'400'000;
 constexpr int64_t MidnightDropMs = DayMs / 2;
 constexpr int32_t MaxWholeSeconds = 1023;
 
+// ClockMs as of now. Before the clock's first refresh (a program's first tick) it is read
+// here, so that a time base taken then is the time of day and not 0, which would put the
+// due time hours in the past and fire the timer at once.
+int32_t ClockNow(Player& p) {
+  if (p.svc.LastTimeOfDayMs < 0) ClockRefresh(p);
+  return p.svc.ClockMs;
+}
+
 void ReadIgnored(Player& p, int count) {
   for (int i = 0; i < count; ++i) ReadParam(p);
 }
@@ -89,7 +97,7 @@ Next TimerSet(Player& p) {
   if (options & 0x80) return TimeDifference(p, options);
   if (options & 0x20) {
     if (s.TimerArmed) RunningTimerChanged(p);
-    s.TimerDue = s.ClockMs;
+    s.TimerDue = ClockNow(p);
   }
   if (options & 0x01) s.TimerArmed = false;
   if (options & 0x02) {
@@ -109,7 +117,7 @@ Next TimerSet(Player& p) {
 
 void TimerExpiryCheck(Player& p) {
   Services& s = p.svc;
-  if (s.ClockMs < s.TimerDue || !s.TimerArmed) return;
+  if (!s.TimerArmed || ClockNow(p) < s.TimerDue) return;
   PostEvent(p, ClassTimer, s.TimerSignal);
   s.TimerArmed = false;
 }

@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <initializer_list>
+#include <map>
+#include <optional>
 #include <string>
 
 #include "core/machine.h"
@@ -15,6 +18,29 @@
 namespace zavik::test {
 
 inline constexpr uint32_t Key = 0x100;
+
+// Sets environment variables for a test and restores them afterwards.
+class ScopedEnv {
+ public:
+  void Set(const std::string& name, const std::string& value) {
+    if (!saved_.count(name)) {
+      const char* old = std::getenv(name.c_str());
+      saved_[name] = old ? std::optional<std::string>(old) : std::nullopt;
+    }
+    ::setenv(name.c_str(), value.c_str(), 1);
+  }
+  ~ScopedEnv() {
+    for (const auto& [name, value] : saved_) {
+      if (value)
+        ::setenv(name.c_str(), value->c_str(), 1);
+      else
+        ::unsetenv(name.c_str());
+    }
+  }
+
+ private:
+  std::map<std::string, std::optional<std::string>> saved_;
+};
 
 class ServicesTest : public ::testing::Test {
  protected:

@@ -102,29 +102,6 @@ TEST_F(ShellOpenTest, NamesWithSeparatorsAreNotFound) {
   }
 }
 
-// Sets environment variables for a test and restores them afterwards.
-class ScopedEnv {
- public:
-  void Set(const std::string& name, const std::string& value) {
-    if (!saved_.count(name)) {
-      const char* old = std::getenv(name.c_str());
-      saved_[name] = old ? std::optional<std::string>(old) : std::nullopt;
-    }
-    ::setenv(name.c_str(), value.c_str(), 1);
-  }
-  ~ScopedEnv() {
-    for (const auto& [name, value] : saved_) {
-      if (value)
-        ::setenv(name.c_str(), value->c_str(), 1);
-      else
-        ::unsetenv(name.c_str());
-    }
-  }
-
- private:
-  std::map<std::string, std::optional<std::string>> saved_;
-};
-
 // A private desktop: a made-up document type recognised by its first bytes, and a
 // handler for it registered with xdg-mime that writes a marker file.
 class DesktopOpener : public ::testing::Test {

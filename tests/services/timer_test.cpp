@@ -44,6 +44,14 @@ TEST_F(Timer, FiresAtTheFirstTickAtWhichTheClockHasReachedIt) {
   EXPECT_EQ(Signals(), 1);  // one-shot
 }
 
+TEST_F(Timer, TimeBaseBeforeTheFirstRefreshIsTheTimeOfDay) {
+  ASSERT_EQ(p().svc.ClockMs, 0);  // no refresh yet
+  Run(0x200, {0x78, 0x33, 7, 0x80000000, 0, 0, 0x00});
+  EXPECT_EQ(p().svc.TimerDue, 12 * 3600 * 1000 + 500);
+  Check();
+  EXPECT_EQ(Signals(), 0);
+}
+
 TEST_F(Timer, RunsThroughTicksOfTheVirtualClock) {
   host().virtualSeconds = 10.0;
   rig().Ticks(1);
@@ -65,14 +73,15 @@ TEST_F(Timer, Intervals) {
     int32_t due;
   };
   const Case cases[] = {
-      {0x32, 0, 0, 1, 1023000},             // any high part: 1023 s
-      {0x32, 0, 5000, 0, 1023000},          // whole seconds cut to 1023
-      {0x32, 0xFFC00000, 1023, 0, 1023999},  // 1023 + 1023/1024 s
-      {0x32, 0x00400000, 0, 0, 0},          // 1/1024 s truncates to 0 ms
-      {0x32, 0, 0xFFFFFFFF, 0, -1000},      // negative: a due time in the past
+      {0x12, 0, 0, 1, 1023000},             // any high part: 1023 s
+      {0x12, 0, 5000, 0, 1023000},          // whole seconds cut to 1023
+      {0x12, 0xFFC00000, 1023, 0, 1023999},  // 1023 + 1023/1024 s
+      {0x12, 0x00400000, 0, 0, 0},          // 1/1024 s truncates to 0 ms
+      {0x12, 0, 0xFFFFFFFF, 0, -1000},      // negative: a due time in the past
   };
   for (const Case& c : cases) {
     p().svc.TimerArmed = false;
+    p().svc.TimerDue = 0;
     Run(0x200, {0x78, c.options, 1, c.low, c.middle, c.high, 0x00});
     EXPECT_EQ(p().svc.TimerDue, c.due) << std::hex << c.low << " " << c.middle;
   }
