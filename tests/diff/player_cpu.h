@@ -1,0 +1,36 @@
+// The player's bare instruction loop as the CPU under test: a Player on the headless host
+// with the memory layout of cpu_state.h and the loader's standard selectors.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "cpu_state.h"
+#include "host/headless/headless_host.h"
+#include "player.h"
+
+namespace zavik::diff {
+
+class PlayerCpu {
+ public:
+  PlayerCpu();
+
+  uint8_t* Data() { return player_->m.DataMemory.data(); }
+  // Puts the instruction bytes at `at` inside the code window (the rest of it zero).
+  void SetCode(const uint8_t* bytes, size_t length, uint32_t at);
+  void SetState(const CpuState& s);
+  CpuState State() const;
+  Player& player() { return *player_; }
+
+  // Runs the instruction at EIP with its prefixes (each prefix byte is a loop
+  // iteration of its own) and, under a repeat prefix, all its repetitions. Returns an
+  // empty string, or what went wrong: the player ended, paused, or logged something.
+  std::string Run();
+
+ private:
+  void Fresh();
+  HeadlessHost host_;
+  std::unique_ptr<Player> player_;
+};
+
+}  // namespace zavik::diff
