@@ -35,6 +35,7 @@ Emu::Emu(Player& player) : player_(player), menu_(this), log_(this) {
   menu_.setObjectName(QStringLiteral("Menu"));
   menu_.setFrameStyle(QFrame::Box | QFrame::Plain);
   menu_.setLineWidth(1);
+  menu_.setFont(GothicFont(9));  // narrow enough for "signal" in a 36-pixel button
   for (int i = 0; i < ToggleCount; ++i) {
     auto* button = new QPushButton(QString::fromLatin1(ToggleCaptions[i]), &menu_);
     button->setObjectName(QStringLiteral("Check1_%1").arg(i));
@@ -95,6 +96,8 @@ void Emu::LayOut() {
   log_.setGeometry(0, menu_.height(), InnerWidth, LogHeight);
   resize(InnerWidth, log_.y() + log_.height());
   PlaceControls();
+  if (centred_) return;  // a reload keeps the console where the user put it
+  centred_ = true;
   if (const QScreen* screen = QGuiApplication::primaryScreen()) {
     const QSize area = screen->availableGeometry().size();
     move((area.width() - width()) / 2, (area.height() - height()) / 2);

@@ -29,8 +29,8 @@ class Emu : public QWidget {
   explicit Emu(Player& player);
   ~Emu() override;
 
-  // Start-up's layout: the bar, the Log and the console's client size; centres the console
-  // on the screen.
+  // Start-up's layout: the bar, the Log and the console's client size; the first time, it
+  // also centres the console on the screen.
   void LayOut();
   // Starts Timer1 and Timer2 (after the player's start-up has returned).
   void StartTimers();
@@ -64,6 +64,7 @@ class Emu : public QWidget {
   QTimer timer1_;
   QTimer timer2_;
   bool closeAllowed_ = false;
+  bool centred_ = false;
 };
 
 }  // namespace zavik
