@@ -1,0 +1,11 @@
+; Idles in a jump to itself without a window: one uncounted instruction per tick.
+%include "zavik.inc"
+ZAVIK_APP main, 0x1000, 0
+
+section .text
+main:
+    mov eax, 1
+    jmp $
+
+section .data
+ZAVIK_END

@@ -1,0 +1,18 @@
+; Opens a window, then counts in a loop (the watchdog leaves it alone).
+%include "zavik.inc"
+ZAVIK_APP main, 0x1000, 0
+
+section .text
+main:
+    ZCALL init_list
+spin:
+    inc eax
+    jmp spin
+
+section .data
+init_list:
+    LibraryInit
+    WindowOpen window, 0, 64, 32
+    ListEnd
+window: dd 0
+ZAVIK_END
