@@ -1,13 +1,13 @@
 #include "host/qt/emu.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QFont>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QSignalBlocker>
+#include <algorithm>
 
 #include "host/qt/log_model.h"
 #include "player.h"

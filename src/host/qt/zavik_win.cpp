@@ -104,31 +104,23 @@ void ZavikWin::TypeCharacters(const QString& text) {
   }
 }
 
-void ZavikWin::mousePressEvent(QMouseEvent* event) {
+void ZavikWin::SendMouse(QMouseEvent* event, MouseHandler handler, int buttons) {
   event->accept();
   if (!player_) return;
   Player& p = *player_;
   const QPointF at = event->position();
-  const int mask = ButtonMask(event->button());
-  if (mask) p.Enter([&p, this, at, mask] { MouseDown(p, slot_, at.x(), at.y(), mask); });
+  p.Enter([&p, this, at, handler, buttons] { handler(p, slot_, at.x(), at.y(), buttons); });
 }
 
-void ZavikWin::mouseMoveEvent(QMouseEvent* event) {
-  event->accept();
-  if (!player_) return;
-  Player& p = *player_;
-  const QPointF at = event->position();
-  const int mask = ButtonMask(event->buttons());
-  p.Enter([&p, this, at, mask] { MouseMove(p, slot_, at.x(), at.y(), mask); });
+void ZavikWin::mousePressEvent(QMouseEvent* event) {
+  // The button that changed; a press of a button the player does not know is ignored.
+  if (const int button = ButtonMask(event->button())) SendMouse(event, MouseDown, button);
 }
+
+void ZavikWin::mouseMoveEvent(QMouseEvent* event) { SendMouse(event, MouseMove, ButtonMask(event->buttons())); }
 
 void ZavikWin::mouseReleaseEvent(QMouseEvent* event) {
-  event->accept();
-  if (!player_) return;
-  Player& p = *player_;
-  const QPointF at = event->position();
-  const int mask = ButtonMask(event->button());
-  if (mask) p.Enter([&p, this, at, mask] { MouseUp(p, slot_, at.x(), at.y(), mask); });
+  if (const int button = ButtonMask(event->button())) SendMouse(event, MouseUp, button);
 }
 
 void ZavikWin::changeEvent(QEvent* event) {

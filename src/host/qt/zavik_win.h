@@ -40,7 +40,9 @@ class ZavikWin : public QWidget {
   bool focusNextPrevChild(bool next) override;
 
  private:
+  using MouseHandler = void (*)(Player&, int slot, double x, double y, int buttons);
   void TypeCharacters(const QString& text);
+  void SendMouse(QMouseEvent* event, MouseHandler handler, int buttons);
 
   Player* player_;  // null once detached
   const int slot_;
