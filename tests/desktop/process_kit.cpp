@@ -1,7 +1,6 @@
 #include "process_kit.h"
 
 #include <QElapsedTimer>
-#include <QFile>
 #include <QStandardPaths>
 #include <QThread>
 #include <functional>
@@ -41,25 +40,27 @@ bool WaitFor(const std::function<bool()>& condition, int ms) {
 Xvfb::Xvfb() {
   const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
   if (xvfb.isEmpty()) return;
-  for (int n = 90; n < 190; ++n) {
-    if (QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)) ||
-        QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)))
-      continue;
-    auto process = std::make_unique<QProcess>();
-    process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process->start(xvfb, {QStringLiteral(":%1").arg(n), QStringLiteral("-screen"), QStringLiteral("0"),
-                          QStringLiteral("1024x768x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-    if (!process->waitForStarted(5000)) return;
-    const QString socket = QStringLiteral("/tmp/.X11-unix/X%1").arg(n);
-    if (WaitFor([&] { return QFile::exists(socket) || process->state() != QProcess::Running; }, 10000) &&
-        process->state() == QProcess::Running) {
-      process_ = std::move(process);
-      display_ = QStringLiteral(":%1").arg(n);
-      return;
-    }
+  // Xvfb picks a free display itself and writes its number to standard output.
+  auto process = std::make_unique<QProcess>();
+  process->setProcessChannelMode(QProcess::SeparateChannels);
+  process->setStandardErrorFile(QProcess::nullDevice());
+  process->start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                        QStringLiteral("0"), QStringLiteral("1024x768x24"), QStringLiteral("-nolisten"),
+                        QStringLiteral("tcp")});
+  if (!process->waitForStarted(5000)) return;
+  QByteArray number;
+  const bool told = WaitFor([&] {
+    process->waitForReadyRead(50);
+    number += process->readAllStandardOutput();
+    return number.contains('\n') || process->state() != QProcess::Running;
+  }, 10000);
+  if (!told || process->state() != QProcess::Running || number.trimmed().isEmpty()) {
     process->kill();
     process->waitForFinished(2000);
+    return;
   }
+  display_ = QStringLiteral(":") + QString::fromLatin1(number.trimmed());
+  process_ = std::move(process);
 }
 
 Xvfb::~Xvfb() {

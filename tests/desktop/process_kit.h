@@ -22,7 +22,7 @@ struct Finished {
 Finished RunProgram(const QString& program, const QStringList& args, const QProcessEnvironment& env,
                     int ms = 20000);
 
-// A private X display: Xvfb on the first free display number. Not Running() when Xvfb
+// A private X display: Xvfb on a free display it picks itself. Not Running() when Xvfb
 // is missing or does not start.
 class Xvfb {
  public:
