@@ -1,8 +1,6 @@
 // The console form Emu in-process: layout, toggles, caption, log, closing.
 #include <gtest/gtest.h>
 
-#include <QCloseEvent>
-#include <QCoreApplication>
 #include <QRegularExpression>
 #include <QTest>
 

@@ -5,8 +5,6 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QTimer>
-#include <filesystem>
 
 #include "desktop_rig.h"
 #include "host/qt/file_filter.h"

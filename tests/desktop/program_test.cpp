@@ -2,7 +2,7 @@
 // and screenshots.
 #include <gtest/gtest.h>
 
-#include <QDir>
+#include <QFile>
 #include <QStandardPaths>
 #include <QThread>
 
