@@ -1,0 +1,50 @@
+// The SDK's image layout and command encodings, run by the player: a guest built only
+// from zavik.inc macros (guests/sdk_lists.asm) must find its data where the start-up put
+// it, and every string form of PutString must write the same cells.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "support/testkit.h"
+
+namespace zavik {
+namespace {
+
+uint32_t DataDword(const Player& p, size_t offset) {
+  uint32_t v = 0;
+  std::memcpy(&v, p.m.DataMemory.data() + offset, 4);
+  return v;
+}
+
+TEST(Sdk, StartUpListsAndTimerOfAMacroBuiltProgram) {
+  test::Rig rig(test::Guest("sdk_lists"));
+  Player& p = rig.p();
+  const uint32_t dataSize = static_cast<uint32_t>(p.m.DataMemory.size);
+  int ticks = 0;
+  while (static_cast<uint32_t>(p.m.Regs[0]) != 0x55667788u && ticks < 100 && !p.Ended()) {
+    rig.Ticks(1);
+    ++ticks;
+  }
+  ASSERT_EQ(static_cast<uint32_t>(p.m.Regs[0]), 0x55667788u) << "the program never got past its wait";
+  EXPECT_EQ(p.m.Regs[1], 0) << ".bss is not zero";
+  EXPECT_EQ(static_cast<uint32_t>(p.m.Regs[7]), dataSize) << "ESP does not start at the top of data memory";
+  EXPECT_NE(p.m.Regs[2], 0) << "no random value in the RandomGet slot";
+  // 300 ms at 20 ms a tick, after the first tick that armed the timer.
+  EXPECT_GE(ticks, 15);
+  EXPECT_LE(ticks, 18);
+
+  // Text box at data offset 0: cells of 8 bytes from offset 64, four to a row. Each drawn
+  // letter: its code with the drawn marker 1 in the top byte, then white on blue.
+  for (int row = 0; row < 4; ++row) {
+    SCOPED_TRACE(row);
+    for (int col = 0; col < 3; ++col) {
+      const size_t cell = 64 + 8 * (4 * row + col);
+      EXPECT_EQ(DataDword(p, cell), 0x01000000u | static_cast<uint32_t>('A' + col));
+      EXPECT_EQ(DataDword(p, cell + 4), 0x000C000Fu);
+    }
+    EXPECT_EQ(DataDword(p, 64 + 8 * (4 * row + 3)), 0x01000020u) << "a string ran past its length";
+  }
+}
+
+}  // namespace
+}  // namespace zavik
