@@ -6,6 +6,7 @@
 static uint8_t composite[LIMIT + 1];
 
 void WORKLOAD(uint32_t *out) {
+  for (uint32_t i = 0; i <= LIMIT; ++i) composite[i] = 0; /* the workload can run again */
   for (uint32_t i = 2; i * i <= LIMIT; ++i)
     if (!composite[i])
       for (uint32_t j = i * i; j <= LIMIT; j += i) composite[j] = 1;

@@ -1,0 +1,3 @@
+/* The sieve test workload under its own name, so that the benchmark links all of them. */
+#define WORKLOAD workload_sieve
+#include "sieve.c"

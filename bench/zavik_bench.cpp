@@ -1,0 +1,155 @@
+// zavik-bench: guest instructions per second of the player's unpaced instruction loop
+// (RunInstructions, without the tick budget and the 20 ms pacing), beside Unicorn running
+// the same images in this process and the native build of the C workload.
+//
+// MIPS figures of all three divide the player's instruction count of the workload (every
+// prefix byte and every repetition of a string instruction counts, as in InstrCount) by
+// each one's time. The best of several runs counts.
+//
+// Usage: zavik-bench [runs]   (default 5)
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "core/loop.h"
+#include "host/headless/headless_host.h"
+#include "player.h"
+#include "unicorn_runner.h"
+#include "workloads.h"
+#include "zavik_symbols.h"
+
+namespace zavik::bench {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr int64_t Chunk = 1 << 24;
+
+struct Guest {
+  std::string name;
+  std::string image;
+  std::vector<uint8_t> bytes;
+  uint32_t initCall = 0, exitCall = 0, halt = 0, results = 0;
+};
+
+[[noreturn]] void Fail(const std::string& what) {
+  std::fprintf(stderr, "zavik-bench: %s\n", what.c_str());
+  std::exit(1);
+}
+
+Guest LoadGuest(const std::string& name) {
+  Guest g;
+  g.name = name;
+  g.image = std::string(ZAVIK_BENCH_DIR) + "/" + name + ".bin";
+  std::ifstream in(g.image, std::ios::binary);
+  if (!in) Fail("cannot read " + g.image);
+  g.bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  const sdk::Symbols syms(std::string(ZAVIK_BENCH_DIR) + "/" + name + ".sym");
+  auto find = [&](const char* symbol) {
+    const auto v = syms.Find(symbol);
+    if (!v) Fail(std::string("no symbol ") + symbol + " for " + name);
+    return *v;
+  };
+  g.initCall = find("zavik_call_init");
+  g.exitCall = find("zavik_call_exit");
+  g.halt = find("zavik_halt");
+  g.results = find("results");
+  return g;
+}
+
+struct PlayerRun {
+  double seconds = 0;
+  int64_t instructions = 0;
+  std::vector<uint8_t> data;
+};
+
+// A fresh player loads the image through its start-up, then runs the bare loop until the
+// program has ended (AppExit) or waits in the start-up's final loop.
+PlayerRun RunOnPlayer(const Guest& g) {
+  HeadlessHost host;
+  host.messages = nullptr;
+  Player p(host, "zavik-run", g.image);
+  p.Start();
+  if (p.Ended()) Fail("the player did not load " + g.image + ": " + p.EndReason());
+  PlayerRun run;
+  const auto start = Clock::now();
+  while (!p.Ended() && p.m.EIP != g.halt && p.con.Check1[TEmu]) p.Enter([&] { RunInstructions(p, Chunk); });
+  run.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  if (!p.Ended() && p.m.EIP != g.halt) Fail(g.name + " stopped in the player at " + std::to_string(p.m.EIP) + ":\n" + p.con.Log.Text());
+  run.instructions = p.m.InstrCount;
+  run.data.assign(p.m.DataMemory.bytes.begin(), p.m.DataMemory.bytes.begin() + p.m.DataMemory.size);
+  return run;
+}
+
+double NativeSeconds() {
+  uint32_t out[BENCH_RESULT_WORDS] = {0};
+  const auto start = Clock::now();
+  bench_c_workload(out, BENCH_ROUNDS);
+  const double s = std::chrono::duration<double>(Clock::now() - start).count();
+  volatile uint32_t sink = out[0];
+  (void)sink;
+  return s;
+}
+
+struct Figures {
+  int64_t instructions = 0;
+  double ours = 0, unicorn = 0, native = 0;  // best seconds
+};
+
+double Mips(int64_t instructions, double seconds) { return seconds > 0 ? instructions / seconds / 1e6 : 0; }
+
+Figures Measure(const Guest& g, int runs, bool native) {
+  Figures f;
+  std::vector<uint8_t> ourData;
+  for (int i = 0; i < runs; ++i) {
+    PlayerRun r = RunOnPlayer(g);
+    if (i == 0 || r.seconds < f.ours) f.ours = r.seconds;
+    f.instructions = r.instructions;
+    ourData = std::move(r.data);
+  }
+  if (UnicornAvailable()) {
+    for (int i = 0; i < runs; ++i) {
+      const UnicornRun u = RunOnUnicorn(g.bytes, g.initCall, g.exitCall);
+      if (!u.ok) Fail(g.name + " on Unicorn: " + u.error);
+      if (std::memcmp(u.data.data() + g.results, ourData.data() + g.results, 4 * BENCH_RESULT_WORDS) != 0)
+        Fail(g.name + ": Unicorn and the player disagree on the results");
+      if (i == 0 || u.seconds < f.unicorn) f.unicorn = u.seconds;
+    }
+  }
+  if (native)
+    for (int i = 0; i < runs; ++i) {
+      const double s = NativeSeconds();
+      if (i == 0 || s < f.native) f.native = s;
+    }
+  return f;
+}
+
+void Print(const char* name, const Figures& f, bool native) {
+  std::printf("%-12s %12lld instructions  ours %8.1f MIPS (%.3f s)", name, static_cast<long long>(f.instructions),
+              Mips(f.instructions, f.ours), f.ours);
+  if (UnicornAvailable()) std::printf("  unicorn %8.1f MIPS (%.3f s)", Mips(f.instructions, f.unicorn), f.unicorn);
+  if (native) std::printf("  native %8.1f MIPS (%.4f s)", Mips(f.instructions, f.native), f.native);
+  std::printf("\n");
+}
+
+}  // namespace
+}  // namespace zavik::bench
+
+int main(int argc, char** argv) {
+  using namespace zavik::bench;
+  const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+  const Guest c = LoadGuest("bench_c_workload");
+  const Guest alu = LoadGuest("bench_alu_loop");
+  if (!UnicornAvailable()) std::printf("(built without Unicorn: its figures are 0)\n");
+  const Figures loop = Measure(alu, runs, false);
+  Print("alu_loop", loop, false);
+  const Figures work = Measure(c, runs, true);
+  Print("c_workload", work, true);
+  std::printf("RESULT c_workload ours_mips=%.0f unicorn_mips=%.0f native_mips=%.0f\n", Mips(work.instructions, work.ours),
+              Mips(work.instructions, work.unicorn), Mips(work.instructions, work.native));
+  return 0;
+}
