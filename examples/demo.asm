@@ -118,7 +118,7 @@ make_room:
 
 ; flush: ends the list, runs it and starts a new one.
 flush:
-    mov eax, 0                              ; ListEnd
+    mov eax, CMD_LIST_END
     call emit
     ZCALL out_list
     mov dword [out_ptr], out_list
@@ -126,7 +126,7 @@ flush:
 
 ; wait_for_signals: acknowledges what was read and waits for the next signal.
 wait_for_signals:
-    mov eax, 0x18                           ; SignalAck
+    mov eax, CMD_SIGNAL_ACK
     call emit
     mov eax, ACK_WAIT_SIGNAL
     call emit
@@ -142,7 +142,7 @@ emit_square:
     push edx
     push eax
     call make_room
-    mov eax, 0x40                           ; PutString
+    mov eax, CMD_PUT_STRING
     call emit
     mov eax, PUT_BACKGROUND                 ; 32-bit codes in the list, our background
     call emit
@@ -173,7 +173,7 @@ emit_status:
     push eax
     push edx
     call make_room
-    mov eax, 0x40                           ; PutString
+    mov eax, CMD_PUT_STRING
     call emit
     mov eax, PUT_ELSEWHERE | PUT_BYTES | PUT_BACKGROUND
     call emit
@@ -207,7 +207,7 @@ show_message:
 emit_tone:
     push eax
     call make_room
-    mov eax, 0x8C                           ; SoundTrackTone
+    mov eax, CMD_SOUND_TRACK_TONE
     call emit
     xor eax, eax
     call emit
@@ -218,7 +218,7 @@ emit_tone:
 ; make a late program catch up with a burst of steps.)
 rearm_timer:
     call make_room
-    mov eax, 0x78                           ; TimerSet
+    mov eax, CMD_TIMER_SET
     call emit
     mov eax, TIMER_BASE | TIMER_ARM | TIMER_INTERVAL
     call emit
@@ -357,7 +357,7 @@ on_pause:
 ; status line says how to leave.
 on_escape:
     call make_room
-    mov eax, 0x08                           ; AppExit
+    mov eax, CMD_APP_EXIT
     call emit
     call flush
     mov esi, msg_console
