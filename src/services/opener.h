@@ -15,9 +15,10 @@ inline constexpr int OpenerCrashed = -256;
 // or no association) -> 31, 4 (the action failed) -> 27, any other s -> -s.
 int MapOpenerExit(int exitStatus);
 
-// Opens `path` with its associated program and waits for xdg-open (at most `waitMs`).
+// Opens `path` with its associated program and waits for xdg-open (at most `waitMs`: its
+// errors come back within milliseconds, and the guest is stopped while it waits).
 // xdg-open missing -> 31. When xdg-open is still running after the wait, it has started
 // the program and waits for it: that counts as success, and the program stays open.
-int OpenWithDesktop(const std::string& path, const std::string& workingFolder, int waitMs = 10000);
+int OpenWithDesktop(const std::string& path, const std::string& workingFolder, int waitMs = 3000);
 
 }  // namespace zavik
