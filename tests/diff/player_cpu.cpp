@@ -51,10 +51,11 @@ CpuState PlayerCpu::State() const {
   return s;
 }
 
-std::string PlayerCpu::Run() {
+std::string PlayerCpu::Run(uint32_t end) {
   Player& p = *player_;
   std::string problem;
   int steps = 0;
+  const uint32_t start = p.m.EIP;
   p.Enter([&] {
     do {
       const LoopExit exit = RunInstructions(p, 1);
@@ -62,7 +63,7 @@ std::string PlayerCpu::Run() {
         problem = "the loop stopped";
         return;
       }
-    } while (p.m.PrefixLife != 0 && ++steps < StepLimit);
+    } while ((p.m.PrefixLife != 0 || (p.m.EIP >= start && p.m.EIP < end)) && ++steps < StepLimit);
   });
   if (p.Ended()) problem = "ended at once: " + p.EndReason();
   if (!p.con.Log.Empty()) problem += (problem.empty() ? "" : "; ") + std::string("log: ") + p.con.Log.Line(0);

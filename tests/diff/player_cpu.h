@@ -25,7 +25,9 @@ class PlayerCpu {
   // Runs the instruction at EIP with its prefixes (each prefix byte is a loop
   // iteration of its own) and, under a repeat prefix, all its repetitions. Returns an
   // empty string, or what went wrong: the player ended, paused, or logged something.
-  std::string Run();
+  // With `end`, it also goes on while EIP is still short of it (a prefix the player
+  // ignores leaves the rest of the bytes to run as instructions of their own).
+  std::string Run(uint32_t end = 0);
 
  private:
   void Fresh();
