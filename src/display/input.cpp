@@ -15,11 +15,6 @@ namespace zavik {
 
 namespace {
 
-// Event classes; a class with its low four bits cleared is the kind of the event.
-constexpr uint32_t ClassTimer = 0x10;
-constexpr uint32_t ClassKey = 0x100;
-constexpr uint32_t ClassMouseButton = 0x200;
-constexpr uint32_t ClassMousePosition = 0x201;
 
 constexpr uint32_t KeyDownFlag = 0x1000;
 constexpr uint32_t KeyUpFlag = 0x5000;

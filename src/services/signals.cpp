@@ -15,9 +15,6 @@ namespace {
 // The interval of the execution tick in milliseconds; a timed wait counts down a fifth of
 // it per tick.
 constexpr int TickIntervalMs = 20;
-constexpr uint32_t GroupKey = 0x100;
-constexpr uint32_t GroupMouse = 0x200;
-constexpr uint32_t ClassMousePosition = 0x201;
 
 // Guest arithmetic: wraps modulo 2^32.
 int32_t Add(int32_t a, int32_t b) {
@@ -48,8 +45,8 @@ const SignalDefEntry* FindDefinition(const Player& p, uint32_t group, uint32_t c
 }
 
 bool GroupAccepts(const Player& p, uint32_t eventClass, uint32_t group) {
-  if (group == GroupKey) return p.con.Check1[TEmu];
-  if (group == GroupMouse) {
+  if (group == ClassKey) return p.con.Check1[TEmu];
+  if (group == ClassMouseButton) {
     if (!p.con.Check1[TEmu]) return false;
     if (eventClass == ClassMousePosition && p.svc.SignalBuffer.Pending > 4) return false;
   }

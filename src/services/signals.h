@@ -7,6 +7,12 @@ namespace zavik {
 
 struct Player;
 
+// Event classes of PostEvent; a class with its low four bits cleared is its kind.
+inline constexpr uint32_t ClassTimer = 0x10;
+inline constexpr uint32_t ClassKey = 0x100;
+inline constexpr uint32_t ClassMouseButton = 0x200;
+inline constexpr uint32_t ClassMousePosition = 0x201;
+
 void SendSignal(Player& p, uint32_t value);
 void QueueSignal(Player& p, uint32_t value);
 // Looks (class, code) up in SignalDefTable and appends the signal; drops it when the

@@ -14,7 +14,6 @@ namespace zavik {
 
 namespace {
 
-constexpr uint32_t ClassTimer = 0x10;
 constexpr int64_t DayMs = 86'400'000;
 // A reading this much below the one before is the day turning over; a smaller step back
 // is the host's clock being set back a little, not a new day.
