@@ -19,6 +19,12 @@ ZAVIK_HOT bool WritableSelector(int32_t selector) {
   return static_cast<uint32_t>(selector - 12) < 4;
 }
 
+// The byte rules of memory.cpp, for accesses at the edges of the arrays or through the
+// other selectors; out of line and marked cold so the handlers' fast paths stay lean.
+[[gnu::cold]] uint32_t ReadDwordAtEdge(const Player& p, int32_t selector, int32_t offset);
+[[gnu::cold]] void WriteByteAtEdge(Player& p, int32_t selector, int32_t offset, uint32_t value);
+[[gnu::cold]] void WriteDwordAtEdge(Player& p, int32_t selector, int32_t offset, uint32_t value);
+
 // True when `length` bytes at `offset` lie inside an array of `size` bytes. A negative
 // offset is a huge unsigned one, and the arrays are below 2^31 bytes.
 ZAVIK_HOT bool Inside(uint32_t size, int32_t offset, uint32_t length) {
@@ -41,12 +47,12 @@ ZAVIK_HOT uint32_t GuestReadDword(const Player& p, int32_t selector, int32_t off
   uint32_t v;
   if (selector > 7) [[likely]] {
     const GuestMemory& mem = p.m.DataMemory;
-    if (!Inside(mem.size, offset, 4)) return ReadDword(p, selector, offset);
+    if (!Inside(mem.size, offset, 4)) return ReadDwordAtEdge(p, selector, offset);
     std::memcpy(&v, mem.data() + static_cast<uint32_t>(offset), 4);
     return v;
   }
   const GuestMemory& mem = p.m.CodeMemory;
-  if (!Inside(mem.size, offset, 4)) return ReadDword(p, selector, offset);
+  if (!Inside(mem.size, offset, 4)) return ReadDwordAtEdge(p, selector, offset);
   std::memcpy(&v, mem.data() + static_cast<uint32_t>(offset), 4);
   return v;
 }
@@ -63,7 +69,7 @@ ZAVIK_HOT void GuestWriteByte(Player& p, int32_t selector, int32_t offset, uint3
     mem.data()[static_cast<uint32_t>(offset)] = static_cast<uint8_t>(value);
     return;
   }
-  WriteByte(p, selector, offset, value);
+  WriteByteAtEdge(p, selector, offset, value);
 }
 
 ZAVIK_HOT void GuestWriteDword(Player& p, int32_t selector, int32_t offset, uint32_t value) {
@@ -72,7 +78,7 @@ ZAVIK_HOT void GuestWriteDword(Player& p, int32_t selector, int32_t offset, uint
     std::memcpy(mem.data() + static_cast<uint32_t>(offset), &value, 4);
     return;
   }
-  WriteDword(p, selector, offset, value);
+  WriteDwordAtEdge(p, selector, offset, value);
 }
 
 // A word store: bits 0-7 at the offset, then bits 8-15 at offset + 1.

@@ -1,6 +1,8 @@
 // The opcode dispatch: the first byte selects the handler; 0x0F selects by its second.
 #include "core/decoder.h"
 
+#include <utility>
+
 #include "core/instructions/instructions.h"
 #include "player.h"
 
@@ -8,17 +10,49 @@ namespace zavik {
 
 namespace {
 
+// The forms that are compiled once per operation or condition, by that number.
+template <size_t... K>
+constexpr std::array<InstructionHandler, sizeof...(K)> ArithmeticRmForms(std::index_sequence<K...>) {
+  return {&ArithmeticRm<static_cast<int>(K)>...};
+}
+template <size_t... K>
+constexpr std::array<InstructionHandler, sizeof...(K)> ArithmeticAccumulatorForms(std::index_sequence<K...>) {
+  return {&ArithmeticAccumulator<static_cast<int>(K)>...};
+}
+template <size_t... C>
+constexpr std::array<InstructionHandler, sizeof...(C)> JccShortForms(std::index_sequence<C...>) {
+  return {&JccShort<static_cast<int>(C)>...};
+}
+template <size_t... C>
+constexpr std::array<InstructionHandler, sizeof...(C)> JccNearForms(std::index_sequence<C...>) {
+  return {&JccNear<static_cast<int>(C)>...};
+}
+constexpr auto ArithmeticRmTable = ArithmeticRmForms(std::make_index_sequence<8>{});
+constexpr auto ArithmeticAccumulatorTable = ArithmeticAccumulatorForms(std::make_index_sequence<8>{});
+constexpr auto JccShortTable = JccShortForms(std::make_index_sequence<16>{});
+constexpr auto JccNearTable = JccNearForms(std::make_index_sequence<16>{});
+
+// The handler of a second byte after 0x0F.
+constexpr InstructionHandler TwoByteHandlerFor(uint8_t second) {
+  if (second >= 0x80 && second <= 0x8F) return JccNearTable[second & 0xF];
+  if (second >= 0x90 && second <= 0x9F) return Setcc;
+  switch (second) {
+    case 0xAF: return ImulRm;
+    case 0xB6: case 0xB7: case 0xBE: case 0xBF: return MovExtend;
+    default: return UndefinedOpcode;
+  }
+}
+
+constexpr std::array<InstructionHandler, 256> TwoByteTable = [] {
+  std::array<InstructionHandler, 256> table{};
+  for (int second = 0; second < 256; ++second) table[second] = TwoByteHandlerFor(static_cast<uint8_t>(second));
+  return table;
+}();
+
 // 0x0F xx: EIP moves past the second opcode byte before the handler runs.
 void ExecuteTwoByte(Player& p) {
-  const uint8_t second = p.m.InstrBytes[1];
   p.m.EIP += 1;
-  if (second >= 0x80 && second <= 0x8F) return JccNear(p);
-  if (second >= 0x90 && second <= 0x9F) return Setcc(p);
-  switch (second) {
-    case 0xAF: return ImulRm(p);
-    case 0xB6: case 0xB7: case 0xBE: case 0xBF: return MovExtend(p);
-    default: return UndefinedOpcode(p);
-  }
+  TwoByteTable[p.m.InstrBytes[1]](p);
 }
 
 // The handler of a first byte, read top-down by instruction group.
@@ -32,10 +66,10 @@ constexpr InstructionHandler HandlerFor(uint8_t opcode) {
     case 0x20: case 0x21: case 0x22: case 0x23:
     case 0x28: case 0x29: case 0x2A: case 0x2B:
     case 0x30: case 0x31: case 0x32: case 0x33:
-    case 0x38: case 0x39: case 0x3A: case 0x3B: return ArithmeticRm;
+    case 0x38: case 0x39: case 0x3A: case 0x3B: return ArithmeticRmTable[opcode >> 3];
     case 0x04: case 0x05: case 0x0C: case 0x0D: case 0x14: case 0x15: case 0x1C: case 0x1D:
     case 0x24: case 0x25: case 0x2C: case 0x2D: case 0x34: case 0x35: case 0x3C: case 0x3D:
-      return ArithmeticAccumulator;
+      return ArithmeticAccumulatorTable[opcode >> 3];
     case 0x80: case 0x81: case 0x82: case 0x83: return ArithmeticImmediate;
     case 0x84: case 0x85: return TestRm;
     case 0xA8: case 0xA9: return TestAccumulator;
@@ -97,7 +131,7 @@ constexpr InstructionHandler HandlerFor(uint8_t opcode) {
     // Control transfer.
     case 0x70: case 0x71: case 0x72: case 0x73: case 0x74: case 0x75: case 0x76: case 0x77:
     case 0x78: case 0x79: case 0x7A: case 0x7B: case 0x7C: case 0x7D: case 0x7E: case 0x7F:
-      return JccShort;
+      return JccShortTable[opcode & 0xF];
     case 0xEB: return JmpShort;
     case 0xE9: return JmpNear;
     case 0xEA: return JmpFar;

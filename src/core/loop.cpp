@@ -1,5 +1,7 @@
 #include "core/loop.h"
 
+#include <array>
+#include <bit>
 #include <cstring>
 
 #include "console/format.h"
@@ -54,27 +56,39 @@ void EndPrefixedInstruction(Machine& m) {
   ClearPrefixes(m);
 }
 
-// The end-of-instruction steps that are not needed for most instructions: single step,
-// pause, resumption and the end of the tick. Returns true when the loop ends.
+// The toggles "emu" (Check1(0)) and "step" (Check1(2)) read in one load: the common case
+// is "emu" on and "step" off.
+constexpr uint32_t EmuStepMask = std::bit_cast<uint32_t>(std::array<uint8_t, 4>{0xFF, 0, 0xFF, 0});
+constexpr uint32_t EmuOnStepOff = std::bit_cast<uint32_t>(std::array<uint8_t, 4>{1, 0, 0, 0});
+static_assert(TEmu == 0 && TStep == 2 && sizeof(bool) == 1);
+
+bool RunningWithoutStep(const Console& con) {
+  uint32_t toggles;
+  std::memcpy(&toggles, con.Check1.data(), sizeof toggles);
+  return (toggles & EmuStepMask) == EmuOnStepOff;
+}
+
+// The end-of-instruction steps that most instructions do not need: single step, pause,
+// resumption and the end of the tick. Returns true when the loop ends.
 bool AfterInstructionStops(Player& p, LoopExit& exit) {
   Machine& m = p.m;
   Console& con = p.con;
+  m.LoopAttention = false;
+  const bool endTick = m.EndTickAfterInstruction;
+  m.EndTickAfterInstruction = false;
   if (con.Check1[TEmu] && con.Check1[TStep]) {
     LogWithRegisters(p, "STEP : " + HexBytes(m.InstrBytes.data(), 10) + " OpCode");
     con.Set(TEmu, false);
   }
   if (!con.Check1[TEmu]) {
-    m.EndTickAfterInstruction = false;
     exit = LoopExit::Paused;
     return true;
   }
   if (p.svc.ResumePending) {
-    m.EndTickAfterInstruction = false;
     exit = LoopExit::Resume;
     return true;
   }
-  if (m.EndTickAfterInstruction) {
-    m.EndTickAfterInstruction = false;
+  if (endTick) {
     exit = LoopExit::EndTick;
     return true;
   }
@@ -101,14 +115,13 @@ void Watchdog(Player& p) {
 
 }  // namespace
 
-// The trace slot and the count live in locals and are stored before every instruction,
-// so no instruction waits for the previous one's store of them; handlers and log lines see
+// The trace slot and the count live in locals and are stored for every instruction, so
+// no instruction waits for the previous one's store of them; handlers and log lines see
 // the stored values. An instruction that asks for the end of the tick (a jump to itself)
 // is not counted.
 LoopExit RunInstructions(Player& p, int64_t budget) {
   Machine& m = p.m;
   const Console& con = p.con;
-  const Services& svc = p.svc;
   int traceNext = m.EipTraceNext;
   auto count = static_cast<uint32_t>(m.InstrCount);
   for (int64_t n = 0; n < budget; ++n) {
@@ -120,18 +133,23 @@ LoopExit RunInstructions(Player& p, int64_t budget) {
     traceNext = (traceNext + 1) & 127;
     m.EipTraceNext = traceNext;
     Execute(p);
-    if (m.LeaveLoopNow) {
-      m.LeaveLoopNow = false;
-      return LoopExit::LeftLoop;
+    const bool attention = m.LoopAttention;
+    if (attention) [[unlikely]] {
+      if (m.LeaveLoopNow) {
+        m.LeaveLoopNow = false;
+        m.LoopAttention = false;
+        return LoopExit::LeftLoop;
+      }
+      if (!m.EndTickAfterInstruction) ++count;
+    } else {
+      ++count;
     }
-    if (!m.EndTickAfterInstruction) ++count;
     m.InstrCount = static_cast<int32_t>(count);
     if (m.PrefixLife != 0) {
       if (m.PrefixLife == 1) EndPrefixedInstruction(m);
       m.PrefixLife -= 1;
     }
-    // One test for the common case: running, not stepping, no resumption, no end of tick.
-    if (!con.Check1[TEmu] || con.Check1[TStep] || svc.ResumePending || m.EndTickAfterInstruction) {
+    if (attention || !RunningWithoutStep(con)) [[unlikely]] {
       LoopExit exit;
       if (AfterInstructionStops(p, exit)) return exit;
     }

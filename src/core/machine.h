@@ -79,6 +79,9 @@ struct Machine {
   bool EndTickAfterInstruction = false;
   // Set by the compressed-image stop: leave the loop at once, skipping the end-of-instruction step.
   bool LeaveLoopNow = false;
+  // Set with either of the two above, and after every system call: the loop then looks at
+  // all its stop conditions after this instruction (it looks at the toggles always).
+  bool LoopAttention = false;
   // Set by a string instruction that met ECX = 0 under a repeat prefix: it did nothing, and
   // its end-of-instruction step clears the prefixes without counting ECX down.
   bool RepSkipped = false;

@@ -1,5 +1,7 @@
 #include "core/memory.h"
 
+#include "core/access.h"
+
 #include "console/format.h"
 #include "player.h"
 
@@ -58,6 +60,12 @@ void WriteDword(Player& p, int32_t selector, int32_t offset, uint32_t value) {
   }
   for (int i = 0; i < 4; ++i)
     WriteByte(p, selector, static_cast<int32_t>(static_cast<uint32_t>(offset) + i), value >> (8 * i));
+}
+
+uint32_t ReadDwordAtEdge(const Player& p, int32_t selector, int32_t offset) { return ReadDword(p, selector, offset); }
+void WriteByteAtEdge(Player& p, int32_t selector, int32_t offset, uint32_t value) { WriteByte(p, selector, offset, value); }
+void WriteDwordAtEdge(Player& p, int32_t selector, int32_t offset, uint32_t value) {
+  WriteDword(p, selector, offset, value);
 }
 
 void Push32(Player& p, uint32_t value) {

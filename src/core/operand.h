@@ -61,8 +61,8 @@ ZAVIK_HOT int OperandWidth(const Machine& m, uint8_t flags) {
 
 // The segment register index chosen by a segment-override prefix, or `def`.
 ZAVIK_HOT int SegmentIndex(const Machine& m, int def) {
+  if (m.SegOverride == 0) [[likely]] return def;
   switch (m.SegOverride) {
-    case 0: return def;
     case 0x26: return ES;
     case 0x2E: return CS;
     case 0x36: return SS;
@@ -134,18 +134,29 @@ ZAVIK_HOT OperandRef DecodeModRM(Player& p, int pos, uint8_t flags) {
   return op;
 }
 
-// Register number r at a width, zero-extended. Bytes 4..7 are AH, CH, DH, BH.
-ZAVIK_HOT uint32_t ReadRegister(const Machine& m, int r, int width) {
-  if (width == DwordWidth) return Reg32(m, r);
-  if (width == WordWidth) return Reg32(m, r) & 0xFFFF;
-  return r < 4 ? Reg32(m, r) & 0xFF : (Reg32(m, r - 4) >> 8) & 0xFF;
+// Runs f.operator()<W>() for the operand width W (ByteWidth, WordWidth or DwordWidth), so
+// that a handler's operand accesses are compiled once per width.
+template <typename F>
+ZAVIK_HOT decltype(auto) WithWidth(int width, F&& f) {
+  if (width == DwordWidth) [[likely]] return f.template operator()<DwordWidth>();
+  if (width == ByteWidth) return f.template operator()<ByteWidth>();
+  return f.template operator()<WordWidth>();
 }
 
-// Stores the low bits of value into register number r at a width; the other bits stay.
-ZAVIK_HOT void WriteRegister(Machine& m, int r, int width, uint32_t value) {
-  if (width == DwordWidth) {
+// Register number r at width W, zero-extended. Bytes 4..7 are AH, CH, DH, BH.
+template <int W>
+ZAVIK_HOT uint32_t ReadRegister(const Machine& m, int r) {
+  if constexpr (W == DwordWidth) return Reg32(m, r);
+  if constexpr (W == WordWidth) return Reg32(m, r) & 0xFFFF;
+  if constexpr (W == ByteWidth) return r < 4 ? Reg32(m, r) & 0xFF : (Reg32(m, r - 4) >> 8) & 0xFF;
+}
+
+// Stores the low bits of value into register number r at width W; the other bits stay.
+template <int W>
+ZAVIK_HOT void WriteRegister(Machine& m, int r, uint32_t value) {
+  if constexpr (W == DwordWidth) {
     SetReg32(m, r, value);
-  } else if (width == WordWidth) {
+  } else if constexpr (W == WordWidth) {
     SetReg32(m, r, (Reg32(m, r) & 0xFFFF0000u) | (value & 0xFFFF));
   } else if (r < 4) {
     SetReg32(m, r, (Reg32(m, r) & 0xFFFFFF00u) | (value & 0xFF));
@@ -154,59 +165,91 @@ ZAVIK_HOT void WriteRegister(Machine& m, int r, int width, uint32_t value) {
   }
 }
 
-// Reads memory at a width.
-ZAVIK_HOT uint32_t ReadMemory(const Player& p, int32_t selector, uint32_t offset, int width) {
+// Reads memory at width W.
+template <int W>
+ZAVIK_HOT uint32_t ReadMemory(const Player& p, int32_t selector, uint32_t offset) {
   const auto at = static_cast<int32_t>(offset);
-  if (width == DwordWidth) return GuestReadDword(p, selector, at);
-  if (width == WordWidth) return GuestReadWord(p, selector, at);
-  return GuestReadByte(p, selector, at);
+  if constexpr (W == DwordWidth) return GuestReadDword(p, selector, at);
+  if constexpr (W == WordWidth) return GuestReadWord(p, selector, at);
+  if constexpr (W == ByteWidth) return GuestReadByte(p, selector, at);
 }
 
-// Writes memory at a width, following the write rules byte by byte.
-ZAVIK_HOT void WriteMemory(Player& p, int32_t selector, uint32_t offset, int width, uint32_t value) {
+// Writes memory at width W, following the write rules byte by byte.
+template <int W>
+ZAVIK_HOT void WriteMemory(Player& p, int32_t selector, uint32_t offset, uint32_t value) {
   const auto at = static_cast<int32_t>(offset);
-  if (width == DwordWidth) {
+  if constexpr (W == DwordWidth) {
     GuestWriteDword(p, selector, at, value);
-  } else if (width == WordWidth) {
+  } else if constexpr (W == WordWidth) {
     GuestWriteWord(p, selector, at, value);
   } else {
     GuestWriteByte(p, selector, at, value);
   }
 }
 
-// The r/m operand's value at the operand width.
+// The r/m operand's value at width W.
+template <int W>
 ZAVIK_HOT uint32_t ReadRm(const Player& p, const OperandRef& op) {
-  if (op.IsRegister) return ReadRegister(p.m, static_cast<int>(op.Ea), op.Width);
-  return ReadMemory(p, OperandSelector(p.m, op), op.Ea, op.Width);
+  if (op.IsRegister) return ReadRegister<W>(p.m, static_cast<int>(op.Ea));
+  return ReadMemory<W>(p, OperandSelector(p.m, op), op.Ea);
 }
 
 // Both operand values: with RegIsDest the Reg register is the destination and the r/m
 // operand the source, otherwise the other way round.
+template <int W>
 ZAVIK_HOT OperandValues ReadOperands(Player& p, const OperandRef& op) {
-  const uint32_t reg = ReadRegister(p.m, op.Reg, op.Width);
+  const uint32_t reg = ReadRegister<W>(p.m, op.Reg);
   if (op.Flags & RegIsDest) {
-    if (op.IsRegister && op.Width == WordWidth) WordRegisterSourceUnsupported(p);
-    return {reg, ReadRm(p, op)};
+    if (W == WordWidth && op.IsRegister) WordRegisterSourceUnsupported(p);
+    return {reg, ReadRm<W>(p, op)};
   }
-  return {ReadRm(p, op), reg};
+  return {ReadRm<W>(p, op), reg};
 }
 
-// Stores into the r/m operand at the operand width.
+// Stores into the r/m operand at width W.
+template <int W>
 ZAVIK_HOT void WriteRm(Player& p, const OperandRef& op, uint32_t value) {
   if (op.IsRegister) {
-    WriteRegister(p.m, static_cast<int>(op.Ea), op.Width, value);
+    WriteRegister<W>(p.m, static_cast<int>(op.Ea), value);
   } else {
-    WriteMemory(p, OperandSelector(p.m, op), op.Ea, op.Width, value);
+    WriteMemory<W>(p, OperandSelector(p.m, op), op.Ea, value);
   }
 }
 
 // Stores into the destination: the Reg register with RegIsDest, else the r/m operand.
+template <int W>
 ZAVIK_HOT void WriteOperand(Player& p, const OperandRef& op, uint32_t value) {
   if (op.Flags & RegIsDest) {
-    WriteRegister(p.m, op.Reg, op.Width, value);
+    WriteRegister<W>(p.m, op.Reg, value);
   } else {
-    WriteRm(p, op, value);
+    WriteRm<W>(p, op, value);
   }
+}
+
+// The same at a width known only at run time.
+ZAVIK_HOT uint32_t ReadRegister(const Machine& m, int r, int width) {
+  return WithWidth(width, [&]<int W>() ZAVIK_HOT_LAMBDA { return ReadRegister<W>(m, r); });
+}
+ZAVIK_HOT void WriteRegister(Machine& m, int r, int width, uint32_t value) {
+  WithWidth(width, [&]<int W>() ZAVIK_HOT_LAMBDA { WriteRegister<W>(m, r, value); });
+}
+ZAVIK_HOT uint32_t ReadMemory(const Player& p, int32_t selector, uint32_t offset, int width) {
+  return WithWidth(width, [&]<int W>() ZAVIK_HOT_LAMBDA { return ReadMemory<W>(p, selector, offset); });
+}
+ZAVIK_HOT void WriteMemory(Player& p, int32_t selector, uint32_t offset, int width, uint32_t value) {
+  WithWidth(width, [&]<int W>() ZAVIK_HOT_LAMBDA { WriteMemory<W>(p, selector, offset, value); });
+}
+ZAVIK_HOT uint32_t ReadRm(const Player& p, const OperandRef& op) {
+  return WithWidth(op.Width, [&]<int W>() ZAVIK_HOT_LAMBDA { return ReadRm<W>(p, op); });
+}
+ZAVIK_HOT OperandValues ReadOperands(Player& p, const OperandRef& op) {
+  return WithWidth(op.Width, [&]<int W>() ZAVIK_HOT_LAMBDA { return ReadOperands<W>(p, op); });
+}
+ZAVIK_HOT void WriteRm(Player& p, const OperandRef& op, uint32_t value) {
+  WithWidth(op.Width, [&]<int W>() ZAVIK_HOT_LAMBDA { WriteRm<W>(p, op, value); });
+}
+ZAVIK_HOT void WriteOperand(Player& p, const OperandRef& op, uint32_t value) {
+  WithWidth(op.Width, [&]<int W>() ZAVIK_HOT_LAMBDA { WriteOperand<W>(p, op, value); });
 }
 
 }  // namespace zavik

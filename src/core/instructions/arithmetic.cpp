@@ -10,19 +10,49 @@ namespace zavik {
 
 namespace {
 
-// Operation k (0 ADD, 1 OR, 2 ADC, 3 SBB, 4 AND, 5 SUB, 6 XOR, 7 CMP) on d and s; returns
+// Operation K (0 ADD, 1 OR, 2 ADC, 3 SBB, 4 AND, 5 SUB, 6 XOR, 7 CMP) on d and s; returns
 // the result, which is d itself for CMP. The size code goes to AluSub.
-ZAVIK_HOT uint32_t Apply(Player& p, int k, uint32_t d, uint32_t s, int sizeCode) {
+template <int K>
+ZAVIK_HOT uint32_t Apply(Player& p, uint32_t d, uint32_t s, int sizeCode) {
   Machine& m = p.m;
+  if constexpr (K == 0) {
+    AluAdd(m, d, s);
+    return d;
+  } else if constexpr (K == 1) {
+    AluOr(m, d, s);
+    return d;
+  } else if constexpr (K == 2) {
+    AluAdd(m, d, s + (m.EFLAGS & CF));
+    return d;
+  } else if constexpr (K == 3) {
+    return AluSub(p, d, s + (m.EFLAGS & CF), sizeCode);
+  } else if constexpr (K == 4) {
+    d &= s;
+    LogicFlags(m, d);
+    return d;
+  } else if constexpr (K == 5) {
+    return AluSub(p, d, s, sizeCode);
+  } else if constexpr (K == 6) {
+    d ^= s;
+    LogicFlags(m, d);
+    return d;
+  } else {
+    AluSub(p, d, s, sizeCode);
+    return d;
+  }
+}
+
+// Operation k chosen at run time (the immediate group's reg field).
+uint32_t ApplyOperation(Player& p, int k, uint32_t d, uint32_t s, int sizeCode) {
   switch (k) {
-    case 0: AluAdd(m, d, s); return d;
-    case 1: AluOr(m, d, s); return d;
-    case 2: AluAdd(m, d, s + (m.EFLAGS & CF)); return d;
-    case 3: return AluSub(p, d, s + (m.EFLAGS & CF), sizeCode);
-    case 4: d &= s; LogicFlags(m, d); return d;
-    case 5: return AluSub(p, d, s, sizeCode);
-    case 6: d ^= s; LogicFlags(m, d); return d;
-    default: AluSub(p, d, s, sizeCode); return d;
+    case 0: return Apply<0>(p, d, s, sizeCode);
+    case 1: return Apply<1>(p, d, s, sizeCode);
+    case 2: return Apply<2>(p, d, s, sizeCode);
+    case 3: return Apply<3>(p, d, s, sizeCode);
+    case 4: return Apply<4>(p, d, s, sizeCode);
+    case 5: return Apply<5>(p, d, s, sizeCode);
+    case 6: return Apply<6>(p, d, s, sizeCode);
+    default: return Apply<7>(p, d, s, sizeCode);
   }
 }
 
@@ -41,24 +71,45 @@ AccumulatorForm ReadAccumulatorForm(const Machine& m) {
 
 }  // namespace
 
+template <int K>
 void ArithmeticRm(Player& p) {
   const uint8_t opcode = p.m.InstrBytes[0];
   const OperandRef op = DecodeModRM(p, 1, opcode);
   p.m.EIP += op.Length;
-  const OperandValues v = ReadOperands(p, op);
-  const uint32_t r = Apply(p, opcode >> 3, v.dest, v.source, opcode & 1);
-  if (r != v.dest) WriteOperand(p, op, r);
+  WithWidth(op.Width, [&]<int W>() ZAVIK_HOT_LAMBDA {
+    const OperandValues v = ReadOperands<W>(p, op);
+    const uint32_t r = Apply<K>(p, v.dest, v.source, opcode & 1);
+    if (r != v.dest) WriteOperand<W>(p, op, r);
+  });
 }
 
+template <int K>
 void ArithmeticAccumulator(Player& p) {
   Machine& m = p.m;
   const uint8_t opcode = m.InstrBytes[0];
   const AccumulatorForm form = ReadAccumulatorForm(m);
   m.EIP += form.size;
   const uint32_t d = ReadRegister(m, EAX, form.width);
-  const uint32_t r = Apply(p, opcode >> 3, d, form.imm, opcode & 1);
+  const uint32_t r = Apply<K>(p, d, form.imm, opcode & 1);
   if (r != d) WriteRegister(m, EAX, form.width, r);
 }
+
+template void ArithmeticRm<0>(Player&);
+template void ArithmeticRm<1>(Player&);
+template void ArithmeticRm<2>(Player&);
+template void ArithmeticRm<3>(Player&);
+template void ArithmeticRm<4>(Player&);
+template void ArithmeticRm<5>(Player&);
+template void ArithmeticRm<6>(Player&);
+template void ArithmeticRm<7>(Player&);
+template void ArithmeticAccumulator<0>(Player&);
+template void ArithmeticAccumulator<1>(Player&);
+template void ArithmeticAccumulator<2>(Player&);
+template void ArithmeticAccumulator<3>(Player&);
+template void ArithmeticAccumulator<4>(Player&);
+template void ArithmeticAccumulator<5>(Player&);
+template void ArithmeticAccumulator<6>(Player&);
+template void ArithmeticAccumulator<7>(Player&);
 
 // 0x80 op r/m8, imm8 and 0x83 op r/m32, imm8 sign-extend their byte; 0x81 takes a
 // doubleword, or a word under 0x66.
@@ -67,7 +118,6 @@ void ArithmeticImmediate(Player& p) {
   const uint8_t opcode = m.InstrBytes[0];
   if (opcode == 0x82) Unsupported(p, "0x82");
   const OperandRef op = DecodeModRM(p, 1, opcode & 1);
-  const uint32_t d = ReadRm(p, op);
   const int at = 1 + op.Length;
   uint32_t s;
   int size = 1;
@@ -81,8 +131,11 @@ void ArithmeticImmediate(Player& p) {
     size = 4;
   }
   m.EIP += op.Length + size;
-  const uint32_t r = Apply(p, op.Reg, d, s, opcode & 1);
-  if (r != d) WriteRm(p, op, r);
+  WithWidth(op.Width, [&]<int W>() ZAVIK_HOT_LAMBDA {
+    const uint32_t d = ReadRm<W>(p, op);
+    const uint32_t r = ApplyOperation(p, op.Reg, d, s, opcode & 1);
+    if (r != d) WriteRm<W>(p, op, r);
+  });
 }
 
 void TestRm(Player& p) {
@@ -90,8 +143,10 @@ void TestRm(Player& p) {
   if (p.m.OpSizePrefix) UnsupportedWithBox(p, "TEST REG16, REG/MEM", "TEST with a 16-bit operand");
   const OperandRef op = DecodeModRM(p, 1, static_cast<uint8_t>((opcode & 1) | RegIsDest));
   p.m.EIP += op.Length;
-  const OperandValues v = ReadOperands(p, op);
-  LogicFlags(p.m, v.dest & v.source);
+  WithWidth(op.Width, [&]<int W>() ZAVIK_HOT_LAMBDA {
+    const OperandValues v = ReadOperands<W>(p, op);
+    LogicFlags(p.m, v.dest & v.source);
+  });
 }
 
 void TestAccumulator(Player& p) {

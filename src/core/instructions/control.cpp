@@ -11,24 +11,54 @@ namespace zavik {
 
 namespace {
 
-// The condition of a Jcc or SETcc opcode: n = (opcode >> 1) AND 7, inverted when the
-// opcode is odd. The parity conditions are not supported.
-bool Condition(Player& p, uint8_t opcode) {
+// Condition C (the low four bits of a Jcc or SETcc opcode): n = C >> 1 selects the test,
+// an odd C inverts it. The parity conditions are not supported.
+template <int C>
+ZAVIK_HOT bool ConditionHolds(Player& p) {
   const uint32_t f = p.m.EFLAGS;
   const bool sf = f & SF;
   const bool of = f & OF;
   bool holds;
-  switch ((opcode >> 1) & 7) {
-    case 0: holds = of; break;
-    case 1: holds = f & CF; break;
-    case 2: holds = f & ZF; break;
-    case 3: holds = f & (CF | ZF); break;
-    case 4: holds = sf; break;
-    case 5: Unsupported(p, "a parity condition");
-    case 6: holds = sf != of; break;
-    default: holds = (f & ZF) || sf != of; break;
+  if constexpr (C >> 1 == 0) {
+    holds = of;
+  } else if constexpr (C >> 1 == 1) {
+    holds = f & CF;
+  } else if constexpr (C >> 1 == 2) {
+    holds = f & ZF;
+  } else if constexpr (C >> 1 == 3) {
+    holds = f & (CF | ZF);
+  } else if constexpr (C >> 1 == 4) {
+    holds = sf;
+  } else if constexpr (C >> 1 == 5) {
+    Unsupported(p, "a parity condition");
+  } else if constexpr (C >> 1 == 6) {
+    holds = sf != of;
+  } else {
+    holds = (f & ZF) || sf != of;
   }
-  return holds != static_cast<bool>(opcode & 1);
+  return holds != static_cast<bool>(C & 1);
+}
+
+// The same for a condition known only at run time (SETcc).
+bool Condition(Player& p, uint8_t opcode) {
+  switch (opcode & 0xF) {
+    case 0x0: return ConditionHolds<0x0>(p);
+    case 0x1: return ConditionHolds<0x1>(p);
+    case 0x2: return ConditionHolds<0x2>(p);
+    case 0x3: return ConditionHolds<0x3>(p);
+    case 0x4: return ConditionHolds<0x4>(p);
+    case 0x5: return ConditionHolds<0x5>(p);
+    case 0x6: return ConditionHolds<0x6>(p);
+    case 0x7: return ConditionHolds<0x7>(p);
+    case 0x8: return ConditionHolds<0x8>(p);
+    case 0x9: return ConditionHolds<0x9>(p);
+    case 0xA: return ConditionHolds<0xA>(p);
+    case 0xB: return ConditionHolds<0xB>(p);
+    case 0xC: return ConditionHolds<0xC>(p);
+    case 0xD: return ConditionHolds<0xD>(p);
+    case 0xE: return ConditionHolds<0xE>(p);
+    default: return ConditionHolds<0xF>(p);
+  }
 }
 
 void JumpRelative(Machine& m, uint32_t displacement) { m.EIP += displacement; }
@@ -38,17 +68,52 @@ bool IsGateSelector(uint32_t selector) { return selector >= 0xC4 && selector <= 
 
 }  // namespace
 
+template <int C>
 void JccShort(Player& p) {
   Machine& m = p.m;
   m.EIP += 1;
-  if (Condition(p, m.InstrBytes[0])) JumpRelative(m, InstrSignedByte(m, 1));
+  if (ConditionHolds<C>(p)) JumpRelative(m, InstrSignedByte(m, 1));
 }
 
+template <int C>
 void JccNear(Player& p) {
   Machine& m = p.m;
   m.EIP += 4;
-  if (Condition(p, m.InstrBytes[1])) JumpRelative(m, InstrDword(m, 2));
+  if (ConditionHolds<C>(p)) JumpRelative(m, InstrDword(m, 2));
 }
+
+template void JccShort<0x0>(Player&);
+template void JccShort<0x1>(Player&);
+template void JccShort<0x2>(Player&);
+template void JccShort<0x3>(Player&);
+template void JccShort<0x4>(Player&);
+template void JccShort<0x5>(Player&);
+template void JccShort<0x6>(Player&);
+template void JccShort<0x7>(Player&);
+template void JccShort<0x8>(Player&);
+template void JccShort<0x9>(Player&);
+template void JccShort<0xA>(Player&);
+template void JccShort<0xB>(Player&);
+template void JccShort<0xC>(Player&);
+template void JccShort<0xD>(Player&);
+template void JccShort<0xE>(Player&);
+template void JccShort<0xF>(Player&);
+template void JccNear<0x0>(Player&);
+template void JccNear<0x1>(Player&);
+template void JccNear<0x2>(Player&);
+template void JccNear<0x3>(Player&);
+template void JccNear<0x4>(Player&);
+template void JccNear<0x5>(Player&);
+template void JccNear<0x6>(Player&);
+template void JccNear<0x7>(Player&);
+template void JccNear<0x8>(Player&);
+template void JccNear<0x9>(Player&);
+template void JccNear<0xA>(Player&);
+template void JccNear<0xB>(Player&);
+template void JccNear<0xC>(Player&);
+template void JccNear<0xD>(Player&);
+template void JccNear<0xE>(Player&);
+template void JccNear<0xF>(Player&);
 
 // The byte is always written: 1 when the condition holds, else 0. The reg field is not
 // examined.
@@ -64,7 +129,7 @@ void JmpShort(Player& p) {
   Machine& m = p.m;
   m.EIP += 1;
   JumpRelative(m, InstrSignedByte(m, 1));
-  if (m.InstrBytes[1] == 0xFE) m.EndTickAfterInstruction = true;
+  if (m.InstrBytes[1] == 0xFE) m.EndTickAfterInstruction = m.LoopAttention = true;
 }
 
 void JmpNear(Player& p) {
@@ -119,6 +184,7 @@ void CallFarGate(Player& p) {
     p.con.Set(TEmu, false);
   }
   ApiDispatch(p, static_cast<int32_t>(InstrWord(m, 5)));
+  m.LoopAttention = true;  // the call may have started a wait
 }
 
 void CallRm(Player& p, uint32_t target) {
@@ -138,6 +204,7 @@ void CallFarRm(Player& p, const OperandRef& op) {
   if (target >= 16 && target <= 0x1FF) {
     if (!IsGateSelector(target)) Unsupported(p, "CALL FAR to selector " + Hex(target, 4));
     ApiDispatch(p, static_cast<int32_t>(target));
+    m.LoopAttention = true;
     return;
   }
   GuestPush32(p, static_cast<uint32_t>(m.SegRegs[CS]));

@@ -48,8 +48,9 @@ void LeaveFrame(Player& p);       // 0xC9
 void PushRm(Player& p, uint32_t value);  // 0xFE /6, 0xFF /6
 
 // Two-operand arithmetic and logic (arithmetic.cpp).
-void ArithmeticRm(Player& p);          // k*8 + 0..3
-void ArithmeticAccumulator(Player& p); // k*8 + 4, 5
+// K is the operation: opcode >> 3 (0 ADD, 1 OR, 2 ADC, 3 SBB, 4 AND, 5 SUB, 6 XOR, 7 CMP).
+template <int K> void ArithmeticRm(Player& p);           // K*8 + 0..3
+template <int K> void ArithmeticAccumulator(Player& p);  // K*8 + 4, 5
 void ArithmeticImmediate(Player& p);   // 0x80-0x83
 void TestRm(Player& p);                // 0x84, 0x85
 void TestAccumulator(Player& p);       // 0xA8, 0xA9
@@ -66,8 +67,9 @@ void ImulRm(Player& p);                // 0x0F 0xAF
 void ShiftGroup(Player& p);            // 0xC0, 0xC1, 0xD0-0xD3
 
 // Control transfer (control.cpp).
-void JccShort(Player& p);              // 0x70-0x7F
-void JccNear(Player& p);               // 0x0F 0x80-0x8F
+// C is the condition: the low four bits of the opcode.
+template <int C> void JccShort(Player& p);  // 0x70-0x7F
+template <int C> void JccNear(Player& p);   // 0x0F 0x80-0x8F
 void Setcc(Player& p);                 // 0x0F 0x90-0x9F
 void JmpShort(Player& p);              // 0xEB
 void JmpNear(Player& p);               // 0xE9

@@ -19,7 +19,7 @@ void CheckSegmentRegister(Player& p, const OperandRef& op) {
 void MovRm(Player& p) {
   const OperandRef op = DecodeModRM(p, 1, p.m.InstrBytes[0]);
   p.m.EIP += op.Length;
-  WriteOperand(p, op, ReadOperands(p, op).source);
+  WithWidth(op.Width, [&p, op]<int W>() ZAVIK_HOT_LAMBDA { WriteOperand<W>(p, op, ReadOperands<W>(p, op).source); });
 }
 
 void MovFromSegment(Player& p) {

@@ -80,7 +80,7 @@ void CompressedImageStop(Player& p) {
   MessageBox(p, "圧縮実行ファイルには対応していません。");
   LogWithRegisters(p, "Opcode Error: " + HexBytes(p.m.InstrBytes.data(), 10) + " OpCode");
   p.con.Set(TEmu, false);
-  p.m.LeaveLoopNow = true;
+  p.m.LeaveLoopNow = p.m.LoopAttention = true;
 }
 
 // The machine pauses; EIP is past the opcode byte (both bytes for 0x0F), so resuming
