@@ -150,9 +150,13 @@ bool Generator::Make(const Encoding& e, uint8_t* data, Case& c) {
   for (uint32_t& r : s.regs) r = Value();
   s.eflags = 0x7202 | (static_cast<uint32_t>(rng_()) & (FlagBits | 0x400));
 
-  c.bytes.clear();
-  if (const uint8_t seg = SegmentOverride(e)) c.bytes.push_back(seg);
-  c.bytes.insert(c.bytes.end(), e.prefixes.begin(), e.prefixes.end());
+  // Prefixes: a segment override before or after the operand-size prefix, a repeat prefix
+  // always last (the player honours it only right before the string opcode).
+  c.bytes.assign(e.prefixes.begin(), e.prefixes.end());
+  if (const uint8_t seg = SegmentOverride(e)) {
+    const size_t sizePrefixes = RepOf(e) ? c.bytes.size() - 1 : c.bytes.size();
+    c.bytes.insert(c.bytes.begin() + static_cast<long>(Below(static_cast<uint32_t>(sizePrefixes) + 1)), seg);
+  }
   c.opcodeAt = c.bytes.size();
   c.bytes.insert(c.bytes.end(), e.opcode.begin(), e.opcode.end());
   c.modrmAt = c.bytes.size();
@@ -179,6 +183,7 @@ bool Generator::Make(const Encoding& e, uint8_t* data, Case& c) {
   if (e.needs & NeedStrings) {
     s.regs[ESIr] = StackMargin + Below(DataSize - 2 * StackMargin);
     s.regs[EDIr] = StackMargin + Below(DataSize - 2 * StackMargin);
+    if (Below(4) == 0) s.regs[EDIr] = s.regs[ESIr] + Below(17) - 8;  // overlapping strings
     if (rep) s.regs[ECXr] = Below(8) == 0 ? 0 : Below(MaxRepeat + 1);
   }
 

@@ -86,7 +86,13 @@ class Harness {
       const FlagInputs in = Inputs(e, c, before.data());
       player_.SetCode(c.bytes.data(), c.bytes.size(), c.in.eip);
       player_.SetState(c.in);
-      const std::string problem = player_.Run();
+      std::string problem = player_.Run();
+      // Every prefix byte is an instruction of its own; a jump to itself is not counted.
+      const bool repeated = UntilAddress(e) != 0;
+      const bool jumpToItself = c.bytes.back() == 0xFE && c.bytes[c.opcodeAt] == 0xEB;
+      const auto counted = static_cast<int32_t>(c.opcodeAt) + (jumpToItself ? 0 : 1);
+      if (problem.empty() && !repeated && player_.Counted() != counted)
+        problem = "InstrCount " + std::to_string(player_.Counted()) + ", expected " + std::to_string(counted);
       const std::string diff = Compare(in, problem);
       if (!diff.empty()) {
         ++out.failures;

@@ -336,6 +336,7 @@ constexpr std::array ExclusionTable = {
     Exclusion{"MOVSW, SCASW, LODS with an override", "unsupported: the player ends"},
     Exclusion{"LEA with a register operand", "undefined on the processor"},
     Exclusion{"TEST r/m, imm as F6 /1, F7 /1", "an alias Unicorn refuses as undefined"},
+    Exclusion{"FE /2 to /6 (byte calls, jumps and push)", "undefined on the processor"},
 };
 
 }  // namespace

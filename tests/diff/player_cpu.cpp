@@ -40,6 +40,7 @@ void PlayerCpu::SetState(const CpuState& s) {
   m.EFLAGS = s.eflags;
   m.SegOverride = m.OpSizePrefix = m.AddrSizePrefix = m.RepPrefix = m.PrefixLife = 0;
   m.EndTickAfterInstruction = m.LeaveLoopNow = false;
+  m.InstrCount = 0;
 }
 
 CpuState PlayerCpu::State() const {
@@ -66,6 +67,9 @@ std::string PlayerCpu::Run(uint32_t end) {
     } while ((p.m.PrefixLife != 0 || (p.m.EIP >= start && p.m.EIP < end)) && ++steps < StepLimit);
   });
   if (p.Ended()) problem = "ended at once: " + p.EndReason();
+  const Machine& m = p.m;
+  if (problem.empty() && (m.SegOverride || m.OpSizePrefix || m.AddrSizePrefix || m.RepPrefix || m.PrefixLife))
+    problem = "a prefix is still in force after the instruction";
   if (!p.con.Log.Empty()) problem += (problem.empty() ? "" : "; ") + std::string("log: ") + p.con.Log.Line(0);
   if (!problem.empty()) {
     // Keep the data and code the caller compares; start the next case on a fresh player.

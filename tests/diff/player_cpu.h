@@ -21,6 +21,8 @@ class PlayerCpu {
   void SetState(const CpuState& s);
   CpuState State() const;
   Player& player() { return *player_; }
+  // Loop iterations counted since SetState (InstrCount).
+  int32_t Counted() const { return player_->m.InstrCount; }
 
   // Runs the instruction at EIP with its prefixes (each prefix byte is a loop
   // iteration of its own) and, under a repeat prefix, all its repetitions. Returns an
