@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -27,6 +28,9 @@ namespace {
 constexpr const char* RegNames[8] = {"EAX", "ECX", "EDX", "EBX", "ESP", "EBP", "ESI", "EDI"};
 constexpr int ReportsPerEncoding = 3;
 constexpr int DrawsPerCase = 64;
+// Unicorn 2.0.1 crashes in uc_ctl_remove_cache after some ten thousand invalidations of one
+// engine; a fresh engine every so many cases avoids it.
+constexpr int CasesPerEngine = 4096;
 
 uint64_t EnvNumber(const char* name, uint64_t fallback) {
   const char* v = std::getenv(name);
@@ -61,19 +65,23 @@ class Harness {
     std::vector<uint8_t> background(DataSize);
     gen.Fill(background.data(), background.size());
     for (int n = 0; n < cases; ++n) {
+      if (++engineCases_ > CasesPerEngine) {
+        ref_ = std::make_unique<ReferenceCpu>();
+        engineCases_ = 0;
+      }
+      ReferenceCpu& ref = *ref_;
       Case c;
       bool made = false;
       for (int draw = 0; draw < DrawsPerCase && !made; ++draw) {
         std::memcpy(player_.Data(), background.data(), DataSize);
         made = gen.Make(e, player_.Data(), c);
         if (!made) continue;
-        std::memcpy(ref_.Data(), player_.Data(), DataSize);
-        ref_.SetCode(c.bytes.data(), c.bytes.size(), c.in.eip);
-        ref_.SetState(c.in);
-        if (ref_.Run(c.in.eip, UntilAddress(e)).outcome == ReferenceCpu::Outcome::Invalid) {
+        std::memcpy(ref.Data(), player_.Data(), DataSize);
+        ref.SetCode(c.bytes.data(), c.bytes.size(), c.in.eip);
+        ref.SetState(c.in);
+        if (ref.Run(c.in.eip, UntilAddress(e)).outcome == ReferenceCpu::Outcome::Invalid) {
           ++out.invalid;
           made = false;
-          std::memcpy(ref_.Data(), background.data(), DataSize);
         }
       }
       if (!made) {
@@ -105,7 +113,7 @@ class Harness {
 
  private:
   std::string Compare(const FlagInputs& in, const std::string& problem) {
-    const CpuState p = player_.State(), u = ref_.State();
+    const CpuState p = player_.State(), u = ref_->State();
     std::ostringstream d;
     if (!problem.empty()) d << "\n  player: " << problem;
     for (int r = 0; r < 8; ++r)
@@ -125,7 +133,7 @@ class Harness {
         d << "\n  departure table: the rule gives " << FlagNames(x) << " unlike the processor outside its masks: rule "
           << Hex(rule, 8) << ", processor " << Hex(u.eflags, 8);
     const uint8_t* pm = player_.Data();
-    const uint8_t* um = ref_.Data();
+    const uint8_t* um = ref_->Data();
     if (std::memcmp(pm, um, DataSize) != 0) {
       uint32_t at = 0;
       while (pm[at] == um[at]) ++at;
@@ -135,7 +143,8 @@ class Harness {
     return "\n  player:  " + StateText(p) + "\n  unicorn: " + StateText(u) + d.str();
   }
 
-  ReferenceCpu ref_;
+  std::unique_ptr<ReferenceCpu> ref_ = std::make_unique<ReferenceCpu>();
+  int engineCases_ = 0;
   PlayerCpu player_;
 };
 

@@ -28,7 +28,9 @@ ReferenceCpu::ReferenceCpu()
     : data_(static_cast<uint8_t*>(std::aligned_alloc(CodePage, DataSize))) {
   std::memset(data_.get(), 0, DataSize);
   Check(uc_open(UC_ARCH_X86, UC_MODE_32, &uc_), "uc_open");
-  Check(uc_mem_map_ptr(uc_, 0, DataSize, UC_PROT_ALL, data_.get()), "map data");
+  // Data is not executable: a jump into it ends the run at the fetch instead of making
+  // Unicorn translate random bytes.
+  Check(uc_mem_map_ptr(uc_, 0, DataSize, UC_PROT_READ | UC_PROT_WRITE, data_.get()), "map data");
   Check(uc_mem_map(uc_, CodeBase, CodePage, UC_PROT_ALL), "map code");
   // HLT after the instruction ends Unicorn's translation block there; zeros would make it
   // translate a page of ADD instructions for every new encoding.
@@ -64,7 +66,7 @@ CpuState ReferenceCpu::State() const {
 
 ReferenceCpu::Result ReferenceCpu::Run(uint32_t begin, uint32_t until) {
   const uc_err e = uc_emu_start(uc_, begin, until, 0, until ? 0 : 1);
-  if (e == UC_ERR_OK || e == UC_ERR_FETCH_UNMAPPED) return {Outcome::Done, ""};
+  if (e == UC_ERR_OK || e == UC_ERR_FETCH_UNMAPPED || e == UC_ERR_FETCH_PROT) return {Outcome::Done, ""};
   return {Outcome::Invalid, uc_strerror(e)};
 }
 

@@ -34,8 +34,8 @@ class ReferenceCpu {
   };
   // Runs the instruction at `begin`: one instruction, or, when `until` is not 0, until
   // EIP reaches `until` (a repeated string instruction, which one count would cut after
-  // one iteration). A fetch from unmapped memory after a transfer of control ends the run
-  // normally; a data access outside the mapped memory makes the case invalid.
+  // one iteration). A fetch from unmapped or data memory after a transfer of control ends
+  // the run normally; a data access outside the mapped memory makes the case invalid.
   Result Run(uint32_t begin, uint32_t until);
 
  private:
