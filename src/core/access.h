@@ -24,6 +24,8 @@ ZAVIK_HOT bool WritableSelector(int32_t selector) {
 [[gnu::cold]] uint32_t ReadDwordAtEdge(const Player& p, int32_t selector, int32_t offset);
 [[gnu::cold]] void WriteByteAtEdge(Player& p, int32_t selector, int32_t offset, uint32_t value);
 [[gnu::cold]] void WriteDwordAtEdge(Player& p, int32_t selector, int32_t offset, uint32_t value);
+[[gnu::cold]] void Push32AtEdge(Player& p, uint32_t value);
+[[gnu::cold]] uint32_t Pop32AtEdge(Player& p);
 
 // True when `length` bytes at `offset` lie inside an array of `size` bytes. A negative
 // offset is a huge unsigned one, and the arrays are below 2^31 bytes.
@@ -87,19 +89,29 @@ ZAVIK_HOT void GuestWriteWord(Player& p, int32_t selector, int32_t offset, uint3
   GuestWriteByte(p, selector, static_cast<int32_t>(static_cast<uint32_t>(offset) + 1), value >> 8);
 }
 
+// Push32 and Pop32: the direct access when SS is writable and the doubleword lies inside
+// the data, else the byte rules.
 ZAVIK_HOT void GuestPush32(Player& p, uint32_t value) {
   Machine& m = p.m;
   const uint32_t esp = Reg32(m, ESP) - 4;
-  SetReg32(m, ESP, esp);
-  GuestWriteDword(p, m.SegRegs[SS], static_cast<int32_t>(esp), value);
+  if (WritableSelector(m.SegRegs[SS]) && Inside(m.DataMemory.size, static_cast<int32_t>(esp), 4)) [[likely]] {
+    SetReg32(m, ESP, esp);
+    std::memcpy(m.DataMemory.data() + esp, &value, 4);
+    return;
+  }
+  Push32AtEdge(p, value);
 }
 
 ZAVIK_HOT uint32_t GuestPop32(Player& p) {
   Machine& m = p.m;
   const uint32_t esp = Reg32(m, ESP);
-  const uint32_t v = GuestReadDword(p, m.SegRegs[SS], static_cast<int32_t>(esp));
-  SetReg32(m, ESP, esp + 4);
-  return v;
+  if (m.SegRegs[SS] > 7 && Inside(m.DataMemory.size, static_cast<int32_t>(esp), 4)) [[likely]] {
+    uint32_t v;
+    std::memcpy(&v, m.DataMemory.data() + esp, 4);
+    SetReg32(m, ESP, esp + 4);
+    return v;
+  }
+  return Pop32AtEdge(p);
 }
 
 }  // namespace zavik

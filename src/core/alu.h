@@ -52,9 +52,8 @@ ZAVIK_HOT void LogicFlags(Machine& m, uint32_t v) { AluOr(m, v, 0); }
 
 // Returns a - b and sets the flags. CF and ZF compare the whole 32-bit values; size code 0
 // takes SF and OF from the low bytes and returns the byte difference sign-extended; any
-// other size code uses the 32-bit rules.
-ZAVIK_HOT uint32_t AluSub(Player& p, uint32_t a, uint32_t b, int sizeCode) {
-  Machine& m = p.m;
+// other size code uses the 32-bit rules. No comparison trace (see AluSub).
+ZAVIK_HOT uint32_t SubtractFlags(Machine& m, uint32_t a, uint32_t b, int sizeCode) {
   uint32_t f = m.EFLAGS & ~SixFlags;
   if (a < b) f |= CF;
   if (a == b) f |= ZF;
@@ -74,7 +73,14 @@ ZAVIK_HOT uint32_t AluSub(Player& p, uint32_t a, uint32_t b, int sizeCode) {
   if (negative) f |= SF;
   if (negative != less) f |= OF;
   m.EFLAGS = f;
-  if (p.con.Check1[TCmp]) CompareTrace(p, a, b, r);  // the "cmp" toggle
+  return r;
+}
+
+// SubtractFlags, then the comparison trace when the "cmp" toggle is on (two log lines and
+// a yield to the host).
+ZAVIK_HOT uint32_t AluSub(Player& p, uint32_t a, uint32_t b, int sizeCode) {
+  const uint32_t r = SubtractFlags(p.m, a, b, sizeCode);
+  if (p.con.Check1[TCmp]) CompareTrace(p, a, b, r);
   return r;
 }
 

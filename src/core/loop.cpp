@@ -68,14 +68,31 @@ bool RunningWithoutStep(const Console& con) {
   return (toggles & EmuStepMask) == EmuOnStepOff;
 }
 
-// The end-of-instruction steps that most instructions do not need: single step, pause,
-// resumption and the end of the tick. Returns true when the loop ends.
-bool AfterInstructionStops(Player& p, LoopExit& exit) {
+// The end-of-instruction steps that most instructions do not need, run when a handler set
+// LoopAttention or the toggles are not "emu" on and "step" off: the uncounted
+// instructions, the prefixes' lifetime and repetition, single step, pause, resumption and
+// the end of the tick. InstrCount already counts the instruction. Returns true when the
+// loop ends.
+bool AfterInstruction(Player& p, LoopExit& exit) {
   Machine& m = p.m;
   Console& con = p.con;
   m.LoopAttention = false;
+  if (m.LeaveLoopNow) {  // the compressed-image stop: no end-of-instruction step at all
+    m.LeaveLoopNow = false;
+    m.InstrCount = static_cast<int32_t>(static_cast<uint32_t>(m.InstrCount) - 1);
+    exit = LoopExit::LeftLoop;
+    return true;
+  }
   const bool endTick = m.EndTickAfterInstruction;
-  m.EndTickAfterInstruction = false;
+  if (endTick) {  // a jump to itself is not counted
+    m.EndTickAfterInstruction = false;
+    m.InstrCount = static_cast<int32_t>(static_cast<uint32_t>(m.InstrCount) - 1);
+  }
+  if (m.PrefixLife != 0) {
+    if (m.PrefixLife == 1) EndPrefixedInstruction(m);
+    m.PrefixLife -= 1;
+    m.LoopAttention = m.PrefixLife != 0;
+  }
   if (con.Check1[TEmu] && con.Check1[TStep]) {
     LogWithRegisters(p, "STEP : " + HexBytes(m.InstrBytes.data(), 10) + " OpCode");
     con.Set(TEmu, false);
@@ -117,8 +134,7 @@ void Watchdog(Player& p) {
 
 // The trace slot and the count live in locals and are stored for every instruction, so
 // no instruction waits for the previous one's store of them; handlers and log lines see
-// the stored values. An instruction that asks for the end of the tick (a jump to itself)
-// is not counted.
+// the stored values.
 LoopExit RunInstructions(Player& p, int64_t budget) {
   Machine& m = p.m;
   const Console& con = p.con;
@@ -133,25 +149,12 @@ LoopExit RunInstructions(Player& p, int64_t budget) {
     traceNext = (traceNext + 1) & 127;
     m.EipTraceNext = traceNext;
     Execute(p);
-    const bool attention = m.LoopAttention;
-    if (attention) [[unlikely]] {
-      if (m.LeaveLoopNow) {
-        m.LeaveLoopNow = false;
-        m.LoopAttention = false;
-        return LoopExit::LeftLoop;
-      }
-      if (!m.EndTickAfterInstruction) ++count;
-    } else {
-      ++count;
-    }
-    m.InstrCount = static_cast<int32_t>(count);
-    if (m.PrefixLife != 0) {
-      if (m.PrefixLife == 1) EndPrefixedInstruction(m);
-      m.PrefixLife -= 1;
-    }
-    if (attention || !RunningWithoutStep(con)) [[unlikely]] {
+    m.InstrCount = static_cast<int32_t>(++count);
+    if (m.LoopAttention || !RunningWithoutStep(con)) [[unlikely]] {
       LoopExit exit;
-      if (AfterInstructionStops(p, exit)) return exit;
+      const bool leave = AfterInstruction(p, exit);
+      count = static_cast<uint32_t>(m.InstrCount);
+      if (leave) return exit;
     }
   }
   return LoopExit::Budget;

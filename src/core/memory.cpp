@@ -1,8 +1,7 @@
 #include "core/memory.h"
 
-#include "core/access.h"
-
 #include "console/format.h"
+#include "core/access.h"
 #include "player.h"
 
 namespace zavik {
@@ -67,6 +66,9 @@ void WriteByteAtEdge(Player& p, int32_t selector, int32_t offset, uint32_t value
 void WriteDwordAtEdge(Player& p, int32_t selector, int32_t offset, uint32_t value) {
   WriteDword(p, selector, offset, value);
 }
+
+void Push32AtEdge(Player& p, uint32_t value) { Push32(p, value); }
+uint32_t Pop32AtEdge(Player& p) { return Pop32(p); }
 
 void Push32(Player& p, uint32_t value) {
   p.m.Regs[ESP] = static_cast<int32_t>(static_cast<uint32_t>(p.m.Regs[ESP]) - 4);

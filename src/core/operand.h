@@ -2,6 +2,7 @@
 // writing the two operands of an instruction at its width (byte, word or doubleword).
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -22,13 +23,13 @@ inline constexpr int WordWidth = 2;
 inline constexpr int DwordWidth = 4;
 
 struct OperandRef {
-  uint32_t Ea = 0;      // memory: the effective offset; register operand: the register number
-  int Reg = 0;          // the reg field: a register number or a group's sub-operation
-  int SegIndex = 3;     // default segment register: DS, or SS with an ESP or EBP base
+  uint32_t Ea = 0;        // memory: the effective offset; register operand: the register number
+  uint8_t Reg = 0;        // the reg field: a register number or a group's sub-operation
+  uint8_t SegIndex = DS;  // default segment register: DS, or SS with an ESP or EBP base
   bool IsRegister = false;
-  int Length = 1;       // bytes from the ModR/M byte to the end of the displacement
+  uint8_t Length = 1;     // bytes from the ModR/M byte to the end of the displacement
   uint8_t Flags = 0;
-  int Width = DwordWidth;  // from WideFlag and the operand-size prefix at decode time
+  uint8_t Width = DwordWidth;  // from WideFlag and the operand-size prefix at decode time
 };
 
 // The two operand values of ReadOperands.
@@ -78,24 +79,23 @@ ZAVIK_HOT int32_t OperandSelector(const Machine& m, const OperandRef& op) {
   return m.SegRegs[SegmentIndex(m, op.SegIndex)];
 }
 
-// Ends the program: 16-bit addressing is not supported.
-[[noreturn]] void AddressSizeUnsupported(Player& p);
 // Ends the program: a 16-bit register named by the r/m field as the source of a
 // RegIsDest instruction is not supported.
 [[noreturn]] void WordRegisterSourceUnsupported(Player& p);
 
 // Decodes the ModR/M byte at InstrBytes[pos], with its SIB byte and displacement.
-ZAVIK_HOT OperandRef DecodeModRM(Player& p, int pos, uint8_t flags) {
+ZAVIK_HOT OperandRef DecodeModRM(const Player& p, int pos, uint8_t flags) {
   const Machine& m = p.m;
   const uint32_t modrm = m.InstrBytes[pos];
   const uint32_t mod = modrm >> 6;
   const uint32_t rm = modrm & 7;
   OperandRef op;
-  op.Reg = static_cast<int>((modrm >> 3) & 7);
+  op.Reg = static_cast<uint8_t>((modrm >> 3) & 7);
   op.IsRegister = mod == 3;
   op.Flags = flags;
-  op.Width = OperandWidth(m, flags);
-  if (m.AddrSizePrefix) AddressSizeUnsupported(p);
+  op.Width = static_cast<uint8_t>(OperandWidth(m, flags));
+  // No ModR/M byte is ever decoded under the address-size prefix: 0x67 itself ends the
+  // program (AddressSizePrefix).
   if (mod == 3) {
     op.Ea = rm;
     return op;
@@ -224,6 +224,55 @@ ZAVIK_HOT void WriteOperand(Player& p, const OperandRef& op, uint32_t value) {
   } else {
     WriteRm<W>(p, op, value);
   }
+}
+
+// Direct access for the handlers' fast paths: the host bytes of an operand, when the
+// access is a plain one inside the arrays. A handler that gets nullptr takes its general
+// path, which applies the selector and fault rules byte by byte. The registers are
+// addressed as x86 lays them out: AH is the second byte of EAX.
+static_assert(std::endian::native == std::endian::little);
+
+template <int W>
+ZAVIK_HOT uint8_t* RegisterBytes(Machine& m, int r) {
+  if constexpr (W == ByteWidth) {
+    return reinterpret_cast<uint8_t*>(&m.Regs[r & 3]) + (r >> 2);
+  } else {
+    return reinterpret_cast<uint8_t*>(&m.Regs[r]);
+  }
+}
+
+// The r/m operand for a read of W bytes.
+template <int W>
+ZAVIK_HOT const uint8_t* ReadableRm(Player& p, const OperandRef& op) {
+  Machine& m = p.m;
+  if (op.IsRegister) return RegisterBytes<W>(m, static_cast<int>(op.Ea));
+  const int32_t selector = OperandSelector(m, op);
+  if (selector > 7) [[likely]] {
+    return Inside(m.DataMemory.size, static_cast<int32_t>(op.Ea), W) ? m.DataMemory.data() + op.Ea : nullptr;
+  }
+  return Inside(m.CodeMemory.size, static_cast<int32_t>(op.Ea), W) ? m.CodeMemory.data() + op.Ea : nullptr;
+}
+
+// The r/m operand for a read and a write of W bytes: a register, or data memory through
+// a writable selector.
+template <int W>
+ZAVIK_HOT uint8_t* WritableRm(Player& p, const OperandRef& op) {
+  Machine& m = p.m;
+  if (op.IsRegister) return RegisterBytes<W>(m, static_cast<int>(op.Ea));
+  const bool plain = WritableSelector(OperandSelector(m, op)) && Inside(m.DataMemory.size, static_cast<int32_t>(op.Ea), W);
+  return plain ? m.DataMemory.data() + op.Ea : nullptr;
+}
+
+template <int W>
+ZAVIK_HOT uint32_t Load(const uint8_t* at) {
+  uint32_t v = 0;
+  std::memcpy(&v, at, W);
+  return v;
+}
+
+template <int W>
+ZAVIK_HOT void Store(uint8_t* at, uint32_t v) {
+  std::memcpy(at, &v, W);
 }
 
 // The same at a width known only at run time.

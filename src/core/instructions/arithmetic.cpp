@@ -11,10 +11,18 @@ namespace zavik {
 namespace {
 
 // Operation K (0 ADD, 1 OR, 2 ADC, 3 SBB, 4 AND, 5 SUB, 6 XOR, 7 CMP) on d and s; returns
-// the result, which is d itself for CMP. The size code goes to AluSub.
-template <int K>
+// the result, which is d itself for CMP. The size code goes to AluSub; without Traced the
+// subtractions leave out the comparison trace (the caller has checked the "cmp" toggle).
+template <int K, bool Traced = true>
 ZAVIK_HOT uint32_t Apply(Player& p, uint32_t d, uint32_t s, int sizeCode) {
   Machine& m = p.m;
+  auto subtract = [&](uint32_t a, uint32_t b) ZAVIK_HOT_LAMBDA {
+    if constexpr (Traced) {
+      return AluSub(p, a, b, sizeCode);
+    } else {
+      return SubtractFlags(m, a, b, sizeCode);
+    }
+  };
   if constexpr (K == 0) {
     AluAdd(m, d, s);
     return d;
@@ -25,34 +33,66 @@ ZAVIK_HOT uint32_t Apply(Player& p, uint32_t d, uint32_t s, int sizeCode) {
     AluAdd(m, d, s + (m.EFLAGS & CF));
     return d;
   } else if constexpr (K == 3) {
-    return AluSub(p, d, s + (m.EFLAGS & CF), sizeCode);
+    return subtract(d, s + (m.EFLAGS & CF));
   } else if constexpr (K == 4) {
     d &= s;
     LogicFlags(m, d);
     return d;
   } else if constexpr (K == 5) {
-    return AluSub(p, d, s, sizeCode);
+    return subtract(d, s);
   } else if constexpr (K == 6) {
     d ^= s;
     LogicFlags(m, d);
     return d;
   } else {
-    AluSub(p, d, s, sizeCode);
+    subtract(d, s);
     return d;
   }
 }
 
+// True for the operations that go through AluSub, whose trace yields to the host: their
+// fast paths run only while the "cmp" toggle is off.
+constexpr bool Subtracts(int k) { return k == 3 || k == 5 || k == 7; }
+
+// The register/memory forms on plain operands; false sends the instruction to the general
+// path. CMP only reads its destination.
+template <int K, int W>
+ZAVIK_HOT bool ArithmeticRmFast(Player& p, const OperandRef& op, int sizeCode) {
+  if (Subtracts(K) && p.con.Check1[TCmp]) return false;
+  uint8_t* reg = RegisterBytes<W>(p.m, op.Reg);
+  if (op.Flags & RegIsDest) {
+    if (W == WordWidth && op.IsRegister) return false;
+    const uint8_t* source = ReadableRm<W>(p, op);
+    if (!source) return false;
+    const uint32_t d = Load<W>(reg);
+    const uint32_t r = Apply<K, false>(p, d, Load<W>(source), sizeCode);
+    if (r != d) Store<W>(reg, r);
+  } else if constexpr (K == 7) {
+    const uint8_t* dest = ReadableRm<W>(p, op);
+    if (!dest) return false;
+    Apply<K, false>(p, Load<W>(dest), Load<W>(reg), sizeCode);
+  } else {
+    uint8_t* dest = WritableRm<W>(p, op);
+    if (!dest) return false;
+    const uint32_t d = Load<W>(dest);
+    const uint32_t r = Apply<K, false>(p, d, Load<W>(reg), sizeCode);
+    if (r != d) Store<W>(dest, r);
+  }
+  return true;
+}
+
 // Operation k chosen at run time (the immediate group's reg field).
-uint32_t ApplyOperation(Player& p, int k, uint32_t d, uint32_t s, int sizeCode) {
+template <bool Traced = true>
+ZAVIK_HOT uint32_t ApplyOperation(Player& p, int k, uint32_t d, uint32_t s, int sizeCode) {
   switch (k) {
-    case 0: return Apply<0>(p, d, s, sizeCode);
-    case 1: return Apply<1>(p, d, s, sizeCode);
-    case 2: return Apply<2>(p, d, s, sizeCode);
-    case 3: return Apply<3>(p, d, s, sizeCode);
-    case 4: return Apply<4>(p, d, s, sizeCode);
-    case 5: return Apply<5>(p, d, s, sizeCode);
-    case 6: return Apply<6>(p, d, s, sizeCode);
-    default: return Apply<7>(p, d, s, sizeCode);
+    case 0: return Apply<0, Traced>(p, d, s, sizeCode);
+    case 1: return Apply<1, Traced>(p, d, s, sizeCode);
+    case 2: return Apply<2, Traced>(p, d, s, sizeCode);
+    case 3: return Apply<3, Traced>(p, d, s, sizeCode);
+    case 4: return Apply<4, Traced>(p, d, s, sizeCode);
+    case 5: return Apply<5, Traced>(p, d, s, sizeCode);
+    case 6: return Apply<6, Traced>(p, d, s, sizeCode);
+    default: return Apply<7, Traced>(p, d, s, sizeCode);
   }
 }
 
@@ -71,16 +111,28 @@ AccumulatorForm ReadAccumulatorForm(const Machine& m) {
 
 }  // namespace
 
+// The general path: every selector, the edges of the arrays, the trace.
 template <int K>
-void ArithmeticRm(Player& p) {
+[[gnu::noinline]] void ArithmeticRmGeneral(Player& p) {
   const uint8_t opcode = p.m.InstrBytes[0];
   const OperandRef op = DecodeModRM(p, 1, opcode);
   p.m.EIP += op.Length;
-  WithWidth(op.Width, [&]<int W>() ZAVIK_HOT_LAMBDA {
+  WithWidth(op.Width, [&p, op, opcode]<int W>() ZAVIK_HOT_LAMBDA {
     const OperandValues v = ReadOperands<W>(p, op);
     const uint32_t r = Apply<K>(p, v.dest, v.source, opcode & 1);
     if (r != v.dest) WriteOperand<W>(p, op, r);
   });
+}
+
+template <int K>
+void ArithmeticRm(Player& p) {
+  const uint8_t opcode = p.m.InstrBytes[0];
+  const OperandRef op = DecodeModRM(p, 1, opcode);
+  const bool done = WithWidth(op.Width, [&p, op, opcode]<int W>() ZAVIK_HOT_LAMBDA {
+    return ArithmeticRmFast<K, W>(p, op, opcode & 1);
+  });
+  if (!done) return ArithmeticRmGeneral<K>(p);
+  p.m.EIP += op.Length;
 }
 
 template <int K>
@@ -131,9 +183,24 @@ void ArithmeticImmediate(Player& p) {
     size = 4;
   }
   m.EIP += op.Length + size;
-  WithWidth(op.Width, [&]<int W>() ZAVIK_HOT_LAMBDA {
+  const int k = op.Reg;
+  const int sizeCode = opcode & 1;
+  WithWidth(op.Width, [&p, op, k, s, sizeCode]<int W>() ZAVIK_HOT_LAMBDA {
+    if (!Subtracts(k) || !p.con.Check1[TCmp]) {  // plain operands, no trace
+      if (k == 7) {
+        if (const uint8_t* dest = ReadableRm<W>(p, op)) {
+          Apply<7, false>(p, Load<W>(dest), s, sizeCode);
+          return;
+        }
+      } else if (uint8_t* dest = WritableRm<W>(p, op)) {
+        const uint32_t d = Load<W>(dest);
+        const uint32_t r = ApplyOperation<false>(p, k, d, s, sizeCode);
+        if (r != d) Store<W>(dest, r);
+        return;
+      }
+    }
     const uint32_t d = ReadRm<W>(p, op);
-    const uint32_t r = ApplyOperation(p, op.Reg, d, s, opcode & 1);
+    const uint32_t r = ApplyOperation(p, k, d, s, sizeCode);
     if (r != d) WriteRm<W>(p, op, r);
   });
 }
@@ -143,9 +210,13 @@ void TestRm(Player& p) {
   if (p.m.OpSizePrefix) UnsupportedWithBox(p, "TEST REG16, REG/MEM", "TEST with a 16-bit operand");
   const OperandRef op = DecodeModRM(p, 1, static_cast<uint8_t>((opcode & 1) | RegIsDest));
   p.m.EIP += op.Length;
-  WithWidth(op.Width, [&]<int W>() ZAVIK_HOT_LAMBDA {
-    const OperandValues v = ReadOperands<W>(p, op);
-    LogicFlags(p.m, v.dest & v.source);
+  WithWidth(op.Width, [&p, op]<int W>() ZAVIK_HOT_LAMBDA {
+    if (const uint8_t* rm = ReadableRm<W>(p, op)) {
+      LogicFlags(p.m, Load<W>(rm) & Load<W>(RegisterBytes<W>(p.m, op.Reg)));
+    } else {
+      const OperandValues v = ReadOperands<W>(p, op);
+      LogicFlags(p.m, v.dest & v.source);
+    }
   });
 }
 

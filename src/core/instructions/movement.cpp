@@ -12,14 +12,38 @@ void CheckSegmentRegister(Player& p, const OperandRef& op) {
   if (op.Reg > GS) Unsupported(p, "segment register number " + std::to_string(op.Reg));
 }
 
-}  // namespace
+// A move between plain operands; false sends the instruction to the general path.
+template <int W>
+ZAVIK_HOT bool MovRmFast(Player& p, const OperandRef& op) {
+  uint8_t* reg = RegisterBytes<W>(p.m, op.Reg);
+  if (op.Flags & RegIsDest) {
+    if (W == WordWidth && op.IsRegister) return false;
+    const uint8_t* source = ReadableRm<W>(p, op);
+    if (!source) return false;
+    Store<W>(reg, Load<W>(source));
+  } else {
+    uint8_t* dest = WritableRm<W>(p, op);
+    if (!dest) return false;
+    Store<W>(dest, Load<W>(reg));
+  }
+  return true;
+}
 
 // The moves always store, even an unchanged value, so a move into a protected location
 // always faults.
-void MovRm(Player& p) {
+[[gnu::noinline]] void MovRmGeneral(Player& p) {
   const OperandRef op = DecodeModRM(p, 1, p.m.InstrBytes[0]);
   p.m.EIP += op.Length;
   WithWidth(op.Width, [&p, op]<int W>() ZAVIK_HOT_LAMBDA { WriteOperand<W>(p, op, ReadOperands<W>(p, op).source); });
+}
+
+}  // namespace
+
+void MovRm(Player& p) {
+  const OperandRef op = DecodeModRM(p, 1, p.m.InstrBytes[0]);
+  const bool done = WithWidth(op.Width, [&p, op]<int W>() ZAVIK_HOT_LAMBDA { return MovRmFast<W>(p, op); });
+  if (!done) return MovRmGeneral(p);
+  p.m.EIP += op.Length;
 }
 
 void MovFromSegment(Player& p) {
@@ -100,20 +124,15 @@ void MovRmImmediate(Player& p) {
   Machine& m = p.m;
   const OperandRef op = DecodeModRM(p, 1, m.InstrBytes[0] & 1);
   const int at = 1 + op.Length;
-  uint32_t imm;
-  int size;
-  if (op.Width == ByteWidth) {
-    imm = InstrByte(m, at);
-    size = 1;
-  } else if (op.Width == WordWidth) {
-    imm = InstrWord(m, at);
-    size = 2;
-  } else {
-    imm = InstrDword(m, at);
-    size = 4;
-  }
-  WriteOperand(p, op, imm);
-  m.EIP += op.Length + size;
+  WithWidth(op.Width, [&p, &m, op, at]<int W>() ZAVIK_HOT_LAMBDA {
+    const uint32_t imm = W == ByteWidth ? InstrByte(m, at) : W == WordWidth ? InstrWord(m, at) : InstrDword(m, at);
+    if (uint8_t* dest = WritableRm<W>(p, op)) {
+      Store<W>(dest, imm);
+    } else {
+      WriteOperand<W>(p, op, imm);
+    }
+    m.EIP += op.Length + W;
+  });
 }
 
 void Cwde(Player& p) {
@@ -133,7 +152,12 @@ void MovExtend(Player& p) {
   const uint8_t second = m.InstrBytes[1];
   const OperandRef op = DecodeModRM(p, 2, static_cast<uint8_t>((second & 1) | RegIsDest));
   m.EIP += op.Length;
-  uint32_t v = ReadOperands(p, op).source;
+  uint32_t v = WithWidth(op.Width, [&p, op]<int W>() ZAVIK_HOT_LAMBDA {
+    if (W != WordWidth || !op.IsRegister) {
+      if (const uint8_t* source = ReadableRm<W>(p, op)) return Load<W>(source);
+    }
+    return ReadOperands<W>(p, op).source;
+  });
   const bool fromWord = second & 1;
   if (fromWord) v &= 0xFFFF;
   const bool signExtend = second & 8;

@@ -1,5 +1,6 @@
 // The prefix bytes. Each is an instruction of its own; PrefixLife = 2 makes what it sets
-// apply to exactly the next instruction (the loop's end-of-instruction step counts it down).
+// apply to exactly the next instruction (the loop's end-of-instruction step counts it down
+// while LoopAttention is set).
 #include "core/instructions/instructions.h"
 #include "core/string_opcodes.h"
 #include "core/unsupported.h"
@@ -9,16 +10,19 @@ namespace zavik {
 void SegmentOverridePrefix(Player& p) {
   p.m.SegOverride = p.m.InstrBytes[0];
   p.m.PrefixLife = 2;
+  p.m.LoopAttention = true;
 }
 
 void OperandSizePrefix(Player& p) {
   p.m.OpSizePrefix = 0x66;
   p.m.PrefixLife = 2;
+  p.m.LoopAttention = true;
 }
 
 void AddressSizePrefix(Player& p) {
   p.m.AddrSizePrefix = 0x67;
   p.m.PrefixLife = 2;
+  p.m.LoopAttention = true;
   UnsupportedWithBox(p, "address size error. not support 16bit address.", "16-bit addressing (0x67)");
 }
 
@@ -31,6 +35,7 @@ void RepeatPrefix(Player& p) {
   m.EFLAGS &= ~ZF;
   if (m.RepPrefix == 0xF3) m.EFLAGS |= ZF;
   m.PrefixLife = 2;
+  m.LoopAttention = true;
 }
 
 }  // namespace zavik
