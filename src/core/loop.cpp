@@ -7,7 +7,6 @@
 #include "console/format.h"
 #include "core/decoder.h"
 #include "player.h"
-#include "services/dispatch.h"
 #include "services/signals.h"
 #include "services/timer.h"
 #include "shell/ending.h"
