@@ -37,6 +37,14 @@ ZAVIK_HOT bool MovRmFast(Player& p, const OperandRef& op) {
   WithWidth(op.Width, [&p, op]<int W>() ZAVIK_HOT_LAMBDA { WriteOperand<W>(p, op, ReadOperands<W>(p, op).source); });
 }
 
+// The immediate of width W at InstrBytes[at].
+template <int W>
+ZAVIK_HOT uint32_t ImmediateAt(const Machine& m, int at) {
+  if constexpr (W == ByteWidth) return InstrByte(m, at);
+  if constexpr (W == WordWidth) return InstrWord(m, at);
+  if constexpr (W == DwordWidth) return InstrDword(m, at);
+}
+
 }  // namespace
 
 void MovRm(Player& p) {
@@ -56,7 +64,7 @@ void MovFromSegment(Player& p) {
 void Lea(Player& p) {
   const OperandRef op = DecodeModRM(p, 1, WideFlag | RegIsDest);
   p.m.EIP += op.Length;
-  WriteOperand(p, op, op.Ea);
+  WriteRegister(p.m, op.Reg, op.Width, op.Ea);
 }
 
 // The selector is stored whole, all 32 bits of the value read.
@@ -118,21 +126,32 @@ void MovDwordImmediate(Player& p) {
   }
 }
 
+namespace {
+
 // The store comes before EIP moves past the instruction, so a write-protection entry of
 // this store shows EIP one past the opcode.
+[[gnu::noinline]] void MovRmImmediateGeneral(Player& p) {
+  Machine& m = p.m;
+  const OperandRef op = DecodeModRM(p, 1, m.InstrBytes[0] & 1);
+  WithWidth(op.Width, [&p, &m, op]<int W>() ZAVIK_HOT_LAMBDA {
+    WriteOperand<W>(p, op, ImmediateAt<W>(m, 1 + op.Length));
+    m.EIP += op.Length + W;
+  });
+}
+
+}  // namespace
+
 void MovRmImmediate(Player& p) {
   Machine& m = p.m;
   const OperandRef op = DecodeModRM(p, 1, m.InstrBytes[0] & 1);
-  const int at = 1 + op.Length;
-  WithWidth(op.Width, [&p, &m, op, at]<int W>() ZAVIK_HOT_LAMBDA {
-    const uint32_t imm = W == ByteWidth ? InstrByte(m, at) : W == WordWidth ? InstrWord(m, at) : InstrDword(m, at);
-    if (uint8_t* dest = WritableRm<W>(p, op)) {
-      Store<W>(dest, imm);
-    } else {
-      WriteOperand<W>(p, op, imm);
-    }
+  const bool done = WithWidth(op.Width, [&p, &m, op]<int W>() ZAVIK_HOT_LAMBDA {
+    uint8_t* dest = WritableRm<W>(p, op);
+    if (!dest) return false;
+    Store<W>(dest, ImmediateAt<W>(m, 1 + op.Length));
     m.EIP += op.Length + W;
+    return true;
   });
+  if (!done) MovRmImmediateGeneral(p);
 }
 
 void Cwde(Player& p) {
