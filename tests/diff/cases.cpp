@@ -96,13 +96,11 @@ void Aim(RmOperand& o, std::vector<uint8_t>& bytes, size_t modrmAt, std::array<u
   const uint32_t disp = o.ea - indexPart - (o.base >= 0 ? regs[o.base] : 0);
   if (o.base >= 0 && o.base != o.index) {
     regs[o.base] = target - indexPart - disp;
-  } else if (o.base < 0 && o.dispSize == 4) {
+  } else if (o.base < 0) {  // no base register: there is always a doubleword displacement
     const uint32_t d = target - indexPart;
     for (int i = 0; i < 4; ++i) bytes[o.dispAt + i] = static_cast<uint8_t>(d >> (8 * i));
-  } else if (o.base >= 0) {  // base and index are one register
+  } else {  // base and index are one register
     regs[o.base] = (target - disp) / (1u + (1u << o.scale));
-  } else {  // index only, with a byte displacement cannot happen; a scaled index alone
-    regs[o.index] = (target - disp) >> o.scale;
   }
   o = DecodeRm(bytes, modrmAt, regs);
 }
