@@ -11,9 +11,9 @@ namespace zavik {
 namespace {
 
 // The forms that are compiled once per operation or condition, by that number.
-template <size_t... K>
-constexpr std::array<InstructionHandler, sizeof...(K)> ArithmeticRmForms(std::index_sequence<K...>) {
-  return {&ArithmeticRm<static_cast<int>(K)>...};
+template <size_t... I>
+constexpr std::array<InstructionHandler, sizeof...(I)> ArithmeticRmForms(std::index_sequence<I...>) {
+  return {&ArithmeticRm<static_cast<int>(I >> 2), static_cast<int>(I & 3)>...};
 }
 template <size_t... K>
 constexpr std::array<InstructionHandler, sizeof...(K)> ArithmeticAccumulatorForms(std::index_sequence<K...>) {
@@ -27,7 +27,7 @@ template <size_t... C>
 constexpr std::array<InstructionHandler, sizeof...(C)> JccNearForms(std::index_sequence<C...>) {
   return {&JccNear<static_cast<int>(C)>...};
 }
-constexpr auto ArithmeticRmTable = ArithmeticRmForms(std::make_index_sequence<8>{});
+constexpr auto ArithmeticRmTable = ArithmeticRmForms(std::make_index_sequence<32>{});  // by K * 4 + Form
 constexpr auto ArithmeticAccumulatorTable = ArithmeticAccumulatorForms(std::make_index_sequence<8>{});
 constexpr auto JccShortTable = JccShortForms(std::make_index_sequence<16>{});
 constexpr auto JccNearTable = JccNearForms(std::make_index_sequence<16>{});
@@ -66,7 +66,7 @@ constexpr InstructionHandler HandlerFor(uint8_t opcode) {
     case 0x20: case 0x21: case 0x22: case 0x23:
     case 0x28: case 0x29: case 0x2A: case 0x2B:
     case 0x30: case 0x31: case 0x32: case 0x33:
-    case 0x38: case 0x39: case 0x3A: case 0x3B: return ArithmeticRmTable[opcode >> 3];
+    case 0x38: case 0x39: case 0x3A: case 0x3B: return ArithmeticRmTable[(opcode >> 3) * 4 + (opcode & 3)];
     case 0x04: case 0x05: case 0x0C: case 0x0D: case 0x14: case 0x15: case 0x1C: case 0x1D:
     case 0x24: case 0x25: case 0x2C: case 0x2D: case 0x34: case 0x35: case 0x3C: case 0x3D:
       return ArithmeticAccumulatorTable[opcode >> 3];
@@ -87,7 +87,10 @@ constexpr InstructionHandler HandlerFor(uint8_t opcode) {
     case 0x0F: return ExecuteTwoByte;
 
     // Data movement.
-    case 0x88: case 0x89: case 0x8A: case 0x8B: return MovRm;
+    case 0x88: return MovRm<0>;
+    case 0x89: return MovRm<1>;
+    case 0x8A: return MovRm<2>;
+    case 0x8B: return MovRm<3>;
     case 0x8C: return MovFromSegment;
     case 0x8D: return Lea;
     case 0x8E: return MovToSegment;

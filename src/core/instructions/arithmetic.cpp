@@ -124,14 +124,14 @@ template <int K>
   });
 }
 
-template <int K>
+// Form is the opcode's low two bits: bit 0 wide (a doubleword; a word under 0x66, which
+// takes the general path), bit 1 the register is the destination.
+template <int K, int Form>
 void ArithmeticRm(Player& p) {
-  const uint8_t opcode = p.m.InstrBytes[0];
-  const OperandRef op = DecodeModRM(p, 1, opcode);
-  const bool done = WithWidth(op.Width, [&p, op, opcode]<int W>() ZAVIK_HOT_LAMBDA {
-    return ArithmeticRmFast<K, W>(p, op, opcode & 1);
-  });
-  if (!done) return ArithmeticRmGeneral<K>(p);
+  constexpr int W = (Form & WideFlag) ? DwordWidth : ByteWidth;
+  if ((Form & WideFlag) && p.m.OpSizePrefix) return ArithmeticRmGeneral<K>(p);
+  const OperandRef op = DecodeModRM(p, 1, Form);
+  if (!ArithmeticRmFast<K, W>(p, op, Form & 1)) return ArithmeticRmGeneral<K>(p);
   p.m.EIP += op.Length;
 }
 
@@ -146,14 +146,21 @@ void ArithmeticAccumulator(Player& p) {
   if (r != d) WriteRegister(m, EAX, form.width, r);
 }
 
-template void ArithmeticRm<0>(Player&);
-template void ArithmeticRm<1>(Player&);
-template void ArithmeticRm<2>(Player&);
-template void ArithmeticRm<3>(Player&);
-template void ArithmeticRm<4>(Player&);
-template void ArithmeticRm<5>(Player&);
-template void ArithmeticRm<6>(Player&);
-template void ArithmeticRm<7>(Player&);
+// The forms the decoder names.
+#define ZAVIK_ARITHMETIC_RM_FORMS(K)               \
+  template void ArithmeticRm<K, 0>(Player&);       \
+  template void ArithmeticRm<K, 1>(Player&);       \
+  template void ArithmeticRm<K, 2>(Player&);       \
+  template void ArithmeticRm<K, 3>(Player&);
+ZAVIK_ARITHMETIC_RM_FORMS(0)
+ZAVIK_ARITHMETIC_RM_FORMS(1)
+ZAVIK_ARITHMETIC_RM_FORMS(2)
+ZAVIK_ARITHMETIC_RM_FORMS(3)
+ZAVIK_ARITHMETIC_RM_FORMS(4)
+ZAVIK_ARITHMETIC_RM_FORMS(5)
+ZAVIK_ARITHMETIC_RM_FORMS(6)
+ZAVIK_ARITHMETIC_RM_FORMS(7)
+#undef ZAVIK_ARITHMETIC_RM_FORMS
 template void ArithmeticAccumulator<0>(Player&);
 template void ArithmeticAccumulator<1>(Player&);
 template void ArithmeticAccumulator<2>(Player&);

@@ -16,7 +16,8 @@ void AddressSizePrefix(Player& p);
 void RepeatPrefix(Player& p);
 
 // Data movement (movement.cpp).
-void MovRm(Player& p);            // 0x88-0x8B
+// Form is the opcode's low two bits (width and direction).
+template <int Form> void MovRm(Player& p);  // 0x88-0x8B
 void MovFromSegment(Player& p);   // 0x8C
 void Lea(Player& p);              // 0x8D
 void MovToSegment(Player& p);     // 0x8E
@@ -48,8 +49,9 @@ void LeaveFrame(Player& p);       // 0xC9
 void PushRm(Player& p, uint32_t value);  // 0xFE /6, 0xFF /6
 
 // Two-operand arithmetic and logic (arithmetic.cpp).
-// K is the operation: opcode >> 3 (0 ADD, 1 OR, 2 ADC, 3 SBB, 4 AND, 5 SUB, 6 XOR, 7 CMP).
-template <int K> void ArithmeticRm(Player& p);           // K*8 + 0..3
+// K is the operation: opcode >> 3 (0 ADD, 1 OR, 2 ADC, 3 SBB, 4 AND, 5 SUB, 6 XOR, 7 CMP);
+// Form the opcode's low two bits (width and direction).
+template <int K, int Form> void ArithmeticRm(Player& p);  // K*8 + Form
 template <int K> void ArithmeticAccumulator(Player& p);  // K*8 + 4, 5
 void ArithmeticImmediate(Player& p);   // 0x80-0x83
 void TestRm(Player& p);                // 0x84, 0x85

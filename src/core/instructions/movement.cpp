@@ -47,12 +47,21 @@ ZAVIK_HOT uint32_t ImmediateAt(const Machine& m, int at) {
 
 }  // namespace
 
+// Form is the opcode's low two bits: bit 0 wide (a doubleword; a word under 0x66, which
+// takes the general path), bit 1 the register is the destination.
+template <int Form>
 void MovRm(Player& p) {
-  const OperandRef op = DecodeModRM(p, 1, p.m.InstrBytes[0]);
-  const bool done = WithWidth(op.Width, [&p, op]<int W>() ZAVIK_HOT_LAMBDA { return MovRmFast<W>(p, op); });
-  if (!done) return MovRmGeneral(p);
+  constexpr int W = (Form & WideFlag) ? DwordWidth : ByteWidth;
+  if ((Form & WideFlag) && p.m.OpSizePrefix) return MovRmGeneral(p);
+  const OperandRef op = DecodeModRM(p, 1, Form);
+  if (!MovRmFast<W>(p, op)) return MovRmGeneral(p);
   p.m.EIP += op.Length;
 }
+
+template void MovRm<0>(Player&);
+template void MovRm<1>(Player&);
+template void MovRm<2>(Player&);
+template void MovRm<3>(Player&);
 
 void MovFromSegment(Player& p) {
   const OperandRef op = DecodeModRM(p, 1, WideFlag);
