@@ -102,7 +102,8 @@ constexpr InstructionHandler HandlerFor(uint8_t opcode) {
     case 0xB4: case 0xB5: case 0xB6: case 0xB7: return MovByteImmediate;
     case 0xB8: case 0xB9: case 0xBA: case 0xBB:
     case 0xBC: case 0xBD: case 0xBE: case 0xBF: return MovDwordImmediate;
-    case 0xC6: case 0xC7: return MovRmImmediate;
+    case 0xC6: return MovRmImmediate<0>;
+    case 0xC7: return MovRmImmediate<1>;
     case 0x98: return Cwde;
     case 0x99: return Cdq;
 
@@ -129,7 +130,8 @@ constexpr InstructionHandler HandlerFor(uint8_t opcode) {
     case 0x69: case 0x6B: return ImulImmediate;
 
     // Shifts and rotates.
-    case 0xC0: case 0xC1: case 0xD0: case 0xD1: case 0xD2: case 0xD3: return ShiftGroup;
+    case 0xC0: case 0xD0: case 0xD2: return ShiftGroup<0>;
+    case 0xC1: case 0xD1: case 0xD3: return ShiftGroup<1>;
 
     // Control transfer.
     case 0x70: case 0x71: case 0x72: case 0x73: case 0x74: case 0x75: case 0x76: case 0x77:

@@ -26,7 +26,7 @@ void XchgAccumulator(Player& p);  // 0x90-0x97
 void MovDirectOffset(Player& p);  // 0xA0-0xA3
 void MovByteImmediate(Player& p);     // 0xB0-0xB7
 void MovDwordImmediate(Player& p);    // 0xB8-0xBF
-void MovRmImmediate(Player& p);   // 0xC6, 0xC7
+template <int Wide> void MovRmImmediate(Player& p);  // 0xC6, 0xC7
 void Cwde(Player& p);             // 0x98
 void Cdq(Player& p);              // 0x99
 void MovExtend(Player& p);        // 0x0F 0xB6, 0xB7, 0xBE, 0xBF
@@ -66,7 +66,8 @@ void ImulImmediate(Player& p);         // 0x69, 0x6B
 void ImulRm(Player& p);                // 0x0F 0xAF
 
 // Shifts and rotates (shifts.cpp).
-void ShiftGroup(Player& p);            // 0xC0, 0xC1, 0xD0-0xD3
+// Wide is the opcode's bit 0.
+template <int Wide> void ShiftGroup(Player& p);  // 0xC0, 0xC1, 0xD0-0xD3
 
 // Control transfer (control.cpp).
 // C is the condition: the low four bits of the opcode.

@@ -150,18 +150,22 @@ namespace {
 
 }  // namespace
 
+// Wide is the opcode's bit 0: 0xC6 stores a byte, 0xC7 a doubleword (a word under 0x66,
+// which takes the general path).
+template <int Wide>
 void MovRmImmediate(Player& p) {
+  constexpr int W = Wide ? DwordWidth : ByteWidth;
   Machine& m = p.m;
-  const OperandRef op = DecodeModRM(p, 1, m.InstrBytes[0] & 1);
-  const bool done = WithWidth(op.Width, [&p, &m, op]<int W>() ZAVIK_HOT_LAMBDA {
-    uint8_t* dest = WritableRm<W>(p, op);
-    if (!dest) return false;
-    Store<W>(dest, ImmediateAt<W>(m, 1 + op.Length));
-    m.EIP += op.Length + W;
-    return true;
-  });
-  if (!done) MovRmImmediateGeneral(p);
+  if (Wide && m.OpSizePrefix) return MovRmImmediateGeneral(p);
+  const OperandRef op = DecodeModRM(p, 1, Wide);
+  uint8_t* dest = WritableRm<W>(p, op);
+  if (!dest) return MovRmImmediateGeneral(p);
+  Store<W>(dest, ImmediateAt<W>(m, 1 + op.Length));
+  m.EIP += op.Length + W;
 }
+
+template void MovRmImmediate<0>(Player&);
+template void MovRmImmediate<1>(Player&);
 
 void Cwde(Player& p) {
   Machine& m = p.m;

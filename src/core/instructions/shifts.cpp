@@ -89,26 +89,51 @@ uint32_t ShiftArithmeticBy(Machine& m, uint32_t d, uint32_t n, uint32_t mask) {
   return ShiftRightOne(m, v) | (v & mask);
 }
 
-}  // namespace
+// The steps of operation `reg` by count (1..31) on d.
+uint32_t Shift(Machine& m, int reg, uint32_t d, uint32_t count, uint32_t mask) {
+  switch (reg) {
+    case 4: return ShiftLeftBy(m, d, count, mask);
+    case 5: return ShiftRightBy(m, d, count);
+    case 7: return ShiftArithmeticBy(m, d, count, mask);
+    default:
+      for (uint32_t i = 0; i < count; ++i) d = RotateStep(m, reg, d, mask);
+      return d;
+  }
+}
 
-void ShiftGroup(Player& p) {
+// Every operand, by the byte rules.
+[[gnu::noinline]] void ShiftGroupGeneral(Player& p) {
   Machine& m = p.m;
   OperandRef op = DecodeModRM(p, 1, m.InstrBytes[0] & 1);
   const uint32_t old = ReadRm(p, op);
   const uint32_t count = ShiftCount(m, op) & 0x1F;
   m.EIP += op.Length;
   if (count == 0 || op.Reg == 6) return;
-  const uint32_t mask = TopBit(op.Width);
-  uint32_t d = old;
-  switch (op.Reg) {
-    case 4: d = ShiftLeftBy(m, d, count, mask); break;
-    case 5: d = ShiftRightBy(m, d, count); break;
-    case 7: d = ShiftArithmeticBy(m, d, count, mask); break;
-    default:
-      for (uint32_t i = 0; i < count; ++i) d = RotateStep(m, op.Reg, d, mask);
-      break;
-  }
+  const uint32_t d = Shift(m, op.Reg, old, count, TopBit(op.Width));
   if (d != old) WriteRm(p, op, d);
 }
+
+}  // namespace
+
+// Wide is the opcode's bit 0: a byte for 0xC0, 0xD0, 0xD2; a doubleword for 0xC1, 0xD1,
+// 0xD3 (a word under 0x66, which takes the general path).
+template <int Wide>
+void ShiftGroup(Player& p) {
+  constexpr int W = Wide ? DwordWidth : ByteWidth;
+  Machine& m = p.m;
+  if (Wide && m.OpSizePrefix) return ShiftGroupGeneral(p);
+  OperandRef op = DecodeModRM(p, 1, Wide);
+  uint8_t* at = WritableRm<W>(p, op);
+  if (!at) return ShiftGroupGeneral(p);
+  const uint32_t count = ShiftCount(m, op) & 0x1F;
+  m.EIP += op.Length;
+  if (count == 0 || op.Reg == 6) return;
+  const uint32_t old = Load<W>(at);
+  const uint32_t d = Shift(m, op.Reg, old, count, TopBit(W));
+  if (d != old) Store<W>(at, d);
+}
+
+template void ShiftGroup<0>(Player&);
+template void ShiftGroup<1>(Player&);
 
 }  // namespace zavik
