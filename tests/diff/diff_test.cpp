@@ -58,6 +58,12 @@ class Harness {
     int cases = 0, failures = 0, invalid = 0;
     std::vector<std::string> reports;
   };
+  // Per row of the departure table: the cases it applied to, and those in which the
+  // processor's flags really differed from the player's in its flags.
+  struct RowUse {
+    int applied = 0, differed = 0;
+  };
+  const std::vector<RowUse>& Uses() const { return uses_; }
 
   Outcome Run(const Encoding& e, int cases, uint64_t seed) {
     Outcome out;
@@ -121,6 +127,12 @@ class Harness {
         d << "\n  " << RegNames[r] << ": player " << Hex(p.regs[r], 8) << ", processor " << Hex(u.regs[r], 8);
     if (p.eip != u.eip) d << "\n  EIP: player " << Hex(p.eip, 8) << ", processor " << Hex(u.eip, 8);
     const uint32_t departs = DepartureMask(in);
+    const auto rows = Departures();
+    for (size_t i = 0; i < rows.size(); ++i)
+      if (rows[i].applies(in)) {
+        ++uses_[i].applied;
+        if ((p.eflags ^ u.eflags) & rows[i].flags) ++uses_[i].differed;
+      }
     const uint32_t rule = PlayerFlags(in);
     if (const uint32_t x = (p.eflags ^ u.eflags) & ~departs)
       d << "\n  flags " << FlagNames(x) << " (compared with the processor): player " << Hex(p.eflags, 8)
@@ -146,6 +158,7 @@ class Harness {
   std::unique_ptr<ReferenceCpu> ref_ = std::make_unique<ReferenceCpu>();
   int engineCases_ = 0;
   PlayerCpu player_;
+  std::vector<RowUse> uses_ = std::vector<RowUse>(Departures().size());
 };
 
 void RunGroup(Group g) {
@@ -164,6 +177,18 @@ void RunGroup(Group g) {
     ADD_FAILURE() << text;
   }
   EXPECT_GT(encodings, 0);
+}
+
+// Every row of the departure table stands for a real difference: over a run of all
+// encodings each applies to some case, and in some of those the processor's flags differ.
+TEST(DepartureTable, EveryRowMarksARealDifference) {
+  Harness h;
+  for (const Encoding& e : Encodings()) h.Run(e, 300, Seed());
+  const auto rows = Departures();
+  for (size_t i = 0; i < rows.size(); ++i) {
+    EXPECT_GT(h.Uses()[i].applied, 0) << "never applies: " << rows[i].rule;
+    EXPECT_GT(h.Uses()[i].differed, 0) << "never needed: " << rows[i].rule;
+  }
 }
 
 TEST(Differential, DataMovement) { RunGroup(Group::Data); }
