@@ -70,7 +70,10 @@ constexpr InstructionHandler HandlerFor(uint8_t opcode) {
     case 0x04: case 0x05: case 0x0C: case 0x0D: case 0x14: case 0x15: case 0x1C: case 0x1D:
     case 0x24: case 0x25: case 0x2C: case 0x2D: case 0x34: case 0x35: case 0x3C: case 0x3D:
       return ArithmeticAccumulatorTable[opcode >> 3];
-    case 0x80: case 0x81: case 0x82: case 0x83: return ArithmeticImmediate;
+    case 0x80: return ArithmeticImmediate<0x80>;
+    case 0x81: return ArithmeticImmediate<0x81>;
+    case 0x82: return ArithmeticImmediate<0x82>;
+    case 0x83: return ArithmeticImmediate<0x83>;
     case 0x84: case 0x85: return TestRm;
     case 0xA8: case 0xA9: return TestAccumulator;
     case 0x40: case 0x41: case 0x42: case 0x43:

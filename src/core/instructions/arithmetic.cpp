@@ -170,9 +170,10 @@ template void ArithmeticAccumulator<5>(Player&);
 template void ArithmeticAccumulator<6>(Player&);
 template void ArithmeticAccumulator<7>(Player&);
 
-// 0x80 op r/m8, imm8 and 0x83 op r/m32, imm8 sign-extend their byte; 0x81 takes a
-// doubleword, or a word under 0x66.
-void ArithmeticImmediate(Player& p) {
+namespace {
+
+// The immediate group on every operand, by the byte rules (and 0x82, which ends).
+[[gnu::noinline]] void ArithmeticImmediateGeneral(Player& p) {
   Machine& m = p.m;
   const uint8_t opcode = m.InstrBytes[0];
   if (opcode == 0x82) Unsupported(p, "0x82");
@@ -190,27 +191,47 @@ void ArithmeticImmediate(Player& p) {
     size = 4;
   }
   m.EIP += op.Length + size;
-  const int k = op.Reg;
-  const int sizeCode = opcode & 1;
-  WithWidth(op.Width, [&p, op, k, s, sizeCode]<int W>() ZAVIK_HOT_LAMBDA {
-    if (!Subtracts(k) || !p.con.Check1[TCmp]) {  // plain operands, no trace
-      if (k == 7) {
-        if (const uint8_t* dest = ReadableRm<W>(p, op)) {
-          Apply<7, false>(p, Load<W>(dest), s, sizeCode);
-          return;
-        }
-      } else if (uint8_t* dest = WritableRm<W>(p, op)) {
-        const uint32_t d = Load<W>(dest);
-        const uint32_t r = ApplyOperation<false>(p, k, d, s, sizeCode);
-        if (r != d) Store<W>(dest, r);
-        return;
-      }
-    }
+  WithWidth(op.Width, [&p, op, s, opcode]<int W>() ZAVIK_HOT_LAMBDA {
     const uint32_t d = ReadRm<W>(p, op);
-    const uint32_t r = ApplyOperation(p, k, d, s, sizeCode);
+    const uint32_t r = ApplyOperation(p, op.Reg, d, s, opcode & 1);
     if (r != d) WriteRm<W>(p, op, r);
   });
 }
+
+}  // namespace
+
+// 0x80 op r/m8, imm8 and 0x83 op r/m32, imm8 sign-extend their byte; 0x81 takes a
+// doubleword (a word under 0x66, which takes the general path, as does 0x82). The
+// operation is the reg field. CMP only reads its destination.
+template <int Opcode>
+void ArithmeticImmediate(Player& p) {
+  constexpr int Wide = Opcode & 1;
+  constexpr int W = Wide ? DwordWidth : ByteWidth;
+  Machine& m = p.m;
+  if (Opcode == 0x82 || (Wide && m.OpSizePrefix)) return ArithmeticImmediateGeneral(p);
+  const OperandRef op = DecodeModRM(p, 1, Wide);
+  const int k = op.Reg;
+  if (Subtracts(k) && p.con.Check1[TCmp]) return ArithmeticImmediateGeneral(p);
+  const int at = 1 + op.Length;
+  const uint32_t s = Opcode == 0x81 ? InstrDword(m, at) : InstrSignedByte(m, at);
+  if (k == 7) {
+    const uint8_t* dest = ReadableRm<W>(p, op);
+    if (!dest) return ArithmeticImmediateGeneral(p);
+    Apply<7, false>(p, Load<W>(dest), s, Wide);
+  } else {
+    uint8_t* dest = WritableRm<W>(p, op);
+    if (!dest) return ArithmeticImmediateGeneral(p);
+    const uint32_t d = Load<W>(dest);
+    const uint32_t r = ApplyOperation<false>(p, k, d, s, Wide);
+    if (r != d) Store<W>(dest, r);
+  }
+  m.EIP += op.Length + (Opcode == 0x81 ? 4 : 1);
+}
+
+template void ArithmeticImmediate<0x80>(Player&);
+template void ArithmeticImmediate<0x81>(Player&);
+template void ArithmeticImmediate<0x82>(Player&);
+template void ArithmeticImmediate<0x83>(Player&);
 
 void TestRm(Player& p) {
   const uint8_t opcode = p.m.InstrBytes[0];

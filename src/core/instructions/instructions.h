@@ -53,7 +53,7 @@ void PushRm(Player& p, uint32_t value);  // 0xFE /6, 0xFF /6
 // Form the opcode's low two bits (width and direction).
 template <int K, int Form> void ArithmeticRm(Player& p);  // K*8 + Form
 template <int K> void ArithmeticAccumulator(Player& p);  // K*8 + 4, 5
-void ArithmeticImmediate(Player& p);   // 0x80-0x83
+template <int Opcode> void ArithmeticImmediate(Player& p);  // 0x80-0x83
 void TestRm(Player& p);                // 0x84, 0x85
 void TestAccumulator(Player& p);       // 0xA8, 0xA9
 void IncRegister(Player& p);           // 0x40-0x47
