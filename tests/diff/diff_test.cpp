@@ -96,8 +96,7 @@ class Harness {
         return out;
       }
       ++out.cases;
-      std::vector<uint8_t> before(player_.Data(), player_.Data() + DataSize);
-      const FlagInputs in = Inputs(e, c, before.data());
+      const FlagInputs in = Inputs(e, c, player_.Data());  // read before the player runs
       player_.SetCode(c.bytes.data(), c.bytes.size(), c.in.eip);
       player_.SetState(c.in);
       std::string problem = player_.Run();
