@@ -70,3 +70,58 @@ TEST(Arithmetic, ImmediateGroupUsesTheWholeImmediateAfterADisplacement) {
 
 }  // namespace
 }  // namespace zavik::test
+
+namespace zavik::test {
+namespace {
+
+// With the "cmp" toggle on, every subtraction and comparison is traced, whatever its form.
+TEST(Arithmetic, EveryComparisonFormIsTraced) {
+  struct Row { const char* name; std::string code; long steps; const char* line; };
+  const Row rows[] = {
+      {"cmp eax, ebx", Code({0x39, 0xD8}), 1, "CMP 00000005,00000006\u2192FFFFFFFF"},
+      {"sub eax, ebx", Code({0x2B, 0xC3}), 1, "CMP 00000005,00000006\u2192FFFFFFFF"},
+      {"sbb al, [esi]", Code({0x1A, 0x06}), 1, "CMP 00000005,00000007\u2192FFFFFFFE"},
+      {"cmp eax, imm8", Code({0x83, 0xF8, 0x06}), 1, "CMP 00000005,00000006\u2192FFFFFFFF"},
+      {"sub byte [esi], imm8", Code({0x80, 0x2E, 0x08}), 1, "CMP 00000007,00000008\u2192FFFFFFFF"},
+      {"cmp eax, imm32", Code({0x3D}) + Le32(6), 1, "CMP 00000005,00000006\u2192FFFFFFFF"},
+      {"cmp ax, bx", Code({0x66, 0x39, 0xD8}), 2, "CMP 00000005,00000006\u2192FFFFFFFF"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    Machine1 t(r.code);
+    t.p().con.Set(TCmp, true);
+    t.SetReg(EAX, 5);
+    t.SetReg(EBX, 6);
+    t.SetReg(ESI, 0x40);
+    t.Data(0x40)[0] = 7;
+    t.Run(r.steps);
+    EXPECT_EQ(t.LogCount(r.line), 1) << t.rig.LogText();
+    EXPECT_EQ(t.LogCount("EFL: 3"), 1);
+  }
+}
+
+// Operands at the end of the data and through read-only selectors follow the byte rules.
+TEST(Arithmetic, OperandsAtTheEdgesFollowTheByteRules) {
+  Machine1 t(Code({0x01, 0x03, 0x65, 0x01, 0x03, 0x83, 0x03, 0x01}), 0x100);
+  t.SetReg(EBX, 0xFE);  // a doubleword across the end of the data
+  t.SetReg(EAX, 0x01010101);
+  t.Data(0xFE)[0] = 0x10;
+  t.Data(0xFF)[0] = 0x20;
+  t.Run(1);
+  EXPECT_EQ(t.Data(0xFE)[0], 0x11);
+  EXPECT_EQ(t.Data(0xFF)[0], 0x21);
+  EXPECT_EQ(t.LogCount("MemoryWriteProtect:[000F:0000010"), 2);
+  t.p().con.Set(TEmu, true);
+  t.p().con.Set(TStep, false);
+  t.SetReg(EBX, 0x10);
+  t.Run(2);  // add gs:[ebx], eax: GS writes are dropped
+  EXPECT_EQ(t.DataDword(0x10), 0u);
+  EXPECT_EQ(t.LogCount("MemoryWriteProtect:["), 2);
+  t.SetReg(EBX, 0xFD);
+  t.Run(1);  // add dword [0xFD], 1: three bytes inside, one past the end
+  EXPECT_EQ(t.Data(0xFD)[0], 0x01);
+  EXPECT_EQ(t.LogCount("MemoryWriteProtect:[000F:00000100]"), 2);
+}
+
+}  // namespace
+}  // namespace zavik::test
