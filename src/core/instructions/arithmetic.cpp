@@ -109,8 +109,6 @@ AccumulatorForm ReadAccumulatorForm(const Machine& m) {
   return {DwordWidth, InstrDword(m, 1), 4};
 }
 
-}  // namespace
-
 // The general path: every selector, the edges of the arrays, the trace.
 template <int K>
 [[gnu::noinline]] void ArithmeticRmGeneral(Player& p) {
@@ -123,6 +121,8 @@ template <int K>
     if (r != v.dest) WriteOperand<W>(p, op, r);
   });
 }
+
+}  // namespace
 
 // Form is the opcode's low two bits: bit 0 wide (a doubleword; a word under 0x66, which
 // takes the general path), bit 1 the register is the destination.
