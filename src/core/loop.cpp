@@ -168,6 +168,11 @@ void RunTick(Player& p) {
     p.host.SetConsoleVisible(true);
     return;
   }
+  // A resumed list that waits again: no guest instruction may run while it is half read.
+  if (p.svc.ResumePending) {
+    UpdateCaption(p);
+    return;
+  }
   RunInstructions(p, p.m.TickBudget);
   UpdateCaption(p);
   Watchdog(p);

@@ -296,6 +296,22 @@ TEST(Caption, WaitingCallEndsTheTickWithTheSignalCaption) {
   EXPECT_NE(static_cast<uint32_t>(rig.p().m.Regs[EAX]), 0x600Du);
 }
 
+// A resumed list that starts another wait ends the tick at once: no guest instruction
+// runs while the list is half read.
+TEST(Caption, AResumedListThatWaitsAgainRunsNoInstruction) {
+  Rig rig(Guest("two_waits"));
+  rig.Ticks(1);
+  ASSERT_TRUE(rig.p().svc.ResumePending);
+  const int32_t count = rig.p().m.InstrCount;
+  rig.Ticks(4);  // the first wait runs out and the list resumes into the second
+  EXPECT_TRUE(rig.p().svc.ResumePending);
+  EXPECT_EQ(rig.p().m.InstrCount, count);
+  EXPECT_EQ(rig.p().con.Caption, "Quenlo [ips:" + std::to_string(count) + "] <<SIGNAL>>");
+  rig.Ticks(4);
+  EXPECT_FALSE(rig.p().svc.ResumePending);
+  EXPECT_EQ(static_cast<uint32_t>(rig.p().m.Regs[EAX]), 0x600Du);
+}
+
 TEST(Watchdog, EndsAGuestWithoutAWindow) {
   Rig rig(Guest("spin"));
   rig.Ticks(60);
