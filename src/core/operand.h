@@ -83,55 +83,92 @@ ZAVIK_HOT int32_t OperandSelector(const Machine& m, const OperandRef& op) {
 // RegIsDest instruction is not supported.
 [[noreturn]] void WordRegisterSourceUnsupported(Player& p);
 
-// Decodes the ModR/M byte at InstrBytes[pos], with its SIB byte and displacement.
-ZAVIK_HOT OperandRef DecodeModRM(const Player& p, int pos, uint8_t flags) {
-  const Machine& m = p.m;
-  const uint32_t modrm = m.InstrBytes[pos];
-  const uint32_t mod = modrm >> 6;
-  const uint32_t rm = modrm & 7;
+// The fields every operand shares: the reg field, the flags and the width.
+ZAVIK_HOT OperandRef OperandFields(const Machine& m, uint32_t modrm, uint8_t flags) {
   OperandRef op;
   op.Reg = static_cast<uint8_t>((modrm >> 3) & 7);
-  op.IsRegister = mod == 3;
   op.Flags = flags;
   op.Width = static_cast<uint8_t>(OperandWidth(m, flags));
-  // No ModR/M byte is ever decoded under the address-size prefix: 0x67 itself ends the
-  // program (AddressSizePrefix).
-  if (mod == 3) {
-    op.Ea = rm;
-    return op;
-  }
-  if (mod == 0 && rm == 5) {
-    op.Ea = InstrDword(m, pos + 1);
-    op.Length = 5;
-    return op;
-  }
-  uint32_t ea;
-  uint32_t dispMod = mod;
-  if (rm == 4) {
-    const uint32_t sib = m.InstrBytes[pos + 1];
-    const uint32_t index = (sib >> 3) & 7;
-    const uint32_t base = sib & 7;
-    op.Length = 2;
-    ea = index == 4 ? 0 : Reg32(m, static_cast<int>(index)) << (sib >> 6);
-    if (base == 5 && mod == 0) {
-      dispMod = 2;  // no base register: a doubleword displacement follows
-    } else {
-      ea += Reg32(m, static_cast<int>(base));
-      if (base == 4 || base == 5) op.SegIndex = SS;
+  return op;
+}
+
+// A ModR/M byte with mod = 3: the r/m field names a register.
+ZAVIK_HOT OperandRef RegisterOperand(const Machine& m, uint32_t modrm, uint8_t flags) {
+  OperandRef op = OperandFields(m, modrm, flags);
+  op.IsRegister = true;
+  op.Ea = modrm & 7;
+  return op;
+}
+
+// A ModR/M byte at InstrBytes[pos] with mod 0 to 2: a memory operand, with its SIB byte
+// and displacement. The plain [base + displacement] forms come first.
+ZAVIK_HOT OperandRef MemoryOperand(const Machine& m, int pos, uint32_t modrm, uint8_t flags) {
+  const uint32_t mod = modrm >> 6;
+  const uint32_t rm = modrm & 7;
+  OperandRef op = OperandFields(m, modrm, flags);
+  if (rm != 4) {
+    if (mod == 0) {
+      if (rm == 5) {  // no base register: a doubleword offset
+        op.Ea = InstrDword(m, pos + 1);
+        op.Length = 5;
+      } else {
+        op.Ea = Reg32(m, static_cast<int>(rm));
+      }
+      return op;
     }
+    if (rm == EBP) op.SegIndex = SS;
+    if (mod == 1) {
+      op.Ea = Reg32(m, static_cast<int>(rm)) + InstrSignedByte(m, pos + 1);
+      op.Length = 2;
+    } else {
+      op.Ea = Reg32(m, static_cast<int>(rm)) + InstrDword(m, pos + 1);
+      op.Length = 5;
+    }
+    return op;
+  }
+  const uint32_t sib = m.InstrBytes[pos + 1];
+  const uint32_t index = (sib >> 3) & 7;
+  const uint32_t base = sib & 7;
+  uint32_t ea = index == 4 ? 0 : Reg32(m, static_cast<int>(index)) << (sib >> 6);
+  uint32_t dispMod = mod;
+  if (base == 5 && mod == 0) {
+    dispMod = 2;  // no base register: a doubleword displacement follows
   } else {
-    ea = Reg32(m, static_cast<int>(rm));
-    if (rm == 5) op.SegIndex = SS;
+    ea += Reg32(m, static_cast<int>(base));
+    if (base == ESP || base == EBP) op.SegIndex = SS;
   }
   if (dispMod == 1) {
-    ea += InstrSignedByte(m, pos + op.Length);
-    op.Length += 1;
+    ea += InstrSignedByte(m, pos + 2);
+    op.Length = 3;
   } else if (dispMod == 2) {
-    ea += InstrDword(m, pos + op.Length);
-    op.Length += 4;
+    ea += InstrDword(m, pos + 2);
+    op.Length = 6;
+  } else {
+    op.Length = 2;
   }
   op.Ea = ea;
   return op;
+}
+
+// Decodes the ModR/M byte at InstrBytes[pos], with its SIB byte and displacement.
+// No ModR/M byte is ever decoded under the address-size prefix: 0x67 itself ends the
+// program (AddressSizePrefix).
+ZAVIK_HOT OperandRef DecodeModRM(const Player& p, int pos, uint8_t flags) {
+  const Machine& m = p.m;
+  const uint32_t modrm = m.InstrBytes[pos];
+  if (modrm >= 0xC0) return RegisterOperand(m, modrm, flags);
+  return MemoryOperand(m, pos, modrm, flags);
+}
+
+// Decodes the ModR/M byte at InstrBytes[pos] and runs f(op) on the operand. f is compiled
+// twice, once for a register operand and once for memory, so each copy knows which it has
+// and carries no test of IsRegister.
+template <typename F>
+ZAVIK_HOT decltype(auto) WithModRM(const Player& p, int pos, uint8_t flags, F&& f) {
+  const Machine& m = p.m;
+  const uint32_t modrm = m.InstrBytes[pos];
+  if (modrm >= 0xC0) return f(RegisterOperand(m, modrm, flags));
+  return f(MemoryOperand(m, pos, modrm, flags));
 }
 
 // Runs f.operator()<W>() for the operand width W (ByteWidth, WordWidth or DwordWidth), so
