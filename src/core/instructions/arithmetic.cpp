@@ -130,9 +130,12 @@ template <int K, int Form>
 void ArithmeticRm(Player& p) {
   constexpr int W = (Form & WideFlag) ? DwordWidth : ByteWidth;
   if ((Form & WideFlag) && p.m.OpSizePrefix) return ArithmeticRmGeneral<K>(p);
-  const OperandRef op = DecodeModRM(p, 1, Form);
-  if (!ArithmeticRmFast<K, W>(p, op, Form & 1)) return ArithmeticRmGeneral<K>(p);
-  p.m.EIP += op.Length;
+  const bool done = WithModRM(p, 1, Form, [&p](const OperandRef op) ZAVIK_HOT_LAMBDA {
+    if (!ArithmeticRmFast<K, W>(p, op, Form & 1)) return false;
+    p.m.EIP += op.Length;
+    return true;
+  });
+  if (!done) ArithmeticRmGeneral<K>(p);
 }
 
 template <int K>
@@ -209,23 +212,26 @@ void ArithmeticImmediate(Player& p) {
   constexpr int W = Wide ? DwordWidth : ByteWidth;
   Machine& m = p.m;
   if (Opcode == 0x82 || (Wide && m.OpSizePrefix)) return ArithmeticImmediateGeneral(p);
-  const OperandRef op = DecodeModRM(p, 1, Wide);
-  const int k = op.Reg;
-  if (Subtracts(k) && p.con.Check1[TCmp]) return ArithmeticImmediateGeneral(p);
-  const int at = 1 + op.Length;
-  const uint32_t s = Opcode == 0x81 ? InstrDword(m, at) : InstrSignedByte(m, at);
-  if (k == 7) {
-    const uint8_t* dest = ReadableRm<W>(p, op);
-    if (!dest) return ArithmeticImmediateGeneral(p);
-    Apply<7, false>(p, Load<W>(dest), s, Wide);
-  } else {
-    uint8_t* dest = WritableRm<W>(p, op);
-    if (!dest) return ArithmeticImmediateGeneral(p);
-    const uint32_t d = Load<W>(dest);
-    const uint32_t r = ApplyOperation<false>(p, k, d, s, Wide);
-    if (r != d) Store<W>(dest, r);
-  }
-  m.EIP += op.Length + (Opcode == 0x81 ? 4 : 1);
+  const bool done = WithModRM(p, 1, Wide, [&p, &m](const OperandRef op) ZAVIK_HOT_LAMBDA {
+    const int k = op.Reg;
+    if (Subtracts(k) && p.con.Check1[TCmp]) return false;
+    const int at = 1 + op.Length;
+    const uint32_t s = Opcode == 0x81 ? InstrDword(m, at) : InstrSignedByte(m, at);
+    if (k == 7) {
+      const uint8_t* dest = ReadableRm<W>(p, op);
+      if (!dest) return false;
+      Apply<7, false>(p, Load<W>(dest), s, Wide);
+    } else {
+      uint8_t* dest = WritableRm<W>(p, op);
+      if (!dest) return false;
+      const uint32_t d = Load<W>(dest);
+      const uint32_t r = ApplyOperation<false>(p, k, d, s, Wide);
+      if (r != d) Store<W>(dest, r);
+    }
+    m.EIP += op.Length + (Opcode == 0x81 ? 4 : 1);
+    return true;
+  });
+  if (!done) ArithmeticImmediateGeneral(p);
 }
 
 template void ArithmeticImmediate<0x80>(Player&);

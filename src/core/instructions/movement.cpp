@@ -53,9 +53,12 @@ template <int Form>
 void MovRm(Player& p) {
   constexpr int W = (Form & WideFlag) ? DwordWidth : ByteWidth;
   if ((Form & WideFlag) && p.m.OpSizePrefix) return MovRmGeneral(p);
-  const OperandRef op = DecodeModRM(p, 1, Form);
-  if (!MovRmFast<W>(p, op)) return MovRmGeneral(p);
-  p.m.EIP += op.Length;
+  const bool done = WithModRM(p, 1, Form, [&p](const OperandRef op) ZAVIK_HOT_LAMBDA {
+    if (!MovRmFast<W>(p, op)) return false;
+    p.m.EIP += op.Length;
+    return true;
+  });
+  if (!done) MovRmGeneral(p);
 }
 
 template void MovRm<0>(Player&);
@@ -71,9 +74,10 @@ void MovFromSegment(Player& p) {
 }
 
 void Lea(Player& p) {
-  const OperandRef op = DecodeModRM(p, 1, WideFlag | RegIsDest);
-  p.m.EIP += op.Length;
-  WriteRegister(p.m, op.Reg, op.Width, op.Ea);
+  WithModRM(p, 1, WideFlag | RegIsDest, [&p](const OperandRef op) ZAVIK_HOT_LAMBDA {
+    p.m.EIP += op.Length;
+    WriteRegister(p.m, op.Reg, op.Width, op.Ea);
+  });
 }
 
 // The selector is stored whole, all 32 bits of the value read.
@@ -157,11 +161,14 @@ void MovRmImmediate(Player& p) {
   constexpr int W = Wide ? DwordWidth : ByteWidth;
   Machine& m = p.m;
   if (Wide && m.OpSizePrefix) return MovRmImmediateGeneral(p);
-  const OperandRef op = DecodeModRM(p, 1, Wide);
-  uint8_t* dest = WritableRm<W>(p, op);
-  if (!dest) return MovRmImmediateGeneral(p);
-  Store<W>(dest, ImmediateAt<W>(m, 1 + op.Length));
-  m.EIP += op.Length + W;
+  const bool done = WithModRM(p, 1, Wide, [&p, &m](const OperandRef op) ZAVIK_HOT_LAMBDA {
+    uint8_t* dest = WritableRm<W>(p, op);
+    if (!dest) return false;
+    Store<W>(dest, ImmediateAt<W>(m, 1 + op.Length));
+    m.EIP += op.Length + W;
+    return true;
+  });
+  if (!done) MovRmImmediateGeneral(p);
 }
 
 template void MovRmImmediate<0>(Player&);
@@ -182,22 +189,24 @@ void Cdq(Player& p) {
 void MovExtend(Player& p) {
   Machine& m = p.m;
   const uint8_t second = m.InstrBytes[1];
-  const OperandRef op = DecodeModRM(p, 2, static_cast<uint8_t>((second & 1) | RegIsDest));
-  m.EIP += op.Length;
-  uint32_t v = WithWidth(op.Width, [&p, op]<int W>() ZAVIK_HOT_LAMBDA {
-    if (W != WordWidth || !op.IsRegister) {
-      if (const uint8_t* source = ReadableRm<W>(p, op)) return Load<W>(source);
+  const auto extend = [&p, &m, second](const OperandRef op) ZAVIK_HOT_LAMBDA {
+    m.EIP += op.Length;
+    uint32_t v = WithWidth(op.Width, [&p, op]<int W>() ZAVIK_HOT_LAMBDA {
+      if (W != WordWidth || !op.IsRegister) {
+        if (const uint8_t* source = ReadableRm<W>(p, op)) return Load<W>(source);
+      }
+      return ReadOperands<W>(p, op).source;
+    });
+    const bool fromWord = second & 1;
+    if (fromWord) v &= 0xFFFF;
+    const bool signExtend = second & 8;
+    if (signExtend) {
+      v = fromWord ? static_cast<uint32_t>(static_cast<int32_t>(static_cast<int16_t>(v)))
+                   : static_cast<uint32_t>(static_cast<int32_t>(static_cast<int8_t>(v)));
     }
-    return ReadOperands<W>(p, op).source;
-  });
-  const bool fromWord = second & 1;
-  if (fromWord) v &= 0xFFFF;
-  const bool signExtend = second & 8;
-  if (signExtend) {
-    v = fromWord ? static_cast<uint32_t>(static_cast<int32_t>(static_cast<int16_t>(v)))
-                 : static_cast<uint32_t>(static_cast<int32_t>(static_cast<int8_t>(v)));
-  }
-  SetReg32(m, op.Reg, v);
+    SetReg32(m, op.Reg, v);
+  };
+  WithModRM(p, 2, static_cast<uint8_t>((second & 1) | RegIsDest), extend);
 }
 
 }  // namespace zavik

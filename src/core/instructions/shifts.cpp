@@ -122,15 +122,18 @@ void ShiftGroup(Player& p) {
   constexpr int W = Wide ? DwordWidth : ByteWidth;
   Machine& m = p.m;
   if (Wide && m.OpSizePrefix) return ShiftGroupGeneral(p);
-  OperandRef op = DecodeModRM(p, 1, Wide);
-  uint8_t* at = WritableRm<W>(p, op);
-  if (!at) return ShiftGroupGeneral(p);
-  const uint32_t count = ShiftCount(m, op) & 0x1F;
-  m.EIP += op.Length;
-  if (count == 0 || op.Reg == 6) return;
-  const uint32_t old = Load<W>(at);
-  const uint32_t d = Shift(m, op.Reg, old, count, TopBit(W));
-  if (d != old) Store<W>(at, d);
+  const bool done = WithModRM(p, 1, Wide, [&p, &m](OperandRef op) ZAVIK_HOT_LAMBDA {
+    uint8_t* at = WritableRm<W>(p, op);
+    if (!at) return false;
+    const uint32_t count = ShiftCount(m, op) & 0x1F;
+    m.EIP += op.Length;
+    if (count == 0 || op.Reg == 6) return true;
+    const uint32_t old = Load<W>(at);
+    const uint32_t d = Shift(m, op.Reg, old, count, TopBit(W));
+    if (d != old) Store<W>(at, d);
+    return true;
+  });
+  if (!done) ShiftGroupGeneral(p);
 }
 
 template void ShiftGroup<0>(Player&);
