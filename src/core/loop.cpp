@@ -61,10 +61,12 @@ constexpr uint32_t EmuStepMask = std::bit_cast<uint32_t>(std::array<uint8_t, 4>{
 constexpr uint32_t EmuOnStepOff = std::bit_cast<uint32_t>(std::array<uint8_t, 4>{1, 0, 0, 0});
 static_assert(TEmu == 0 && TStep == 2 && sizeof(bool) == 1);
 
-bool RunningWithoutStep(const Console& con) {
+// True when the end-of-instruction steps must run: a handler set LoopAttention, or the
+// toggles are not "emu" on and "step" off. One test of both.
+bool NeedsAttention(const Machine& m, const Console& con) {
   uint32_t toggles;
   std::memcpy(&toggles, con.Check1.data(), sizeof toggles);
-  return (toggles & EmuStepMask) == EmuOnStepOff;
+  return (((toggles & EmuStepMask) ^ EmuOnStepOff) | static_cast<uint32_t>(m.LoopAttention)) != 0;
 }
 
 // The end-of-instruction steps that most instructions do not need, run when a handler set
@@ -139,7 +141,7 @@ LoopExit RunInstructions(Player& p, int64_t budget) {
   const Console& con = p.con;
   int traceNext = m.EipTraceNext;
   auto count = static_cast<uint32_t>(m.InstrCount);
-  for (int64_t n = 0; n < budget; ++n) {
+  for (int64_t left = budget; left > 0; --left) {
     Fetch(m);
     const uint32_t start = m.EIP;
     m.InstrStart = start;
@@ -149,7 +151,7 @@ LoopExit RunInstructions(Player& p, int64_t budget) {
     m.EipTraceNext = traceNext;
     Execute(p);
     m.InstrCount = static_cast<int32_t>(++count);
-    if (m.LoopAttention || !RunningWithoutStep(con)) [[unlikely]] {
+    if (NeedsAttention(m, con)) [[unlikely]] {
       LoopExit exit;
       const bool leave = AfterInstruction(p, exit);
       count = static_cast<uint32_t>(m.InstrCount);

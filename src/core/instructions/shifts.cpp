@@ -11,7 +11,7 @@ namespace {
 
 // v shifted left by one. CF = bit 31 of v; ZF for a zero result; SF = bit 31 of the
 // result; OF = SF XOR CF. AF and PF stay.
-uint32_t ShiftLeftOne(Machine& m, uint32_t v) {
+ZAVIK_HOT uint32_t ShiftLeftOne(Machine& m, uint32_t v) {
   const uint32_t r = v << 1;
   const uint32_t carry = v >> 31;
   const uint32_t sign = r >> 31;
@@ -26,7 +26,7 @@ uint32_t ShiftLeftOne(Machine& m, uint32_t v) {
 
 // v shifted right by one, a zero entering bit 31. CF = bit 0 of v; SF = bit 31 of v (the
 // value before the shift); ZF for a zero result; OF = 0. AF and PF stay.
-uint32_t ShiftRightOne(Machine& m, uint32_t v) {
+ZAVIK_HOT uint32_t ShiftRightOne(Machine& m, uint32_t v) {
   const uint32_t r = v >> 1;
   uint32_t f = m.EFLAGS & ~(CF | ZF | SF | OF);
   if (v & 1) f |= CF;
@@ -54,14 +54,14 @@ uint32_t RotateStep(Machine& m, int reg, uint32_t d, uint32_t mask) {
 }
 
 // The count: an immediate byte (0xC0, 0xC1), 1 (0xD0, 0xD1) or CL (0xD2, 0xD3).
-uint32_t ShiftCount(Machine& m, OperandRef& op) {
+ZAVIK_HOT uint32_t ShiftCount(Machine& m, OperandRef& op) {
   const uint8_t opcode = m.InstrBytes[0];
   if (opcode <= 0xC1) return InstrByte(m, 1 + op.Length++);
   if (opcode <= 0xD1) return 1;
   return Reg32(m, ECX) & 0xFF;
 }
 
-uint32_t TopBit(int width) {
+ZAVIK_HOT uint32_t TopBit(int width) {
   if (width == ByteWidth) return 0x80;
   if (width == WordWidth) return 0x8000;
   return 0x80000000u;
@@ -69,7 +69,7 @@ uint32_t TopBit(int width) {
 
 // SHL, SHR and SAR by n in one go. The result and the flags are those of n single steps:
 // v is the working value before the last step, whose primitive sets ZF, SF and OF.
-uint32_t ShiftLeftBy(Machine& m, uint32_t d, uint32_t n, uint32_t mask) {
+ZAVIK_HOT uint32_t ShiftLeftBy(Machine& m, uint32_t d, uint32_t n, uint32_t mask) {
   const uint32_t v = d << (n - 1);
   const uint32_t carry = (v & mask) ? 1 : 0;
   const uint32_t r = ShiftLeftOne(m, v);
@@ -77,27 +77,32 @@ uint32_t ShiftLeftBy(Machine& m, uint32_t d, uint32_t n, uint32_t mask) {
   return r;
 }
 
-uint32_t ShiftRightBy(Machine& m, uint32_t d, uint32_t n) {
+ZAVIK_HOT uint32_t ShiftRightBy(Machine& m, uint32_t d, uint32_t n) {
   return ShiftRightOne(m, d >> (n - 1));  // CF is bit 0 of v, as the step takes it
 }
 
 // The step ORs the top bit back in, which is an arithmetic shift within the operand width.
-uint32_t ShiftArithmeticBy(Machine& m, uint32_t d, uint32_t n, uint32_t mask) {
+ZAVIK_HOT uint32_t ShiftArithmeticBy(Machine& m, uint32_t d, uint32_t n, uint32_t mask) {
   const uint32_t widthBits = (mask << 1) - 1;  // 0xFF, 0xFFFF, or all bits (wraps to 0xFFFFFFFF)
   const uint32_t extended = (d & mask) ? d | ~widthBits : d;
   const uint32_t v = static_cast<uint32_t>(static_cast<int32_t>(extended) >> (n - 1)) & widthBits;
   return ShiftRightOne(m, v) | (v & mask);
 }
 
-// The steps of operation `reg` by count (1..31) on d.
-uint32_t Shift(Machine& m, int reg, uint32_t d, uint32_t count, uint32_t mask) {
+// The rotates (and the 0xC0 group's /6): count single steps, out of line.
+[[gnu::noinline]] uint32_t Rotate(Machine& m, int reg, uint32_t d, uint32_t count, uint32_t mask) {
+  for (uint32_t i = 0; i < count; ++i) d = RotateStep(m, reg, d, mask);
+  return d;
+}
+
+// The steps of operation `reg` by count (1..31) on d; the shifts are inlined into each
+// handler.
+ZAVIK_HOT uint32_t Shift(Machine& m, int reg, uint32_t d, uint32_t count, uint32_t mask) {
   switch (reg) {
     case 4: return ShiftLeftBy(m, d, count, mask);
     case 5: return ShiftRightBy(m, d, count);
     case 7: return ShiftArithmeticBy(m, d, count, mask);
-    default:
-      for (uint32_t i = 0; i < count; ++i) d = RotateStep(m, reg, d, mask);
-      return d;
+    default: return Rotate(m, reg, d, count, mask);
   }
 }
 
