@@ -278,6 +278,14 @@ ZAVIK_HOT uint8_t* RegisterBytes(Machine& m, int r) {
   }
 }
 
+// The host bytes at `offset` of an array that holds them: never nullptr, which lets the
+// callers' test for nullptr fold away.
+ZAVIK_HOT uint8_t* BytesAt(GuestMemory& mem, uint32_t offset) {
+  uint8_t* at = mem.data() + offset;
+  if (at == nullptr) __builtin_unreachable();  // the array holds the bytes, so it is allocated
+  return at;
+}
+
 // The r/m operand for a read of W bytes.
 template <int W>
 ZAVIK_HOT const uint8_t* ReadableRm(Player& p, const OperandRef& op) {
@@ -285,9 +293,9 @@ ZAVIK_HOT const uint8_t* ReadableRm(Player& p, const OperandRef& op) {
   if (op.IsRegister) return RegisterBytes<W>(m, static_cast<int>(op.Ea));
   const int32_t selector = OperandSelector(m, op);
   if (selector > 7) [[likely]] {
-    return Inside(m.DataMemory.size, static_cast<int32_t>(op.Ea), W) ? m.DataMemory.data() + op.Ea : nullptr;
+    return Inside(m.DataMemory.size, static_cast<int32_t>(op.Ea), W) ? BytesAt(m.DataMemory, op.Ea) : nullptr;
   }
-  return Inside(m.CodeMemory.size, static_cast<int32_t>(op.Ea), W) ? m.CodeMemory.data() + op.Ea : nullptr;
+  return Inside(m.CodeMemory.size, static_cast<int32_t>(op.Ea), W) ? BytesAt(m.CodeMemory, op.Ea) : nullptr;
 }
 
 // The r/m operand for a read and a write of W bytes: a register, or data memory through
@@ -297,7 +305,7 @@ ZAVIK_HOT uint8_t* WritableRm(Player& p, const OperandRef& op) {
   Machine& m = p.m;
   if (op.IsRegister) return RegisterBytes<W>(m, static_cast<int>(op.Ea));
   const bool plain = WritableSelector(OperandSelector(m, op)) && Inside(m.DataMemory.size, static_cast<int32_t>(op.Ea), W);
-  return plain ? m.DataMemory.data() + op.Ea : nullptr;
+  return plain ? BytesAt(m.DataMemory, op.Ea) : nullptr;
 }
 
 template <int W>
