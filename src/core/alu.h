@@ -20,30 +20,24 @@ inline constexpr uint32_t SixFlags = CF | PF | AF | ZF | SF | OF;
 
 ZAVIK_HOT uint32_t SignBit(uint32_t v) { return v >> 31; }
 
+// `flag` when `on`, else 0, without a branch: the flags follow guest data, which a branch
+// predictor cannot foresee.
+ZAVIK_HOT uint32_t FlagIf(bool on, uint32_t flag) { return static_cast<uint32_t>(on) * flag; }
+
 // d <- d + s (32-bit wrap); CF is the carry out of bit 31; OF is set when the sign of the
 // result differs from the sign of d.
 ZAVIK_HOT void AluAdd(Machine& m, uint32_t& d, uint32_t s) {
   const uint64_t sum = static_cast<uint64_t>(d) + s;
   const auto r = static_cast<uint32_t>(sum);
-  uint32_t f = m.EFLAGS & ~SixFlags;
-  if (sum >> 32) f |= CF;
-  if (r == 0) f |= ZF;
-  if (SignBit(r)) f |= SF;
-  if (SignBit(r) != SignBit(d)) f |= OF;
-  m.EFLAGS = f;
+  m.EFLAGS = (m.EFLAGS & ~SixFlags) | FlagIf((sum >> 32) != 0, CF) | FlagIf(r == 0, ZF) |
+             FlagIf(SignBit(r), SF) | FlagIf(SignBit(r) != SignBit(d), OF);
   d = r;
 }
 
 // d <- d OR s; ZF, or SF for a result with bit 31 set; the other four flags cleared.
 ZAVIK_HOT void AluOr(Machine& m, uint32_t& d, uint32_t s) {
   const uint32_t r = d | s;
-  uint32_t f = m.EFLAGS & ~SixFlags;
-  if (r == 0) {
-    f |= ZF;
-  } else if (SignBit(r)) {
-    f |= SF;
-  }
-  m.EFLAGS = f;
+  m.EFLAGS = (m.EFLAGS & ~SixFlags) | FlagIf(r == 0, ZF) | FlagIf(SignBit(r), SF);
   d = r;
 }
 
@@ -54,9 +48,7 @@ ZAVIK_HOT void LogicFlags(Machine& m, uint32_t v) { AluOr(m, v, 0); }
 // takes SF and OF from the low bytes and returns the byte difference sign-extended; any
 // other size code uses the 32-bit rules. No comparison trace (see AluSub).
 ZAVIK_HOT uint32_t SubtractFlags(Machine& m, uint32_t a, uint32_t b, int sizeCode) {
-  uint32_t f = m.EFLAGS & ~SixFlags;
-  if (a < b) f |= CF;
-  if (a == b) f |= ZF;
+  uint32_t f = (m.EFLAGS & ~SixFlags) | FlagIf(a < b, CF) | FlagIf(a == b, ZF);
   uint32_t r;
   bool negative;
   bool less;
@@ -70,9 +62,7 @@ ZAVIK_HOT uint32_t SubtractFlags(Machine& m, uint32_t a, uint32_t b, int sizeCod
     negative = diff < 0;
     less = static_cast<int8_t>(a) < static_cast<int8_t>(b);
   }
-  if (negative) f |= SF;
-  if (negative != less) f |= OF;
-  m.EFLAGS = f;
+  m.EFLAGS = f | FlagIf(negative, SF) | FlagIf(negative != less, OF);
   return r;
 }
 
@@ -96,11 +86,8 @@ ZAVIK_HOT uint32_t AluDec(Machine& m, uint32_t v, int wide) {
   }
   const uint32_t r = (v - 1) & mask;
   const uint32_t belowSign = mask >> 1;
-  uint32_t f = m.EFLAGS & ~(SF | ZF | OF);
-  if (v == 0) f |= SF;
-  if ((r & belowSign) == belowSign) f |= OF;
-  if (r == 0) f |= ZF;
-  m.EFLAGS = f;
+  m.EFLAGS = (m.EFLAGS & ~(SF | ZF | OF)) | FlagIf(v == 0, SF) |
+             FlagIf((r & belowSign) == belowSign, OF) | FlagIf(r == 0, ZF);
   return r;
 }
 

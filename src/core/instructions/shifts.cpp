@@ -3,6 +3,7 @@
 // cut back to its width between steps, so ZF, SF and OF describe the 32-bit working value,
 // while the carry is taken at the operand width. SHL, SHR and SAR compute the n steps in
 // one go; the rotates run them one by one.
+#include "core/alu.h"
 #include "core/instructions/instructions.h"
 
 namespace zavik {
@@ -15,12 +16,8 @@ ZAVIK_HOT uint32_t ShiftLeftOne(Machine& m, uint32_t v) {
   const uint32_t r = v << 1;
   const uint32_t carry = v >> 31;
   const uint32_t sign = r >> 31;
-  uint32_t f = m.EFLAGS & ~(CF | ZF | SF | OF);
-  if (carry) f |= CF;
-  if (r == 0) f |= ZF;
-  if (sign) f |= SF;
-  if (sign != carry) f |= OF;
-  m.EFLAGS = f;
+  m.EFLAGS = (m.EFLAGS & ~(CF | ZF | SF | OF)) | carry * CF | FlagIf(r == 0, ZF) | sign * SF |
+             FlagIf(sign != carry, OF);
   return r;
 }
 
@@ -28,11 +25,7 @@ ZAVIK_HOT uint32_t ShiftLeftOne(Machine& m, uint32_t v) {
 // value before the shift); ZF for a zero result; OF = 0. AF and PF stay.
 ZAVIK_HOT uint32_t ShiftRightOne(Machine& m, uint32_t v) {
   const uint32_t r = v >> 1;
-  uint32_t f = m.EFLAGS & ~(CF | ZF | SF | OF);
-  if (v & 1) f |= CF;
-  if (v >> 31) f |= SF;
-  if (r == 0) f |= ZF;
-  m.EFLAGS = f;
+  m.EFLAGS = (m.EFLAGS & ~(CF | ZF | SF | OF)) | (v & 1) * CF | (v >> 31) * SF | FlagIf(r == 0, ZF);
   return r;
 }
 
