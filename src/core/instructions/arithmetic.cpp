@@ -55,7 +55,8 @@ ZAVIK_HOT uint32_t Apply(Player& p, uint32_t d, uint32_t s, int sizeCode) {
 constexpr bool Subtracts(int k) { return k == 3 || k == 5 || k == 7; }
 
 // The register/memory forms on plain operands; false sends the instruction to the general
-// path. CMP only reads its destination.
+// path. CMP only reads its destination. The destination is known to be writable here, so
+// the result is stored without a test: an unchanged value stored is the same as none.
 template <int K, int W>
 ZAVIK_HOT bool ArithmeticRmFast(Player& p, const OperandRef& op, int sizeCode) {
   if (Subtracts(K) && p.con.Check1[TCmp]) return false;
@@ -66,7 +67,7 @@ ZAVIK_HOT bool ArithmeticRmFast(Player& p, const OperandRef& op, int sizeCode) {
     if (!source) return false;
     const uint32_t d = Load<W>(reg);
     const uint32_t r = Apply<K, false>(p, d, Load<W>(source), sizeCode);
-    if (r != d) Store<W>(reg, r);
+    Store<W>(reg, r);
   } else if constexpr (K == 7) {
     const uint8_t* dest = ReadableRm<W>(p, op);
     if (!dest) return false;
@@ -76,7 +77,7 @@ ZAVIK_HOT bool ArithmeticRmFast(Player& p, const OperandRef& op, int sizeCode) {
     if (!dest) return false;
     const uint32_t d = Load<W>(dest);
     const uint32_t r = Apply<K, false>(p, d, Load<W>(reg), sizeCode);
-    if (r != d) Store<W>(dest, r);
+    Store<W>(dest, r);
   }
   return true;
 }
@@ -226,7 +227,7 @@ void ArithmeticImmediate(Player& p) {
       if (!dest) return false;
       const uint32_t d = Load<W>(dest);
       const uint32_t r = ApplyOperation<false>(p, k, d, s, Wide);
-      if (r != d) Store<W>(dest, r);
+      Store<W>(dest, r);
     }
     m.EIP += op.Length + (Opcode == 0x81 ? 4 : 1);
     return true;

@@ -126,9 +126,8 @@ void ShiftGroup(Player& p) {
     const uint32_t count = ShiftCount(m, op) & 0x1F;
     m.EIP += op.Length;
     if (count == 0 || op.Reg == 6) return true;
-    const uint32_t old = Load<W>(at);
-    const uint32_t d = Shift(m, op.Reg, old, count, TopBit(W));
-    if (d != old) Store<W>(at, d);
+    // The operand is known to be writable, so an unchanged value may be stored.
+    Store<W>(at, Shift(m, op.Reg, Load<W>(at), count, TopBit(W)));
     return true;
   });
   if (!done) ShiftGroupGeneral(p);
