@@ -38,7 +38,10 @@ constexpr InstructionHandler TwoByteHandlerFor(uint8_t second) {
   if (second >= 0x90 && second <= 0x9F) return Setcc;
   switch (second) {
     case 0xAF: return ImulRm;
-    case 0xB6: case 0xB7: case 0xBE: case 0xBF: return MovExtend;
+    case 0xB6: return MovExtend<0xB6>;
+    case 0xB7: return MovExtend<0xB7>;
+    case 0xBE: return MovExtend<0xBE>;
+    case 0xBF: return MovExtend<0xBF>;
     default: return UndefinedOpcode;
   }
 }

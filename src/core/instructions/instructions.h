@@ -29,7 +29,7 @@ void MovDwordImmediate(Player& p);    // 0xB8-0xBF
 template <int Wide> void MovRmImmediate(Player& p);  // 0xC6, 0xC7
 void Cwde(Player& p);             // 0x98
 void Cdq(Player& p);              // 0x99
-void MovExtend(Player& p);        // 0x0F 0xB6, 0xB7, 0xBE, 0xBF
+template <int Second> void MovExtend(Player& p);  // 0x0F 0xB6, 0xB7, 0xBE, 0xBF
 
 // Stack (stack.cpp).
 void PushSegment(Player& p);      // 0x06, 0x0E, 0x16, 0x1E

@@ -186,10 +186,12 @@ void Cdq(Player& p) {
 
 // MOVZX and MOVSX: a byte source for 0xB6 and 0xBE; for 0xB7 and 0xBF bits 0-15 of the
 // r/m operand read at doubleword width (a word under 0x66). The whole register is loaded.
+// Second is the second opcode byte.
+template <int Second>
 void MovExtend(Player& p) {
   Machine& m = p.m;
-  const uint8_t second = m.InstrBytes[1];
-  const auto extend = [&p, &m, second](const OperandRef op) ZAVIK_HOT_LAMBDA {
+  constexpr uint8_t second = Second;
+  const auto extend = [&p, &m](const OperandRef op) ZAVIK_HOT_LAMBDA {
     m.EIP += op.Length;
     uint32_t v = WithWidth(op.Width, [&p, op]<int W>() ZAVIK_HOT_LAMBDA {
       if (W != WordWidth || !op.IsRegister) {
@@ -197,9 +199,9 @@ void MovExtend(Player& p) {
       }
       return ReadOperands<W>(p, op).source;
     });
-    const bool fromWord = second & 1;
+    constexpr bool fromWord = second & 1;
     if (fromWord) v &= 0xFFFF;
-    const bool signExtend = second & 8;
+    constexpr bool signExtend = second & 8;
     if (signExtend) {
       v = fromWord ? static_cast<uint32_t>(static_cast<int32_t>(static_cast<int16_t>(v)))
                    : static_cast<uint32_t>(static_cast<int32_t>(static_cast<int8_t>(v)));
@@ -208,5 +210,10 @@ void MovExtend(Player& p) {
   };
   WithModRM(p, 2, static_cast<uint8_t>((second & 1) | RegIsDest), extend);
 }
+
+template void MovExtend<0xB6>(Player&);
+template void MovExtend<0xB7>(Player&);
+template void MovExtend<0xBE>(Player&);
+template void MovExtend<0xBF>(Player&);
 
 }  // namespace zavik
