@@ -1,7 +1,8 @@
 // Two-operand arithmetic and logic: ADD, OR, ADC, SBB, AND, SUB, XOR and CMP in their
 // register/memory, accumulator and immediate-group forms, TEST, and INC and DEC of the
-// doubleword registers. A result is stored only when it differs from the destination's
-// old value, so an operation that leaves the value unchanged never writes or faults.
+// doubleword registers. Through the byte rules a result is stored only when it differs
+// from the destination's old value, so an operation that leaves the value unchanged never
+// faults; the fast paths, whose destination is known writable, store it either way.
 #include "core/alu.h"
 #include "core/instructions/instructions.h"
 #include "core/unsupported.h"
