@@ -19,6 +19,10 @@ TEST(Operand, DecodesModRmSibAndDisplacement) {
       {"[ecx*2+d32]", Code({0x04, 0x4D}) + Le32(0x10), 0x16, DS, 6, false},
       {"[ebx+d8] wraps", Code({0x43, 0x80}), 0xFFFFFF80, DS, 2, false},
       {"[edi+d32]", Code({0x87}) + Le32(0x100), 0x4100, DS, 5, false},
+      {"[esi]", Code({0x06}), 0x3000, DS, 1, false},
+      {"[ebp+d32]", Code({0x85}) + Le32(0x10), 0x2010, SS, 5, false},
+      {"[esp+d32] by SIB", Code({0x84, 0x24}) + Le32(0x20), 0x1020, SS, 6, false},
+      {"[ebp+ecx*2+d8] by SIB", Code({0x44, 0x4D, 0x01}), 0x2007, SS, 3, false},
       {"ebx", Code({0xC3}), EBX, DS, 1, true},
   };
   for (const Row& r : rows) {
@@ -35,6 +39,14 @@ TEST(Operand, DecodesModRmSibAndDisplacement) {
     EXPECT_EQ(op.SegIndex, r.seg);
     EXPECT_EQ(op.Length, r.length);
     EXPECT_EQ(op.IsRegister, r.reg);
+    // The handlers' form, compiled apart for registers and memory, decodes the same.
+    WithModRM(t.p(), 1, 1, [&](const OperandRef split) {
+      EXPECT_EQ(split.Ea, op.Ea);
+      EXPECT_EQ(split.SegIndex, op.SegIndex);
+      EXPECT_EQ(split.Length, op.Length);
+      EXPECT_EQ(split.IsRegister, op.IsRegister);
+      EXPECT_EQ(split.Reg, op.Reg);
+    });
   }
 }
 
