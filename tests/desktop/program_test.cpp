@@ -85,6 +85,19 @@ TEST_F(OnXvfb, AKeyTypedIntoTheWindowReachesTheGuest) {
   if (!changed && zavik.process().state() != QProcess::Running)
     FAIL() << "zavik ended: " << zavik.process().readAllStandardError().toStdString();
   EXPECT_TRUE(changed) << "the window did not change after the key; screenshots in " << dir.toStdString();
+
+  // zavik-run, given the same key, draws the same window, pixel for pixel. The window
+  // (256 x 64 of content, a 272 x 101 surface) is centred on the 1024 x 768 screen.
+  const QString events = QString::fromStdString(TempFile("key.events", "2 key x\n"));
+  const Finished run = RunProgram(QStringLiteral(ZAVIK_RUN),
+                                  {QStringLiteral("--ticks"), QStringLiteral("10"), QStringLiteral("--events"), events,
+                                   QStringLiteral("--screenshots"), dir, GuestPath("key_echo")},
+                                  Offscreen(), 60000);
+  ASSERT_TRUE(run.finished) << run.err.toStdString();
+  const QImage headless = QImage(dir + QStringLiteral("/window0.png")).convertToFormat(QImage::Format_RGB32);
+  ASSERT_EQ(headless.size(), QSize(272, 101));
+  const QImage desktop = after.convertToFormat(QImage::Format_RGB32).copy((1024 - 272) / 2, (768 - 101) / 2, 272, 101);
+  EXPECT_EQ(DifferingPixels(headless, desktop), 0) << "screenshots in " << dir.toStdString();
 }
 
 }  // namespace
