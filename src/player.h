@@ -38,8 +38,6 @@ struct Player {
   bool Ended() const { return ended_; }
   int ExitStatus() const { return exitStatus_; }
   const std::string& EndReason() const { return endReason_; }
-  // True while a tick, a dispatch or another entry of the player is running.
-  bool Busy() const { return depth_ > 0; }
 
   // Called by Yield and the modal host calls: rethrows what an event handled during
   // them asked for (an end, a reset).

@@ -41,7 +41,6 @@ std::optional<std::string> HeadlessHost::ChooseFile(const std::string&, const st
 
 void HeadlessHost::ProcessEvents() {
   ++processEventsCalls;
-  if (onProcessEvents) onProcessEvents();
 }
 
 void HeadlessHost::PlayLooping(const std::string& path) {

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <deque>
-#include <functional>
 #include <iosfwd>
 #include <memory>
 #include <string>
@@ -54,7 +53,6 @@ class HeadlessHost : public Host {
   int soundStops = 0;
   bool soundLooping = false;
   int processEventsCalls = 0;
-  std::function<void()> onProcessEvents;  // a test's hook: events handled during a yield
   bool ended = false;
   int endStatus = 0;
   std::string endReason;
