@@ -11,6 +11,7 @@ namespace zavik {
 Player::Player(Host& h, std::string programPath, std::string commandLine) : host(h) {
   sh.ProgramPath = std::move(programPath);
   sh.CommandLine = std::move(commandLine);
+  con.changed = &m.LoopAttention;
 }
 
 void Player::Enter(const std::function<void()>& action) {

@@ -33,6 +33,7 @@ struct Console {
   void Set(int index, bool on) {
     if (Check1[index] == on) return;
     Check1[index] = on;
+    if (changed) *changed = true;
     if (onToggle) onToggle(index, on);
   }
   // Stops the run: "emu" off and, when asked, "step" on.
@@ -45,6 +46,9 @@ struct Console {
     if (onCaption) onCaption(Caption);
   }
 
+  // Set to true by every change of a toggle: the execution loop's attention flag, so that
+  // the loop tests the toggles only after an instruction during which one changed.
+  bool* changed = nullptr;
   std::function<void(int, bool)> onToggle;
   std::function<void(const std::string&)> onCaption;
 };

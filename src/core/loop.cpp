@@ -1,7 +1,5 @@
 #include "core/loop.h"
 
-#include <array>
-#include <bit>
 #include <cstring>
 
 #include "console/format.h"
@@ -55,22 +53,11 @@ void EndPrefixedInstruction(Machine& m) {
   ClearPrefixes(m);
 }
 
-// The toggles "emu" (Check1(0)) and "step" (Check1(2)) read in one load: the common case
-// is "emu" on and "step" off.
-constexpr uint32_t EmuStepMask = std::bit_cast<uint32_t>(std::array<uint8_t, 4>{0xFF, 0, 0xFF, 0});
-constexpr uint32_t EmuOnStepOff = std::bit_cast<uint32_t>(std::array<uint8_t, 4>{1, 0, 0, 0});
-static_assert(TEmu == 0 && TStep == 2 && sizeof(bool) == 1);
+// True when the toggles stop the run after an instruction: "emu" off or "step" on.
+bool TogglesStop(const Console& con) { return !con.Check1[TEmu] || con.Check1[TStep]; }
 
-// True when the end-of-instruction steps must run: a handler set LoopAttention, or the
-// toggles are not "emu" on and "step" off. One test of both.
-bool NeedsAttention(const Machine& m, const Console& con) {
-  uint32_t toggles;
-  std::memcpy(&toggles, con.Check1.data(), sizeof toggles);
-  return (((toggles & EmuStepMask) ^ EmuOnStepOff) | static_cast<uint32_t>(m.LoopAttention)) != 0;
-}
-
-// The end-of-instruction steps that most instructions do not need, run when a handler set
-// LoopAttention or the toggles are not "emu" on and "step" off: the uncounted
+// The end-of-instruction steps that most instructions do not need, run when LoopAttention
+// is set (by a handler, or by a change of a toggle, see Console::changed): the uncounted
 // instructions, the prefixes' lifetime and repetition, single step, pause, resumption and
 // the end of the tick. InstrCount already counts the instruction. Returns true when the
 // loop ends.
@@ -141,6 +128,7 @@ LoopExit RunInstructions(Player& p, int64_t budget) {
   const Console& con = p.con;
   int traceNext = m.EipTraceNext;
   auto count = static_cast<uint32_t>(m.InstrCount);
+  if (TogglesStop(con)) m.LoopAttention = true;
   for (int64_t left = budget; left > 0; --left) {
     Fetch(m);
     const uint32_t start = m.EIP;
@@ -151,7 +139,7 @@ LoopExit RunInstructions(Player& p, int64_t budget) {
     m.EipTraceNext = traceNext;
     Execute(p);
     m.InstrCount = static_cast<int32_t>(++count);
-    if (NeedsAttention(m, con)) [[unlikely]] {
+    if (m.LoopAttention) [[unlikely]] {
       LoopExit exit;
       const bool leave = AfterInstruction(p, exit);
       count = static_cast<uint32_t>(m.InstrCount);
