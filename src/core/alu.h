@@ -10,6 +10,7 @@
 
 #include "console/format.h"
 #include "core/machine.h"
+#include "core/host_flags.h"
 #include "core/hot.h"
 #include "player.h"
 
@@ -27,17 +28,15 @@ ZAVIK_HOT uint32_t FlagIf(bool on, uint32_t flag) { return static_cast<uint32_t>
 // d <- d + s (32-bit wrap); CF is the carry out of bit 31; OF is set when the sign of the
 // result differs from the sign of d.
 ZAVIK_HOT void AluAdd(Machine& m, uint32_t& d, uint32_t s) {
-  const uint64_t sum = static_cast<uint64_t>(d) + s;
-  const auto r = static_cast<uint32_t>(sum);
-  m.EFLAGS = (m.EFLAGS & ~SixFlags) | FlagIf((sum >> 32) != 0, CF) | FlagIf(r == 0, ZF) |
-             FlagIf(SignBit(r), SF) | FlagIf(SignBit(r) != SignBit(d), OF);
-  d = r;
+  const FlagResult sum = AddFlags(d, s);
+  m.EFLAGS = (m.EFLAGS & ~SixFlags) | sum.flags;
+  d = sum.value;
 }
 
 // d <- d OR s; ZF, or SF for a result with bit 31 set; the other four flags cleared.
 ZAVIK_HOT void AluOr(Machine& m, uint32_t& d, uint32_t s) {
   const uint32_t r = d | s;
-  m.EFLAGS = (m.EFLAGS & ~SixFlags) | FlagIf(r == 0, ZF) | FlagIf(SignBit(r), SF);
+  m.EFLAGS = (m.EFLAGS & ~SixFlags) | ValueFlags(r);
   d = r;
 }
 
@@ -48,22 +47,17 @@ ZAVIK_HOT void LogicFlags(Machine& m, uint32_t v) { AluOr(m, v, 0); }
 // takes SF and OF from the low bytes and returns the byte difference sign-extended; any
 // other size code uses the 32-bit rules. No comparison trace (see AluSub).
 ZAVIK_HOT uint32_t SubtractFlags(Machine& m, uint32_t a, uint32_t b, int sizeCode) {
-  uint32_t f = (m.EFLAGS & ~SixFlags) | FlagIf(a < b, CF) | FlagIf(a == b, ZF);
-  uint32_t r;
-  bool negative;
-  bool less;
   if (sizeCode != 0) {
-    r = a - b;
-    negative = SignBit(r);
-    less = static_cast<int32_t>(a) < static_cast<int32_t>(b);
-  } else {
-    const auto diff = static_cast<int8_t>(static_cast<uint8_t>(a - b));
-    r = static_cast<uint32_t>(static_cast<int32_t>(diff));
-    negative = diff < 0;
-    less = static_cast<int8_t>(a) < static_cast<int8_t>(b);
+    const FlagResult difference = SubtractFlags32(a, b);
+    m.EFLAGS = (m.EFLAGS & ~SixFlags) | difference.flags;
+    return difference.value;
   }
-  m.EFLAGS = f | FlagIf(negative, SF) | FlagIf(negative != less, OF);
-  return r;
+  const auto diff = static_cast<int8_t>(static_cast<uint8_t>(a - b));
+  const bool negative = diff < 0;
+  const bool less = static_cast<int8_t>(a) < static_cast<int8_t>(b);
+  m.EFLAGS = (m.EFLAGS & ~SixFlags) | FlagIf(a < b, CF) | FlagIf(a == b, ZF) | FlagIf(negative, SF) |
+             FlagIf(negative != less, OF);
+  return static_cast<uint32_t>(static_cast<int32_t>(diff));
 }
 
 // SubtractFlags, then the comparison trace when the "cmp" toggle is on (two log lines and

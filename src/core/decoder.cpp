@@ -1,4 +1,7 @@
 // The opcode dispatch: the first byte selects the handler; 0x0F selects by its second.
+// Two tables: one for every instruction, whose handlers decode their ModR/M byte at run
+// time and follow the prefixes, and one per address form for the instructions that run
+// with no prefix active, picked by the ModR/M byte's form (see AddressForm).
 #include "core/decoder.h"
 
 #include <utility>
@@ -11,9 +14,9 @@ namespace zavik {
 namespace {
 
 // The forms that are compiled once per operation or condition, by that number.
-template <size_t... I>
+template <int A, size_t... I>
 constexpr std::array<InstructionHandler, sizeof...(I)> ArithmeticRmForms(std::index_sequence<I...>) {
-  return {&ArithmeticRm<static_cast<int>(I >> 2), static_cast<int>(I & 3)>...};
+  return {&ArithmeticRm<static_cast<int>(I >> 2), static_cast<int>(I & 3), A>...};
 }
 template <size_t... K>
 constexpr std::array<InstructionHandler, sizeof...(K)> ArithmeticAccumulatorForms(std::index_sequence<K...>) {
@@ -27,7 +30,8 @@ template <size_t... C>
 constexpr std::array<InstructionHandler, sizeof...(C)> JccNearForms(std::index_sequence<C...>) {
   return {&JccNear<static_cast<int>(C)>...};
 }
-constexpr auto ArithmeticRmTable = ArithmeticRmForms(std::make_index_sequence<32>{});  // by K * 4 + Form
+template <int A>
+constexpr auto ArithmeticRmTable = ArithmeticRmForms<A>(std::make_index_sequence<32>{});  // by K * 4 + Form
 constexpr auto ArithmeticAccumulatorTable = ArithmeticAccumulatorForms(std::make_index_sequence<8>{});
 constexpr auto JccShortTable = JccShortForms(std::make_index_sequence<16>{});
 constexpr auto JccNearTable = JccNearForms(std::make_index_sequence<16>{});
@@ -58,7 +62,8 @@ void ExecuteTwoByte(Player& p) {
   TwoByteTable[p.m.InstrBytes[1]](p);
 }
 
-// The handler of a first byte, read top-down by instruction group.
+// The handler of a first byte for address form A, read top-down by instruction group.
+template <int A>
 constexpr InstructionHandler HandlerFor(uint8_t opcode) {
   switch (opcode) {
     // Two-operand arithmetic and logic.
@@ -69,15 +74,15 @@ constexpr InstructionHandler HandlerFor(uint8_t opcode) {
     case 0x20: case 0x21: case 0x22: case 0x23:
     case 0x28: case 0x29: case 0x2A: case 0x2B:
     case 0x30: case 0x31: case 0x32: case 0x33:
-    case 0x38: case 0x39: case 0x3A: case 0x3B: return ArithmeticRmTable[(opcode >> 3) * 4 + (opcode & 3)];
+    case 0x38: case 0x39: case 0x3A: case 0x3B: return ArithmeticRmTable<A>[(opcode >> 3) * 4 + (opcode & 3)];
     case 0x04: case 0x05: case 0x0C: case 0x0D: case 0x14: case 0x15: case 0x1C: case 0x1D:
     case 0x24: case 0x25: case 0x2C: case 0x2D: case 0x34: case 0x35: case 0x3C: case 0x3D:
       return ArithmeticAccumulatorTable[opcode >> 3];
-    case 0x80: return ArithmeticImmediate<0x80>;
-    case 0x81: return ArithmeticImmediate<0x81>;
+    case 0x80: return ArithmeticImmediate<0x80, A>;
+    case 0x81: return ArithmeticImmediate<0x81, A>;
     case 0x82: return ArithmeticImmediate<0x82>;
-    case 0x83: return ArithmeticImmediate<0x83>;
-    case 0x84: case 0x85: return TestRm;
+    case 0x83: return ArithmeticImmediate<0x83, A>;
+    case 0x84: case 0x85: return TestRm<A>;
     case 0xA8: case 0xA9: return TestAccumulator;
     case 0x40: case 0x41: case 0x42: case 0x43:
     case 0x44: case 0x45: case 0x46: case 0x47: return IncRegister;
@@ -93,12 +98,12 @@ constexpr InstructionHandler HandlerFor(uint8_t opcode) {
     case 0x0F: return ExecuteTwoByte;
 
     // Data movement.
-    case 0x88: return MovRm<0>;
-    case 0x89: return MovRm<1>;
-    case 0x8A: return MovRm<2>;
-    case 0x8B: return MovRm<3>;
+    case 0x88: return MovRm<0, A>;
+    case 0x89: return MovRm<1, A>;
+    case 0x8A: return MovRm<2, A>;
+    case 0x8B: return MovRm<3, A>;
     case 0x8C: return MovFromSegment;
-    case 0x8D: return Lea;
+    case 0x8D: return Lea<A>;
     case 0x8E: return MovToSegment;
     case 0x86: case 0x87: return XchgRm;
     case 0x90: case 0x91: case 0x92: case 0x93:
@@ -108,8 +113,8 @@ constexpr InstructionHandler HandlerFor(uint8_t opcode) {
     case 0xB4: case 0xB5: case 0xB6: case 0xB7: return MovByteImmediate;
     case 0xB8: case 0xB9: case 0xBA: case 0xBB:
     case 0xBC: case 0xBD: case 0xBE: case 0xBF: return MovDwordImmediate;
-    case 0xC6: return MovRmImmediate<0>;
-    case 0xC7: return MovRmImmediate<1>;
+    case 0xC6: return MovRmImmediate<0, A>;
+    case 0xC7: return MovRmImmediate<1, A>;
     case 0x98: return Cwde;
     case 0x99: return Cdq;
 
@@ -131,13 +136,13 @@ constexpr InstructionHandler HandlerFor(uint8_t opcode) {
     case 0xC9: return LeaveFrame;
 
     // Unary, multiply and divide.
-    case 0xF6: case 0xF7: return UnaryGroup;
-    case 0xFE: case 0xFF: return IncDecGroup;
+    case 0xF6: case 0xF7: return UnaryGroup<A>;
+    case 0xFE: case 0xFF: return IncDecGroup<A>;
     case 0x69: case 0x6B: return ImulImmediate;
 
     // Shifts and rotates.
-    case 0xC0: case 0xD0: case 0xD2: return ShiftGroup<0>;
-    case 0xC1: case 0xD1: case 0xD3: return ShiftGroup<1>;
+    case 0xC0: case 0xD0: case 0xD2: return ShiftGroup<0, A>;
+    case 0xC1: case 0xD1: case 0xD3: return ShiftGroup<1, A>;
 
     // Control transfer.
     case 0x70: case 0x71: case 0x72: case 0x73: case 0x74: case 0x75: case 0x76: case 0x77:
@@ -170,12 +175,22 @@ constexpr InstructionHandler HandlerFor(uint8_t opcode) {
   }
 }
 
+template <int A>
+constexpr std::array<InstructionHandler, 256> TableFor() {
+  std::array<InstructionHandler, 256> table{};
+  for (int opcode = 0; opcode < 256; ++opcode) table[opcode] = HandlerFor<A>(static_cast<uint8_t>(opcode));
+  return table;
+}
+
+template <size_t... F>
+constexpr std::array<std::array<InstructionHandler, 256>, sizeof...(F)> PlainTables(std::index_sequence<F...>) {
+  return {TableFor<static_cast<int>(F)>()...};
+}
+
 }  // namespace
 
-constinit const std::array<InstructionHandler, 256> HandlerTable = [] {
-  std::array<InstructionHandler, 256> table{};
-  for (int opcode = 0; opcode < 256; ++opcode) table[opcode] = HandlerFor(static_cast<uint8_t>(opcode));
-  return table;
-}();
+constinit const std::array<InstructionHandler, 256> HandlerTable = TableFor<AnyForm>();
+constinit const std::array<std::array<InstructionHandler, 256>, AddressFormCount> PlainHandlerTable =
+    PlainTables(std::make_index_sequence<AddressFormCount>{});
 
 }  // namespace zavik

@@ -53,6 +53,12 @@ void EndPrefixedInstruction(Machine& m) {
   ClearPrefixes(m);
 }
 
+// True when a prefix is active: the next instruction runs through the table that follows
+// the prefixes.
+bool PrefixActive(const Machine& m) {
+  return (m.PrefixLife | m.SegOverride | m.OpSizePrefix | m.AddrSizePrefix | m.RepPrefix) != 0;
+}
+
 // True when the toggles stop the run after an instruction: "emu" off or "step" on.
 bool TogglesStop(const Console& con) { return !con.Check1[TEmu] || con.Check1[TStep]; }
 
@@ -129,6 +135,7 @@ LoopExit RunInstructions(Player& p, int64_t budget) {
   int traceNext = m.EipTraceNext;
   auto count = static_cast<uint32_t>(m.InstrCount);
   if (TogglesStop(con)) m.LoopAttention = true;
+  bool prefixed = PrefixActive(m);
   for (int64_t left = budget; left > 0; --left) {
     Fetch(m);
     const uint32_t start = m.EIP;
@@ -137,13 +144,18 @@ LoopExit RunInstructions(Player& p, int64_t budget) {
     m.EipTrace[traceNext] = start;
     traceNext = (traceNext + 1) & 127;
     m.EipTraceNext = traceNext;
-    Execute(p);
+    if (prefixed) [[unlikely]] {
+      Execute(p);
+    } else {
+      ExecutePlain(p);
+    }
     m.InstrCount = static_cast<int32_t>(++count);
     if (m.LoopAttention) [[unlikely]] {
       LoopExit exit;
       const bool leave = AfterInstruction(p, exit);
       count = static_cast<uint32_t>(m.InstrCount);
       if (leave) return exit;
+      prefixed = PrefixActive(m);
     }
   }
   return LoopExit::Budget;

@@ -30,7 +30,34 @@ struct OperandRef {
   uint8_t Length = 1;     // bytes from the ModR/M byte to the end of the displacement
   uint8_t Flags = 0;
   uint8_t Width = DwordWidth;  // from WideFlag and the operand-size prefix at decode time
+  bool Plain = false;     // decoded by an address form: no prefix is active
 };
+
+// The addressing forms of a ModR/M byte. A handler compiled for one of them knows the
+// form's layout at compile time and that no prefix is active: the decoder's table of
+// plain instructions picks it by the ModR/M byte, and only while no prefix is active.
+// AnyForm decodes the byte at run time and follows the prefixes.
+enum AddressForm : int {
+  AnyForm = -1,
+  RegisterForm,  // mod 3: a register
+  BaseForm,      // mod 0: [base]
+  OffsetForm,    // mod 0, r/m 5: [disp32]
+  Base8Form,     // mod 1: [base + disp8]
+  Base32Form,    // mod 2: [base + disp32]
+  Sib0Form,      // mod 0, r/m 4: [SIB]
+  Sib8Form,      // mod 1, r/m 4: [SIB + disp8]
+  Sib32Form,     // mod 2, r/m 4: [SIB + disp32]
+};
+inline constexpr int AddressFormCount = 8;
+
+constexpr AddressForm AddressFormOf(uint8_t modrm) {
+  const int mod = modrm >> 6;
+  const int rm = modrm & 7;
+  if (mod == 3) return RegisterForm;
+  if (rm == 4) return static_cast<AddressForm>(Sib0Form + mod);
+  if (mod == 0) return rm == 5 ? OffsetForm : BaseForm;
+  return mod == 1 ? Base8Form : Base32Form;
+}
 
 // The two operand values of ReadOperands.
 struct OperandValues {
@@ -76,6 +103,7 @@ ZAVIK_HOT int SegmentIndex(const Machine& m, int def) {
 
 // The selector of a memory operand.
 ZAVIK_HOT int32_t OperandSelector(const Machine& m, const OperandRef& op) {
+  if (op.Plain) return m.SegRegs[op.SegIndex];
   return m.SegRegs[SegmentIndex(m, op.SegIndex)];
 }
 
@@ -150,6 +178,55 @@ ZAVIK_HOT OperandRef MemoryOperand(const Machine& m, int pos, uint32_t modrm, ui
   return op;
 }
 
+// The operand of address form A (not AnyForm) of the ModR/M byte at InstrBytes[pos], with
+// no prefix active: the width follows WideFlag alone and the segment is the default one.
+template <int A>
+ZAVIK_HOT OperandRef PlainOperand(const Machine& m, int pos, uint8_t flags) {
+  const uint32_t modrm = m.InstrBytes[pos];
+  const uint32_t rm = modrm & 7;
+  OperandRef op;
+  op.Reg = static_cast<uint8_t>((modrm >> 3) & 7);
+  op.Flags = flags;
+  op.Width = (flags & WideFlag) ? DwordWidth : ByteWidth;
+  op.Plain = true;
+  if constexpr (A == RegisterForm) {
+    op.IsRegister = true;
+    op.Ea = rm;
+  } else if constexpr (A == BaseForm) {
+    op.Ea = Reg32(m, static_cast<int>(rm));
+  } else if constexpr (A == OffsetForm) {
+    op.Ea = InstrDword(m, pos + 1);
+    op.Length = 5;
+  } else if constexpr (A == Base8Form || A == Base32Form) {
+    const uint32_t disp = A == Base8Form ? InstrSignedByte(m, pos + 1) : InstrDword(m, pos + 1);
+    op.Ea = Reg32(m, static_cast<int>(rm)) + disp;
+    op.SegIndex = rm == EBP ? SS : DS;
+    op.Length = A == Base8Form ? 2 : 5;
+  } else {
+    const uint32_t sib = m.InstrBytes[pos + 1];
+    const uint32_t index = (sib >> 3) & 7;
+    const uint32_t base = sib & 7;
+    uint32_t ea = index == 4 ? 0 : Reg32(m, static_cast<int>(index)) << (sib >> 6);
+    if constexpr (A == Sib0Form) {
+      if (base == 5) {  // no base register: a doubleword displacement follows
+        ea += InstrDword(m, pos + 2);
+        op.Length = 6;
+      } else {
+        ea += Reg32(m, static_cast<int>(base));
+        op.SegIndex = base == ESP ? SS : DS;
+        op.Length = 2;
+      }
+    } else {
+      const uint32_t disp = A == Sib8Form ? InstrSignedByte(m, pos + 2) : InstrDword(m, pos + 2);
+      ea += Reg32(m, static_cast<int>(base)) + disp;
+      op.SegIndex = (base == ESP || base == EBP) ? SS : DS;
+      op.Length = A == Sib8Form ? 3 : 6;
+    }
+    op.Ea = ea;
+  }
+  return op;
+}
+
 // Decodes the ModR/M byte at InstrBytes[pos], with its SIB byte and displacement.
 // No ModR/M byte is ever decoded under the address-size prefix: 0x67 itself ends the
 // program (AddressSizePrefix).
@@ -160,15 +237,30 @@ ZAVIK_HOT OperandRef DecodeModRM(const Player& p, int pos, uint8_t flags) {
   return MemoryOperand(m, pos, modrm, flags);
 }
 
-// Decodes the ModR/M byte at InstrBytes[pos] and runs f(op) on the operand. f is compiled
-// twice, once for a register operand and once for memory, so each copy knows which it has
-// and carries no test of IsRegister.
-template <typename F>
+// DecodeModRM for a handler compiled for address form A.
+template <int A>
+ZAVIK_HOT OperandRef DecodeOperand(const Player& p, int pos, uint8_t flags) {
+  if constexpr (A == AnyForm) {
+    return DecodeModRM(p, pos, flags);
+  } else {
+    return PlainOperand<A>(p.m, pos, flags);
+  }
+}
+
+// Decodes the ModR/M byte at InstrBytes[pos] and runs f(op) on the operand. Under AnyForm
+// f is compiled twice, once for a register operand and once for memory, so each copy
+// knows which it has and carries no test of IsRegister; under another address form once,
+// for that form.
+template <int A = AnyForm, typename F>
 ZAVIK_HOT decltype(auto) WithModRM(const Player& p, int pos, uint8_t flags, F&& f) {
   const Machine& m = p.m;
-  const uint32_t modrm = m.InstrBytes[pos];
-  if (modrm >= 0xC0) return f(RegisterOperand(m, modrm, flags));
-  return f(MemoryOperand(m, pos, modrm, flags));
+  if constexpr (A != AnyForm) {
+    return f(PlainOperand<A>(m, pos, flags));
+  } else {
+    const uint32_t modrm = m.InstrBytes[pos];
+    if (modrm >= 0xC0) return f(RegisterOperand(m, modrm, flags));
+    return f(MemoryOperand(m, pos, modrm, flags));
+  }
 }
 
 // Runs f.operator()<W>() for the operand width W (ByteWidth, WordWidth or DwordWidth), so

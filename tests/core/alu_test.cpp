@@ -1,5 +1,9 @@
 // The flag-computing operations with the player's own flag rules.
+#include <random>
+#include <vector>
+
 #include "core/alu.h"
+#include "core/host_flags.h"
 #include "fixture.h"
 
 namespace zavik::test {
@@ -180,6 +184,29 @@ TEST_F(AluTest, SubTracesComparisonsWhenCmpIsOn) {
   AluSub(t.p(), 0x80, 0x01, 0);
   EXPECT_EQ(t.LogLine(0), "CMP 00000080,00000001\u21920000007F");
 }
+
+// The flags taken from the host processor equal the ones computed bit by bit, at the
+// edges of the signed and unsigned ranges and on random values.
+#if ZAVIK_HOST_FLAGS
+TEST(HostFlagsTest, EqualThePortableForms) {
+  std::vector<uint32_t> values = {0, 1, 2, 0x7F, 0x80, 0xFF, 0x100, 0x7FFF, 0x8000, 0xFFFF,
+                                  0x7FFFFFFE, 0x7FFFFFFF, 0x80000000, 0x80000001, 0xFFFFFFFE, 0xFFFFFFFF};
+  std::mt19937 random(7);
+  for (int i = 0; i < 48; ++i) values.push_back(static_cast<uint32_t>(random()));
+  for (const uint32_t a : values) {
+    EXPECT_EQ(ValueFlagsHost(a), ValueFlagsPortable(a)) << a;
+    for (const uint32_t b : values) {
+      SCOPED_TRACE(testing::Message() << a << ", " << b);
+      const FlagResult add = AddFlagsHost(a, b), addPortable = AddFlagsPortable(a, b);
+      EXPECT_EQ(add.value, addPortable.value);
+      EXPECT_EQ(add.flags, addPortable.flags);
+      const FlagResult sub = SubtractFlagsHost(a, b), subPortable = SubtractFlagsPortable(a, b);
+      EXPECT_EQ(sub.value, subPortable.value);
+      EXPECT_EQ(sub.flags, subPortable.flags);
+    }
+  }
+}
+#endif
 
 }  // namespace
 }  // namespace zavik::test

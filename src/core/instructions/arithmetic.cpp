@@ -128,11 +128,11 @@ template <int K>
 
 // Form is the opcode's low two bits: bit 0 wide (a doubleword; a word under 0x66, which
 // takes the general path), bit 1 the register is the destination.
-template <int K, int Form>
+template <int K, int Form, int A>
 void ArithmeticRm(Player& p) {
   constexpr int W = (Form & WideFlag) ? DwordWidth : ByteWidth;
-  if ((Form & WideFlag) && p.m.OpSizePrefix) return ArithmeticRmGeneral<K>(p);
-  const bool done = WithModRM(p, 1, Form, [&p](const OperandRef op) ZAVIK_HOT_LAMBDA {
+  if (A == AnyForm && (Form & WideFlag) && p.m.OpSizePrefix) return ArithmeticRmGeneral<K>(p);
+  const bool done = WithModRM<A>(p, 1, Form, [&p](const OperandRef op) ZAVIK_HOT_LAMBDA {
     if (!ArithmeticRmFast<K, W>(p, op, Form & 1)) return false;
     p.m.EIP += op.Length;
     return true;
@@ -152,11 +152,11 @@ void ArithmeticAccumulator(Player& p) {
 }
 
 // The forms the decoder names.
-#define ZAVIK_ARITHMETIC_RM_FORMS(K)               \
-  template void ArithmeticRm<K, 0>(Player&);       \
-  template void ArithmeticRm<K, 1>(Player&);       \
-  template void ArithmeticRm<K, 2>(Player&);       \
-  template void ArithmeticRm<K, 3>(Player&);
+#define ZAVIK_ARITHMETIC_RM_FORMS(K)   \
+  ZAVIK_ADDRESS_FORMS(ArithmeticRm, K, 0) \
+  ZAVIK_ADDRESS_FORMS(ArithmeticRm, K, 1) \
+  ZAVIK_ADDRESS_FORMS(ArithmeticRm, K, 2) \
+  ZAVIK_ADDRESS_FORMS(ArithmeticRm, K, 3)
 ZAVIK_ARITHMETIC_RM_FORMS(0)
 ZAVIK_ARITHMETIC_RM_FORMS(1)
 ZAVIK_ARITHMETIC_RM_FORMS(2)
@@ -208,13 +208,13 @@ namespace {
 // 0x80 op r/m8, imm8 and 0x83 op r/m32, imm8 sign-extend their byte; 0x81 takes a
 // doubleword (a word under 0x66, which takes the general path, as does 0x82). The
 // operation is the reg field. CMP only reads its destination.
-template <int Opcode>
+template <int Opcode, int A>
 void ArithmeticImmediate(Player& p) {
   constexpr int Wide = Opcode & 1;
   constexpr int W = Wide ? DwordWidth : ByteWidth;
   Machine& m = p.m;
-  if (Opcode == 0x82 || (Wide && m.OpSizePrefix)) return ArithmeticImmediateGeneral(p);
-  const bool done = WithModRM(p, 1, Wide, [&p, &m](const OperandRef op) ZAVIK_HOT_LAMBDA {
+  if (Opcode == 0x82 || (A == AnyForm && Wide && m.OpSizePrefix)) return ArithmeticImmediateGeneral(p);
+  const bool done = WithModRM<A>(p, 1, Wide, [&p, &m](const OperandRef op) ZAVIK_HOT_LAMBDA {
     const int k = op.Reg;
     if (Subtracts(k) && p.con.Check1[TCmp]) return false;
     const int at = 1 + op.Length;
@@ -236,15 +236,16 @@ void ArithmeticImmediate(Player& p) {
   if (!done) ArithmeticImmediateGeneral(p);
 }
 
-template void ArithmeticImmediate<0x80>(Player&);
-template void ArithmeticImmediate<0x81>(Player&);
+ZAVIK_ADDRESS_FORMS(ArithmeticImmediate, 0x80)
+ZAVIK_ADDRESS_FORMS(ArithmeticImmediate, 0x81)
 template void ArithmeticImmediate<0x82>(Player&);
-template void ArithmeticImmediate<0x83>(Player&);
+ZAVIK_ADDRESS_FORMS(ArithmeticImmediate, 0x83)
 
+template <int A>
 void TestRm(Player& p) {
   const uint8_t opcode = p.m.InstrBytes[0];
-  if (p.m.OpSizePrefix) UnsupportedWithBox(p, "TEST REG16, REG/MEM", "TEST with a 16-bit operand");
-  const OperandRef op = DecodeModRM(p, 1, static_cast<uint8_t>((opcode & 1) | RegIsDest));
+  if (A == AnyForm && p.m.OpSizePrefix) UnsupportedWithBox(p, "TEST REG16, REG/MEM", "TEST with a 16-bit operand");
+  const OperandRef op = DecodeOperand<A>(p, 1, static_cast<uint8_t>((opcode & 1) | RegIsDest));
   p.m.EIP += op.Length;
   WithWidth(op.Width, [&p, op]<int W>() ZAVIK_HOT_LAMBDA {
     if (const uint8_t* rm = ReadableRm<W>(p, op)) {
@@ -255,6 +256,8 @@ void TestRm(Player& p) {
     }
   });
 }
+
+ZAVIK_ADDRESS_FORMS(TestRm)
 
 void TestAccumulator(Player& p) {
   Machine& m = p.m;

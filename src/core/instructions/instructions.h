@@ -9,6 +9,21 @@ namespace zavik {
 
 struct Player;
 
+// A handler template whose last parameter is an address form (see AddressForm) is
+// compiled for AnyForm, which the prefixed instructions and the general paths use, and
+// for each form, which the decoder's table of plain instructions picks by the ModR/M
+// byte. This instantiates H<args..., form> for all of them.
+#define ZAVIK_ADDRESS_FORMS(H, ...)                                  \
+  template void H<__VA_ARGS__ __VA_OPT__(, ) AnyForm>(Player&);      \
+  template void H<__VA_ARGS__ __VA_OPT__(, ) RegisterForm>(Player&); \
+  template void H<__VA_ARGS__ __VA_OPT__(, ) BaseForm>(Player&);     \
+  template void H<__VA_ARGS__ __VA_OPT__(, ) OffsetForm>(Player&);   \
+  template void H<__VA_ARGS__ __VA_OPT__(, ) Base8Form>(Player&);    \
+  template void H<__VA_ARGS__ __VA_OPT__(, ) Base32Form>(Player&);   \
+  template void H<__VA_ARGS__ __VA_OPT__(, ) Sib0Form>(Player&);     \
+  template void H<__VA_ARGS__ __VA_OPT__(, ) Sib8Form>(Player&);     \
+  template void H<__VA_ARGS__ __VA_OPT__(, ) Sib32Form>(Player&);
+
 // Prefixes (prefixes.cpp).
 void SegmentOverridePrefix(Player& p);
 void OperandSizePrefix(Player& p);
@@ -17,16 +32,16 @@ void RepeatPrefix(Player& p);
 
 // Data movement (movement.cpp).
 // Form is the opcode's low two bits (width and direction).
-template <int Form> void MovRm(Player& p);  // 0x88-0x8B
+template <int Form, int A = AnyForm> void MovRm(Player& p);  // 0x88-0x8B
 void MovFromSegment(Player& p);   // 0x8C
-void Lea(Player& p);              // 0x8D
+template <int A = AnyForm> void Lea(Player& p);  // 0x8D
 void MovToSegment(Player& p);     // 0x8E
 void XchgRm(Player& p);           // 0x86, 0x87
 void XchgAccumulator(Player& p);  // 0x90-0x97
 void MovDirectOffset(Player& p);  // 0xA0-0xA3
 void MovByteImmediate(Player& p);     // 0xB0-0xB7
 void MovDwordImmediate(Player& p);    // 0xB8-0xBF
-template <int Wide> void MovRmImmediate(Player& p);  // 0xC6, 0xC7
+template <int Wide, int A = AnyForm> void MovRmImmediate(Player& p);  // 0xC6, 0xC7
 void Cwde(Player& p);             // 0x98
 void Cdq(Player& p);              // 0x99
 template <int Second> void MovExtend(Player& p);  // 0x0F 0xB6, 0xB7, 0xBE, 0xBF
@@ -51,23 +66,23 @@ void PushRm(Player& p, uint32_t value);  // 0xFE /6, 0xFF /6
 // Two-operand arithmetic and logic (arithmetic.cpp).
 // K is the operation: opcode >> 3 (0 ADD, 1 OR, 2 ADC, 3 SBB, 4 AND, 5 SUB, 6 XOR, 7 CMP);
 // Form the opcode's low two bits (width and direction).
-template <int K, int Form> void ArithmeticRm(Player& p);  // K*8 + Form
+template <int K, int Form, int A = AnyForm> void ArithmeticRm(Player& p);  // K*8 + Form
 template <int K> void ArithmeticAccumulator(Player& p);  // K*8 + 4, 5
-template <int Opcode> void ArithmeticImmediate(Player& p);  // 0x80-0x83
-void TestRm(Player& p);                // 0x84, 0x85
+template <int Opcode, int A = AnyForm> void ArithmeticImmediate(Player& p);  // 0x80-0x83
+template <int A = AnyForm> void TestRm(Player& p);  // 0x84, 0x85
 void TestAccumulator(Player& p);       // 0xA8, 0xA9
 void IncRegister(Player& p);           // 0x40-0x47
 void DecRegister(Player& p);           // 0x48-0x4F
 
 // Unary, multiply and divide (unary.cpp).
-void UnaryGroup(Player& p);            // 0xF6, 0xF7
-void IncDecGroup(Player& p);           // 0xFE, 0xFF
+template <int A = AnyForm> void UnaryGroup(Player& p);  // 0xF6, 0xF7
+template <int A = AnyForm> void IncDecGroup(Player& p);  // 0xFE, 0xFF
 void ImulImmediate(Player& p);         // 0x69, 0x6B
 void ImulRm(Player& p);                // 0x0F 0xAF
 
 // Shifts and rotates (shifts.cpp).
 // Wide is the opcode's bit 0.
-template <int Wide> void ShiftGroup(Player& p);  // 0xC0, 0xC1, 0xD0-0xD3
+template <int Wide, int A = AnyForm> void ShiftGroup(Player& p);  // 0xC0, 0xC1, 0xD0-0xD3
 
 // Control transfer (control.cpp).
 // C is the condition: the low four bits of the opcode.

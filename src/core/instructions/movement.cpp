@@ -49,11 +49,11 @@ ZAVIK_HOT uint32_t ImmediateAt(const Machine& m, int at) {
 
 // Form is the opcode's low two bits: bit 0 wide (a doubleword; a word under 0x66, which
 // takes the general path), bit 1 the register is the destination.
-template <int Form>
+template <int Form, int A>
 void MovRm(Player& p) {
   constexpr int W = (Form & WideFlag) ? DwordWidth : ByteWidth;
-  if ((Form & WideFlag) && p.m.OpSizePrefix) return MovRmGeneral(p);
-  const bool done = WithModRM(p, 1, Form, [&p](const OperandRef op) ZAVIK_HOT_LAMBDA {
+  if (A == AnyForm && (Form & WideFlag) && p.m.OpSizePrefix) return MovRmGeneral(p);
+  const bool done = WithModRM<A>(p, 1, Form, [&p](const OperandRef op) ZAVIK_HOT_LAMBDA {
     if (!MovRmFast<W>(p, op)) return false;
     p.m.EIP += op.Length;
     return true;
@@ -61,10 +61,10 @@ void MovRm(Player& p) {
   if (!done) MovRmGeneral(p);
 }
 
-template void MovRm<0>(Player&);
-template void MovRm<1>(Player&);
-template void MovRm<2>(Player&);
-template void MovRm<3>(Player&);
+ZAVIK_ADDRESS_FORMS(MovRm, 0)
+ZAVIK_ADDRESS_FORMS(MovRm, 1)
+ZAVIK_ADDRESS_FORMS(MovRm, 2)
+ZAVIK_ADDRESS_FORMS(MovRm, 3)
 
 void MovFromSegment(Player& p) {
   const OperandRef op = DecodeModRM(p, 1, WideFlag);
@@ -73,12 +73,15 @@ void MovFromSegment(Player& p) {
   WriteOperand(p, op, static_cast<uint32_t>(p.m.SegRegs[op.Reg]));
 }
 
+template <int A>
 void Lea(Player& p) {
-  WithModRM(p, 1, WideFlag | RegIsDest, [&p](const OperandRef op) ZAVIK_HOT_LAMBDA {
+  WithModRM<A>(p, 1, WideFlag | RegIsDest, [&p](const OperandRef op) ZAVIK_HOT_LAMBDA {
     p.m.EIP += op.Length;
     WriteRegister(p.m, op.Reg, op.Width, op.Ea);
   });
 }
+
+ZAVIK_ADDRESS_FORMS(Lea)
 
 // The selector is stored whole, all 32 bits of the value read.
 void MovToSegment(Player& p) {
@@ -156,12 +159,12 @@ namespace {
 
 // Wide is the opcode's bit 0: 0xC6 stores a byte, 0xC7 a doubleword (a word under 0x66,
 // which takes the general path).
-template <int Wide>
+template <int Wide, int A>
 void MovRmImmediate(Player& p) {
   constexpr int W = Wide ? DwordWidth : ByteWidth;
   Machine& m = p.m;
-  if (Wide && m.OpSizePrefix) return MovRmImmediateGeneral(p);
-  const bool done = WithModRM(p, 1, Wide, [&p, &m](const OperandRef op) ZAVIK_HOT_LAMBDA {
+  if (A == AnyForm && Wide && m.OpSizePrefix) return MovRmImmediateGeneral(p);
+  const bool done = WithModRM<A>(p, 1, Wide, [&p, &m](const OperandRef op) ZAVIK_HOT_LAMBDA {
     uint8_t* dest = WritableRm<W>(p, op);
     if (!dest) return false;
     Store<W>(dest, ImmediateAt<W>(m, 1 + op.Length));
@@ -171,8 +174,8 @@ void MovRmImmediate(Player& p) {
   if (!done) MovRmImmediateGeneral(p);
 }
 
-template void MovRmImmediate<0>(Player&);
-template void MovRmImmediate<1>(Player&);
+ZAVIK_ADDRESS_FORMS(MovRmImmediate, 0)
+ZAVIK_ADDRESS_FORMS(MovRmImmediate, 1)
 
 void Cwde(Player& p) {
   Machine& m = p.m;

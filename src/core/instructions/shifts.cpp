@@ -115,12 +115,12 @@ ZAVIK_HOT uint32_t Shift(Machine& m, int reg, uint32_t d, uint32_t count, uint32
 
 // Wide is the opcode's bit 0: a byte for 0xC0, 0xD0, 0xD2; a doubleword for 0xC1, 0xD1,
 // 0xD3 (a word under 0x66, which takes the general path).
-template <int Wide>
+template <int Wide, int A>
 void ShiftGroup(Player& p) {
   constexpr int W = Wide ? DwordWidth : ByteWidth;
   Machine& m = p.m;
-  if (Wide && m.OpSizePrefix) return ShiftGroupGeneral(p);
-  const bool done = WithModRM(p, 1, Wide, [&p, &m](OperandRef op) ZAVIK_HOT_LAMBDA {
+  if (A == AnyForm && Wide && m.OpSizePrefix) return ShiftGroupGeneral(p);
+  const bool done = WithModRM<A>(p, 1, Wide, [&p, &m](OperandRef op) ZAVIK_HOT_LAMBDA {
     uint8_t* at = WritableRm<W>(p, op);
     if (!at) return false;
     const uint32_t count = ShiftCount(m, op) & 0x1F;
@@ -133,7 +133,7 @@ void ShiftGroup(Player& p) {
   if (!done) ShiftGroupGeneral(p);
 }
 
-template void ShiftGroup<0>(Player&);
-template void ShiftGroup<1>(Player&);
+ZAVIK_ADDRESS_FORMS(ShiftGroup, 0)
+ZAVIK_ADDRESS_FORMS(ShiftGroup, 1)
 
 }  // namespace zavik

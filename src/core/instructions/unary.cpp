@@ -40,13 +40,14 @@ uint32_t TestImmediate(Machine& m, const OperandRef& op) {
 
 }  // namespace
 
+template <int A>
 void UnaryGroup(Player& p) {
   Machine& m = p.m;
   const uint8_t opcode = m.InstrBytes[0];
-  if (m.OpSizePrefix)
+  if (A == AnyForm && m.OpSizePrefix)
     UnsupportedWithBox(p, "F6-F7(GroupC):TEST/NOT/NEG/MUL/IMUL/DIV/IDIV reg/mem16",
                        "the 0xF6/0xF7 group with a 16-bit operand");
-  const OperandRef op = DecodeModRM(p, 1, opcode & 1);
+  const OperandRef op = DecodeOperand<A>(p, 1, opcode & 1);
   m.EIP += op.Length;
   const uint32_t d = ReadRm(p, op);
   uint32_t r = d;
@@ -63,10 +64,13 @@ void UnaryGroup(Player& p) {
   if (r != d) WriteRm(p, op, r);
 }
 
+ZAVIK_ADDRESS_FORMS(UnaryGroup)
+
+template <int A>
 void IncDecGroup(Player& p) {
   Machine& m = p.m;
   const uint8_t opcode = m.InstrBytes[0];
-  const OperandRef op = DecodeModRM(p, 1, opcode & 1);
+  const OperandRef op = DecodeOperand<A>(p, 1, opcode & 1);
   m.EIP += op.Length;
   const uint32_t d = ReadRm(p, op);
   switch (op.Reg) {
@@ -91,6 +95,8 @@ void IncDecGroup(Player& p) {
     default: CompressedImageStop(p); break;
   }
 }
+
+ZAVIK_ADDRESS_FORMS(IncDecGroup)
 
 // The product reduced to its low 32 bits; CF and OF cleared.
 void ImulImmediate(Player& p) {
