@@ -18,9 +18,17 @@ template <int A, size_t... I>
 constexpr std::array<InstructionHandler, sizeof...(I)> ArithmeticRmForms(std::index_sequence<I...>) {
   return {&ArithmeticRm<static_cast<int>(I >> 2), static_cast<int>(I & 3), A>...};
 }
-template <size_t... K>
-constexpr std::array<InstructionHandler, sizeof...(K)> ArithmeticAccumulatorForms(std::index_sequence<K...>) {
-  return {&ArithmeticAccumulator<static_cast<int>(K)>...};
+template <bool Plain, size_t... I>
+constexpr std::array<InstructionHandler, sizeof...(I)> ArithmeticAccumulatorForms(std::index_sequence<I...>) {
+  return {&ArithmeticAccumulator<static_cast<int>(I >> 1), static_cast<int>(I & 1), Plain>...};
+}
+template <size_t... R>
+constexpr std::array<InstructionHandler, sizeof...(R)> IncRegisterForms(std::index_sequence<R...>) {
+  return {&IncRegister<static_cast<int>(R)>...};
+}
+template <size_t... R>
+constexpr std::array<InstructionHandler, sizeof...(R)> DecRegisterForms(std::index_sequence<R...>) {
+  return {&DecRegister<static_cast<int>(R)>...};
 }
 template <size_t... C>
 constexpr std::array<InstructionHandler, sizeof...(C)> JccShortForms(std::index_sequence<C...>) {
@@ -32,7 +40,10 @@ constexpr std::array<InstructionHandler, sizeof...(C)> JccNearForms(std::index_s
 }
 template <int A>
 constexpr auto ArithmeticRmTable = ArithmeticRmForms<A>(std::make_index_sequence<32>{});  // by K * 4 + Form
-constexpr auto ArithmeticAccumulatorTable = ArithmeticAccumulatorForms(std::make_index_sequence<8>{});
+template <bool Plain>
+constexpr auto ArithmeticAccumulatorTable = ArithmeticAccumulatorForms<Plain>(std::make_index_sequence<16>{});  // by K * 2 + Wide
+constexpr auto IncRegisterTable = IncRegisterForms(std::make_index_sequence<8>{});
+constexpr auto DecRegisterTable = DecRegisterForms(std::make_index_sequence<8>{});
 constexpr auto JccShortTable = JccShortForms(std::make_index_sequence<16>{});
 constexpr auto JccNearTable = JccNearForms(std::make_index_sequence<16>{});
 
@@ -65,6 +76,7 @@ void ExecuteTwoByte(Player& p) {
 // The handler of a first byte for address form A, read top-down by instruction group.
 template <int A>
 constexpr InstructionHandler HandlerFor(uint8_t opcode) {
+  constexpr bool Plain = A != AnyForm;  // for the handlers without a ModR/M byte
   switch (opcode) {
     // Two-operand arithmetic and logic.
     case 0x00: case 0x01: case 0x02: case 0x03:
@@ -77,7 +89,7 @@ constexpr InstructionHandler HandlerFor(uint8_t opcode) {
     case 0x38: case 0x39: case 0x3A: case 0x3B: return ArithmeticRmTable<A>[(opcode >> 3) * 4 + (opcode & 3)];
     case 0x04: case 0x05: case 0x0C: case 0x0D: case 0x14: case 0x15: case 0x1C: case 0x1D:
     case 0x24: case 0x25: case 0x2C: case 0x2D: case 0x34: case 0x35: case 0x3C: case 0x3D:
-      return ArithmeticAccumulatorTable[opcode >> 3];
+      return ArithmeticAccumulatorTable<Plain>[(opcode >> 3) * 2 + (opcode & 1)];
     case 0x80: return ArithmeticImmediate<0x80, A>;
     case 0x81: return ArithmeticImmediate<0x81, A>;
     case 0x82: return ArithmeticImmediate<0x82>;
@@ -85,9 +97,9 @@ constexpr InstructionHandler HandlerFor(uint8_t opcode) {
     case 0x84: case 0x85: return TestRm<A>;
     case 0xA8: case 0xA9: return TestAccumulator;
     case 0x40: case 0x41: case 0x42: case 0x43:
-    case 0x44: case 0x45: case 0x46: case 0x47: return IncRegister;
+    case 0x44: case 0x45: case 0x46: case 0x47: return IncRegisterTable[opcode & 7];
     case 0x48: case 0x49: case 0x4A: case 0x4B:
-    case 0x4C: case 0x4D: case 0x4E: case 0x4F: return DecRegister;
+    case 0x4C: case 0x4D: case 0x4E: case 0x4F: return DecRegisterTable[opcode & 7];
 
     // Prefixes.
     case 0x26: case 0x2E: case 0x36: case 0x3E: case 0x64: case 0x65: return SegmentOverridePrefix;
@@ -182,15 +194,20 @@ constexpr std::array<InstructionHandler, 256> TableFor() {
   return table;
 }
 
+// The rows of every address form, one after another.
 template <size_t... F>
-constexpr std::array<std::array<InstructionHandler, 256>, sizeof...(F)> PlainTables(std::index_sequence<F...>) {
-  return {TableFor<static_cast<int>(F)>()...};
+constexpr std::array<InstructionHandler, sizeof...(F) * 256> PlainTables(std::index_sequence<F...>) {
+  std::array<InstructionHandler, sizeof...(F) * 256> table{};
+  const std::array<std::array<InstructionHandler, 256>, sizeof...(F)> rows = {TableFor<static_cast<int>(F)>()...};
+  for (size_t form = 0; form < rows.size(); ++form)
+    for (size_t opcode = 0; opcode < 256; ++opcode) table[form * 256 + opcode] = rows[form][opcode];
+  return table;
 }
 
 }  // namespace
 
 constinit const std::array<InstructionHandler, 256> HandlerTable = TableFor<AnyForm>();
-constinit const std::array<std::array<InstructionHandler, 256>, AddressFormCount> PlainHandlerTable =
+constinit const std::array<InstructionHandler, AddressFormCount * 256> PlainHandlerTable =
     PlainTables(std::make_index_sequence<AddressFormCount>{});
 
 }  // namespace zavik

@@ -3,6 +3,7 @@
 
 #include <array>
 
+#include "core/hot.h"
 #include "core/operand.h"
 #include "player.h"
 
@@ -11,16 +12,17 @@ namespace zavik {
 using InstructionHandler = void (*)(Player&);
 
 // The handler of every first byte (see HandlerFor in decoder.cpp).
-extern const std::array<InstructionHandler, 256> HandlerTable;
-// The same for an instruction with no prefix active, by the address form of the byte that
-// follows the first: the handlers that take a ModR/M byte there are compiled for its form.
-extern const std::array<std::array<InstructionHandler, 256>, AddressFormCount> PlainHandlerTable;
+ZAVIK_INTERNAL extern const std::array<InstructionHandler, 256> HandlerTable;
+// The same for an instruction with no prefix active, one row of 256 per address form of
+// the byte that follows the first: the handlers that take a ModR/M byte there are
+// compiled for its form.
+ZAVIK_INTERNAL extern const std::array<InstructionHandler, AddressFormCount * 256> PlainHandlerTable;
 
-// The address form of every ModR/M byte.
-inline constexpr std::array<uint8_t, 256> AddressFormTable = [] {
-  std::array<uint8_t, 256> forms{};
-  for (int modrm = 0; modrm < 256; ++modrm) forms[modrm] = static_cast<uint8_t>(AddressFormOf(static_cast<uint8_t>(modrm)));
-  return forms;
+// The start of the row of PlainHandlerTable for every ModR/M byte.
+inline constexpr std::array<uint16_t, 256> PlainRowTable = [] {
+  std::array<uint16_t, 256> rows{};
+  for (int modrm = 0; modrm < 256; ++modrm) rows[modrm] = static_cast<uint16_t>(AddressFormOf(static_cast<uint8_t>(modrm)) * 256);
+  return rows;
 }();
 
 // Runs the instruction whose bytes are in InstrBytes; EIP is one past the first byte.
@@ -28,7 +30,7 @@ inline void Execute(Player& p) { HandlerTable[p.m.InstrBytes[0]](p); }
 // The same for an instruction with no prefix active.
 inline void ExecutePlain(Player& p) {
   const auto& bytes = p.m.InstrBytes;
-  PlainHandlerTable[AddressFormTable[bytes[1]]][bytes[0]](p);
+  PlainHandlerTable[size_t{PlainRowTable[bytes[1]]} + bytes[0]](p);
 }
 
 }  // namespace zavik

@@ -132,7 +132,7 @@ void Watchdog(Player& p) {
 LoopExit RunInstructions(Player& p, int64_t budget) {
   Machine& m = p.m;
   const Console& con = p.con;
-  int traceNext = m.EipTraceNext;
+  auto traceNext = static_cast<uint32_t>(m.EipTraceNext);
   auto count = static_cast<uint32_t>(m.InstrCount);
   if (TogglesStop(con)) m.LoopAttention = true;
   bool prefixed = PrefixActive(m);
@@ -143,13 +143,14 @@ LoopExit RunInstructions(Player& p, int64_t budget) {
     m.EIP = start + 1;
     m.EipTrace[traceNext] = start;
     traceNext = (traceNext + 1) & 127;
-    m.EipTraceNext = traceNext;
+    m.EipTraceNext = static_cast<int>(traceNext);
     if (prefixed) [[unlikely]] {
       Execute(p);
     } else {
       ExecutePlain(p);
     }
-    m.InstrCount = static_cast<int32_t>(++count);
+    ++count;
+    m.InstrCount = static_cast<int32_t>(count);
     if (m.LoopAttention) [[unlikely]] {
       LoopExit exit;
       const bool leave = AfterInstruction(p, exit);

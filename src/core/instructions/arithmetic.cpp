@@ -105,9 +105,11 @@ struct AccumulatorForm {
   int size;
 };
 
-AccumulatorForm ReadAccumulatorForm(const Machine& m) {
-  if (!(m.InstrBytes[0] & 1)) return {ByteWidth, InstrByte(m, 1), 1};
-  if (m.OpSizePrefix) return {WordWidth, InstrWord(m, 1), 2};
+// Wide is the opcode's bit 0; Plain: no prefix is active, so a wide form is a doubleword.
+template <int Wide, bool Plain>
+ZAVIK_HOT AccumulatorForm ReadAccumulatorForm(const Machine& m) {
+  if (!Wide) return {ByteWidth, InstrByte(m, 1), 1};
+  if (!Plain && m.OpSizePrefix) return {WordWidth, InstrWord(m, 1), 2};
   return {DwordWidth, InstrDword(m, 1), 4};
 }
 
@@ -140,14 +142,13 @@ void ArithmeticRm(Player& p) {
   if (!done) ArithmeticRmGeneral<K>(p);
 }
 
-template <int K>
+template <int K, int Wide, bool Plain>
 void ArithmeticAccumulator(Player& p) {
   Machine& m = p.m;
-  const uint8_t opcode = m.InstrBytes[0];
-  const AccumulatorForm form = ReadAccumulatorForm(m);
+  const AccumulatorForm form = ReadAccumulatorForm<Wide, Plain>(m);
   m.EIP += form.size;
   const uint32_t d = ReadRegister(m, EAX, form.width);
-  const uint32_t r = Apply<K>(p, d, form.imm, opcode & 1);
+  const uint32_t r = Apply<K>(p, d, form.imm, Wide);
   if (r != d) WriteRegister(m, EAX, form.width, r);
 }
 
@@ -166,14 +167,20 @@ ZAVIK_ARITHMETIC_RM_FORMS(5)
 ZAVIK_ARITHMETIC_RM_FORMS(6)
 ZAVIK_ARITHMETIC_RM_FORMS(7)
 #undef ZAVIK_ARITHMETIC_RM_FORMS
-template void ArithmeticAccumulator<0>(Player&);
-template void ArithmeticAccumulator<1>(Player&);
-template void ArithmeticAccumulator<2>(Player&);
-template void ArithmeticAccumulator<3>(Player&);
-template void ArithmeticAccumulator<4>(Player&);
-template void ArithmeticAccumulator<5>(Player&);
-template void ArithmeticAccumulator<6>(Player&);
-template void ArithmeticAccumulator<7>(Player&);
+#define ZAVIK_ARITHMETIC_ACCUMULATOR_FORMS(K)                \
+  template void ArithmeticAccumulator<K, 0, false>(Player&); \
+  template void ArithmeticAccumulator<K, 1, false>(Player&); \
+  template void ArithmeticAccumulator<K, 0, true>(Player&);  \
+  template void ArithmeticAccumulator<K, 1, true>(Player&);
+ZAVIK_ARITHMETIC_ACCUMULATOR_FORMS(0)
+ZAVIK_ARITHMETIC_ACCUMULATOR_FORMS(1)
+ZAVIK_ARITHMETIC_ACCUMULATOR_FORMS(2)
+ZAVIK_ARITHMETIC_ACCUMULATOR_FORMS(3)
+ZAVIK_ARITHMETIC_ACCUMULATOR_FORMS(4)
+ZAVIK_ARITHMETIC_ACCUMULATOR_FORMS(5)
+ZAVIK_ARITHMETIC_ACCUMULATOR_FORMS(6)
+ZAVIK_ARITHMETIC_ACCUMULATOR_FORMS(7)
+#undef ZAVIK_ARITHMETIC_ACCUMULATOR_FORMS
 
 namespace {
 
@@ -261,28 +268,40 @@ ZAVIK_ADDRESS_FORMS(TestRm)
 
 void TestAccumulator(Player& p) {
   Machine& m = p.m;
-  const AccumulatorForm form = ReadAccumulatorForm(m);
+  const AccumulatorForm form =
+      (m.InstrBytes[0] & 1) ? ReadAccumulatorForm<1, false>(m) : ReadAccumulatorForm<0, false>(m);
   m.EIP += form.size;
   LogicFlags(m, ReadRegister(m, EAX, form.width) & form.imm);
 }
 
-// Always the whole doubleword register; CF is kept.
+// Always the whole doubleword register; the flags of AluAdd (v, 1), with CF kept.
+template <int R>
 void IncRegister(Player& p) {
   Machine& m = p.m;
-  const int r = m.InstrBytes[0] & 7;
-  const uint32_t carry = m.EFLAGS & CF;
-  uint32_t v = Reg32(m, r);
-  AluAdd(m, v, 1);
-  m.EFLAGS = (m.EFLAGS & ~CF) | carry;
-  SetReg32(m, r, v);
+  const FlagResult sum = AddFlags(Reg32(m, R), 1);
+  m.EFLAGS = (m.EFLAGS & ~(SixFlags & ~CF)) | (sum.flags & ~CF);
+  SetReg32(m, R, sum.value);
 }
 
 // Under 0x66 only bits 0-15 of the register receive the word result.
+template <int R>
 void DecRegister(Player& p) {
   Machine& m = p.m;
-  const int r = m.InstrBytes[0] & 7;
-  const uint32_t v = AluDec(m, Reg32(m, r), 1);
-  WriteRegister(m, r, m.OpSizePrefix ? WordWidth : DwordWidth, v);
+  const uint32_t v = AluDec(m, Reg32(m, R), 1);
+  WriteRegister(m, R, m.OpSizePrefix ? WordWidth : DwordWidth, v);
 }
+
+#define ZAVIK_REGISTER_FORMS(H) \
+  template void H<EAX>(Player&); \
+  template void H<ECX>(Player&); \
+  template void H<EDX>(Player&); \
+  template void H<EBX>(Player&); \
+  template void H<ESP>(Player&); \
+  template void H<EBP>(Player&); \
+  template void H<ESI>(Player&); \
+  template void H<EDI>(Player&);
+ZAVIK_REGISTER_FORMS(IncRegister)
+ZAVIK_REGISTER_FORMS(DecRegister)
+#undef ZAVIK_REGISTER_FORMS
 
 }  // namespace zavik

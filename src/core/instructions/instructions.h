@@ -67,12 +67,14 @@ void PushRm(Player& p, uint32_t value);  // 0xFE /6, 0xFF /6
 // K is the operation: opcode >> 3 (0 ADD, 1 OR, 2 ADC, 3 SBB, 4 AND, 5 SUB, 6 XOR, 7 CMP);
 // Form the opcode's low two bits (width and direction).
 template <int K, int Form, int A = AnyForm> void ArithmeticRm(Player& p);  // K*8 + Form
-template <int K> void ArithmeticAccumulator(Player& p);  // K*8 + 4, 5
+// Wide is the opcode's bit 0; Plain: no prefix is active.
+template <int K, int Wide, bool Plain = false> void ArithmeticAccumulator(Player& p);  // K*8 + 4, 5
 template <int Opcode, int A = AnyForm> void ArithmeticImmediate(Player& p);  // 0x80-0x83
 template <int A = AnyForm> void TestRm(Player& p);  // 0x84, 0x85
 void TestAccumulator(Player& p);       // 0xA8, 0xA9
-void IncRegister(Player& p);           // 0x40-0x47
-void DecRegister(Player& p);           // 0x48-0x4F
+// R is the register: the opcode's low three bits.
+template <int R> void IncRegister(Player& p);  // 0x40-0x47
+template <int R> void DecRegister(Player& p);  // 0x48-0x4F
 
 // Unary, multiply and divide (unary.cpp).
 template <int A = AnyForm> void UnaryGroup(Player& p);  // 0xF6, 0xF7
