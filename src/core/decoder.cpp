@@ -68,9 +68,9 @@ constexpr std::array<InstructionHandler, 256> TwoByteTable = [] {
 }();
 
 // 0x0F xx: EIP moves past the second opcode byte before the handler runs.
-void ExecuteTwoByte(Player& p) {
+uint32_t ExecuteTwoByte(Player& p) {
   p.m.EIP += 1;
-  TwoByteTable[p.m.InstrBytes[1]](p);
+  return TwoByteTable[p.m.InstrBytes[1]](p);
 }
 
 // The handler of a first byte for address form A, read top-down by instruction group.

@@ -9,7 +9,8 @@
 
 namespace zavik {
 
-using InstructionHandler = void (*)(Player&);
+// Runs one instruction and returns EIP as the instruction leaves it.
+using InstructionHandler = uint32_t (*)(Player&);
 
 // The handler of every first byte (see HandlerFor in decoder.cpp).
 ZAVIK_INTERNAL extern const std::array<InstructionHandler, 256> HandlerTable;
@@ -26,11 +27,12 @@ inline constexpr std::array<uint16_t, 256> PlainRowTable = [] {
 }();
 
 // Runs the instruction whose bytes are in InstrBytes; EIP is one past the first byte.
-inline void Execute(Player& p) { HandlerTable[p.m.InstrBytes[0]](p); }
+// Returns EIP after the instruction.
+inline uint32_t Execute(Player& p) { return HandlerTable[p.m.InstrBytes[0]](p); }
 // The same for an instruction with no prefix active.
-inline void ExecutePlain(Player& p) {
+inline uint32_t ExecutePlain(Player& p) {
   const auto& bytes = p.m.InstrBytes;
-  PlainHandlerTable[size_t{PlainRowTable[bytes[1]]} + bytes[0]](p);
+  return PlainHandlerTable[size_t{PlainRowTable[bytes[1]]} + bytes[0]](p);
 }
 
 }  // namespace zavik

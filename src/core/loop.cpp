@@ -15,11 +15,10 @@ namespace {
 
 constexpr int32_t WatchdogCount = 0x40000;
 
-// Copies the instruction window at EIP. Fetching ignores CS and always reads CodeMemory;
+// Copies the instruction window at eip. Fetching ignores CS and always reads CodeMemory;
 // bytes past its end, or at negative offsets, read as 0. CodeMemory carries 16 zero bytes
 // of slack past its size, so a window starting inside it can be copied whole.
-inline void Fetch(Machine& m) {
-  const uint32_t eip = m.EIP;
+inline void Fetch(Machine& m, uint32_t eip) {
   static_assert(sizeof m.InstrBytes <= GuestMemory::Slack + 1);
   if (eip < m.CodeMemory.size) {
     std::memcpy(m.InstrBytes.data(), m.CodeMemory.data() + eip, sizeof m.InstrBytes);
@@ -126,28 +125,29 @@ void Watchdog(Player& p) {
 
 }  // namespace
 
-// The trace slot and the count live in locals and are stored for every instruction, so
-// no instruction waits for the previous one's store of them; handlers and log lines see
-// the stored values.
+// EIP, the trace slot and the count live in locals and are stored for every instruction,
+// so that no instruction waits for the previous one's store of them; handlers and log
+// lines see the stored values. Each handler returns the EIP it leaves, which the next
+// fetch uses without reading it back from memory.
 LoopExit RunInstructions(Player& p, int64_t budget) {
   Machine& m = p.m;
   const Console& con = p.con;
   auto traceNext = static_cast<uint32_t>(m.EipTraceNext);
   auto count = static_cast<uint32_t>(m.InstrCount);
+  uint32_t eip = m.EIP;
   if (TogglesStop(con)) m.LoopAttention = true;
   bool prefixed = PrefixActive(m);
   for (int64_t left = budget; left > 0; --left) {
-    Fetch(m);
-    const uint32_t start = m.EIP;
-    m.InstrStart = start;
-    m.EIP = start + 1;
-    m.EipTrace[traceNext] = start;
+    Fetch(m, eip);
+    m.InstrStart = eip;
+    m.EIP = eip + 1;
+    m.EipTrace[traceNext] = eip;
     traceNext = (traceNext + 1) & 127;
     m.EipTraceNext = static_cast<int>(traceNext);
     if (prefixed) [[unlikely]] {
-      Execute(p);
+      eip = Execute(p);
     } else {
-      ExecutePlain(p);
+      eip = ExecutePlain(p);
     }
     ++count;
     m.InstrCount = static_cast<int32_t>(count);
@@ -156,6 +156,7 @@ LoopExit RunInstructions(Player& p, int64_t budget) {
       const bool leave = AfterInstruction(p, exit);
       count = static_cast<uint32_t>(m.InstrCount);
       if (leave) return exit;
+      eip = m.EIP;  // a repeated string instruction goes back to its start
       prefixed = PrefixActive(m);
     }
   }

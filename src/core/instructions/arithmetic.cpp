@@ -115,7 +115,7 @@ ZAVIK_HOT AccumulatorForm ReadAccumulatorForm(const Machine& m) {
 
 // The general path: every selector, the edges of the arrays, the trace.
 template <int K>
-[[gnu::noinline]] void ArithmeticRmGeneral(Player& p) {
+[[gnu::noinline]] uint32_t ArithmeticRmGeneral(Player& p) {
   const uint8_t opcode = p.m.InstrBytes[0];
   const OperandRef op = DecodeModRM(p, 1, opcode);
   p.m.EIP += op.Length;
@@ -124,6 +124,7 @@ template <int K>
     const uint32_t r = Apply<K>(p, v.dest, v.source, opcode & 1);
     if (r != v.dest) WriteOperand<W>(p, op, r);
   });
+  return p.m.EIP;
 }
 
 }  // namespace
@@ -131,7 +132,7 @@ template <int K>
 // Form is the opcode's low two bits: bit 0 wide (a doubleword; a word under 0x66, which
 // takes the general path), bit 1 the register is the destination.
 template <int K, int Form, int A>
-void ArithmeticRm(Player& p) {
+uint32_t ArithmeticRm(Player& p) {
   constexpr int W = (Form & WideFlag) ? DwordWidth : ByteWidth;
   if (A == AnyForm && (Form & WideFlag) && p.m.OpSizePrefix) return ArithmeticRmGeneral<K>(p);
   const bool done = WithModRM<A>(p, 1, Form, [&p](const OperandRef op) ZAVIK_HOT_LAMBDA {
@@ -140,16 +141,18 @@ void ArithmeticRm(Player& p) {
     return true;
   });
   if (!done) ArithmeticRmGeneral<K>(p);
+  return p.m.EIP;
 }
 
 template <int K, int Wide, bool Plain>
-void ArithmeticAccumulator(Player& p) {
+uint32_t ArithmeticAccumulator(Player& p) {
   Machine& m = p.m;
   const AccumulatorForm form = ReadAccumulatorForm<Wide, Plain>(m);
   m.EIP += form.size;
   const uint32_t d = ReadRegister(m, EAX, form.width);
   const uint32_t r = Apply<K>(p, d, form.imm, Wide);
   if (r != d) WriteRegister(m, EAX, form.width, r);
+  return p.m.EIP;
 }
 
 // The forms the decoder names.
@@ -168,10 +171,10 @@ ZAVIK_ARITHMETIC_RM_FORMS(6)
 ZAVIK_ARITHMETIC_RM_FORMS(7)
 #undef ZAVIK_ARITHMETIC_RM_FORMS
 #define ZAVIK_ARITHMETIC_ACCUMULATOR_FORMS(K)                \
-  template void ArithmeticAccumulator<K, 0, false>(Player&); \
-  template void ArithmeticAccumulator<K, 1, false>(Player&); \
-  template void ArithmeticAccumulator<K, 0, true>(Player&);  \
-  template void ArithmeticAccumulator<K, 1, true>(Player&);
+  template uint32_t ArithmeticAccumulator<K, 0, false>(Player&); \
+  template uint32_t ArithmeticAccumulator<K, 1, false>(Player&); \
+  template uint32_t ArithmeticAccumulator<K, 0, true>(Player&);  \
+  template uint32_t ArithmeticAccumulator<K, 1, true>(Player&);
 ZAVIK_ARITHMETIC_ACCUMULATOR_FORMS(0)
 ZAVIK_ARITHMETIC_ACCUMULATOR_FORMS(1)
 ZAVIK_ARITHMETIC_ACCUMULATOR_FORMS(2)
@@ -185,7 +188,7 @@ ZAVIK_ARITHMETIC_ACCUMULATOR_FORMS(7)
 namespace {
 
 // The immediate group on every operand, by the byte rules (and 0x82, which ends).
-[[gnu::noinline]] void ArithmeticImmediateGeneral(Player& p) {
+[[gnu::noinline]] uint32_t ArithmeticImmediateGeneral(Player& p) {
   Machine& m = p.m;
   const uint8_t opcode = m.InstrBytes[0];
   if (opcode == 0x82) Unsupported(p, "0x82");
@@ -208,6 +211,7 @@ namespace {
     const uint32_t r = ApplyOperation(p, op.Reg, d, s, opcode & 1);
     if (r != d) WriteRm<W>(p, op, r);
   });
+  return p.m.EIP;
 }
 
 }  // namespace
@@ -216,7 +220,7 @@ namespace {
 // doubleword (a word under 0x66, which takes the general path, as does 0x82). The
 // operation is the reg field. CMP only reads its destination.
 template <int Opcode, int A>
-void ArithmeticImmediate(Player& p) {
+uint32_t ArithmeticImmediate(Player& p) {
   constexpr int Wide = Opcode & 1;
   constexpr int W = Wide ? DwordWidth : ByteWidth;
   Machine& m = p.m;
@@ -241,15 +245,16 @@ void ArithmeticImmediate(Player& p) {
     return true;
   });
   if (!done) ArithmeticImmediateGeneral(p);
+  return p.m.EIP;
 }
 
 ZAVIK_ADDRESS_FORMS(ArithmeticImmediate, 0x80)
 ZAVIK_ADDRESS_FORMS(ArithmeticImmediate, 0x81)
-template void ArithmeticImmediate<0x82>(Player&);
+template uint32_t ArithmeticImmediate<0x82>(Player&);
 ZAVIK_ADDRESS_FORMS(ArithmeticImmediate, 0x83)
 
 template <int A>
-void TestRm(Player& p) {
+uint32_t TestRm(Player& p) {
   const uint8_t opcode = p.m.InstrBytes[0];
   if (A == AnyForm && p.m.OpSizePrefix) UnsupportedWithBox(p, "TEST REG16, REG/MEM", "TEST with a 16-bit operand");
   const OperandRef op = DecodeOperand<A>(p, 1, static_cast<uint8_t>((opcode & 1) | RegIsDest));
@@ -262,44 +267,48 @@ void TestRm(Player& p) {
       LogicFlags(p.m, v.dest & v.source);
     }
   });
+  return p.m.EIP;
 }
 
 ZAVIK_ADDRESS_FORMS(TestRm)
 
-void TestAccumulator(Player& p) {
+uint32_t TestAccumulator(Player& p) {
   Machine& m = p.m;
   const AccumulatorForm form =
       (m.InstrBytes[0] & 1) ? ReadAccumulatorForm<1, false>(m) : ReadAccumulatorForm<0, false>(m);
   m.EIP += form.size;
   LogicFlags(m, ReadRegister(m, EAX, form.width) & form.imm);
+  return p.m.EIP;
 }
 
 // Always the whole doubleword register; the flags of AluAdd (v, 1), with CF kept.
 template <int R>
-void IncRegister(Player& p) {
+uint32_t IncRegister(Player& p) {
   Machine& m = p.m;
   const FlagResult sum = AddFlags(Reg32(m, R), 1);
   m.EFLAGS = (m.EFLAGS & ~(SixFlags & ~CF)) | (sum.flags & ~CF);
   SetReg32(m, R, sum.value);
+  return p.m.EIP;
 }
 
 // Under 0x66 only bits 0-15 of the register receive the word result.
 template <int R>
-void DecRegister(Player& p) {
+uint32_t DecRegister(Player& p) {
   Machine& m = p.m;
   const uint32_t v = AluDec(m, Reg32(m, R), 1);
   WriteRegister(m, R, m.OpSizePrefix ? WordWidth : DwordWidth, v);
+  return p.m.EIP;
 }
 
 #define ZAVIK_REGISTER_FORMS(H) \
-  template void H<EAX>(Player&); \
-  template void H<ECX>(Player&); \
-  template void H<EDX>(Player&); \
-  template void H<EBX>(Player&); \
-  template void H<ESP>(Player&); \
-  template void H<EBP>(Player&); \
-  template void H<ESI>(Player&); \
-  template void H<EDI>(Player&);
+  template uint32_t H<EAX>(Player&); \
+  template uint32_t H<ECX>(Player&); \
+  template uint32_t H<EDX>(Player&); \
+  template uint32_t H<EBX>(Player&); \
+  template uint32_t H<ESP>(Player&); \
+  template uint32_t H<EBP>(Player&); \
+  template uint32_t H<ESI>(Player&); \
+  template uint32_t H<EDI>(Player&);
 ZAVIK_REGISTER_FORMS(IncRegister)
 ZAVIK_REGISTER_FORMS(DecRegister)
 #undef ZAVIK_REGISTER_FORMS

@@ -69,94 +69,104 @@ bool IsGateSelector(uint32_t selector) { return selector >= 0xC4 && selector <= 
 }  // namespace
 
 template <int C>
-void JccShort(Player& p) {
+uint32_t JccShort(Player& p) {
   Machine& m = p.m;
   m.EIP += 1;
   if (ConditionHolds<C>(p)) JumpRelative(m, InstrSignedByte(m, 1));
+  return p.m.EIP;
 }
 
 template <int C>
-void JccNear(Player& p) {
+uint32_t JccNear(Player& p) {
   Machine& m = p.m;
   m.EIP += 4;
   if (ConditionHolds<C>(p)) JumpRelative(m, InstrDword(m, 2));
+  return p.m.EIP;
 }
 
-template void JccShort<0x0>(Player&);
-template void JccShort<0x1>(Player&);
-template void JccShort<0x2>(Player&);
-template void JccShort<0x3>(Player&);
-template void JccShort<0x4>(Player&);
-template void JccShort<0x5>(Player&);
-template void JccShort<0x6>(Player&);
-template void JccShort<0x7>(Player&);
-template void JccShort<0x8>(Player&);
-template void JccShort<0x9>(Player&);
-template void JccShort<0xA>(Player&);
-template void JccShort<0xB>(Player&);
-template void JccShort<0xC>(Player&);
-template void JccShort<0xD>(Player&);
-template void JccShort<0xE>(Player&);
-template void JccShort<0xF>(Player&);
-template void JccNear<0x0>(Player&);
-template void JccNear<0x1>(Player&);
-template void JccNear<0x2>(Player&);
-template void JccNear<0x3>(Player&);
-template void JccNear<0x4>(Player&);
-template void JccNear<0x5>(Player&);
-template void JccNear<0x6>(Player&);
-template void JccNear<0x7>(Player&);
-template void JccNear<0x8>(Player&);
-template void JccNear<0x9>(Player&);
-template void JccNear<0xA>(Player&);
-template void JccNear<0xB>(Player&);
-template void JccNear<0xC>(Player&);
-template void JccNear<0xD>(Player&);
-template void JccNear<0xE>(Player&);
-template void JccNear<0xF>(Player&);
+template uint32_t JccShort<0x0>(Player&);
+template uint32_t JccShort<0x1>(Player&);
+template uint32_t JccShort<0x2>(Player&);
+template uint32_t JccShort<0x3>(Player&);
+template uint32_t JccShort<0x4>(Player&);
+template uint32_t JccShort<0x5>(Player&);
+template uint32_t JccShort<0x6>(Player&);
+template uint32_t JccShort<0x7>(Player&);
+template uint32_t JccShort<0x8>(Player&);
+template uint32_t JccShort<0x9>(Player&);
+template uint32_t JccShort<0xA>(Player&);
+template uint32_t JccShort<0xB>(Player&);
+template uint32_t JccShort<0xC>(Player&);
+template uint32_t JccShort<0xD>(Player&);
+template uint32_t JccShort<0xE>(Player&);
+template uint32_t JccShort<0xF>(Player&);
+template uint32_t JccNear<0x0>(Player&);
+template uint32_t JccNear<0x1>(Player&);
+template uint32_t JccNear<0x2>(Player&);
+template uint32_t JccNear<0x3>(Player&);
+template uint32_t JccNear<0x4>(Player&);
+template uint32_t JccNear<0x5>(Player&);
+template uint32_t JccNear<0x6>(Player&);
+template uint32_t JccNear<0x7>(Player&);
+template uint32_t JccNear<0x8>(Player&);
+template uint32_t JccNear<0x9>(Player&);
+template uint32_t JccNear<0xA>(Player&);
+template uint32_t JccNear<0xB>(Player&);
+template uint32_t JccNear<0xC>(Player&);
+template uint32_t JccNear<0xD>(Player&);
+template uint32_t JccNear<0xE>(Player&);
+template uint32_t JccNear<0xF>(Player&);
 
 // The byte is always written: 1 when the condition holds, else 0. The reg field is not
 // examined.
-void Setcc(Player& p) {
+uint32_t Setcc(Player& p) {
   const OperandRef op = DecodeModRM(p, 2, 0);
   WriteOperand(p, op, Condition(p, p.m.InstrBytes[1]) ? 1 : 0);
   p.m.EIP += op.Length;
+  return p.m.EIP;
 }
 
 // EB FE jumps to its own first byte: the tick ends after it, and the loop does not count
 // it, so a guest idling in such a loop costs one instruction per tick.
-void JmpShort(Player& p) {
+uint32_t JmpShort(Player& p) {
   Machine& m = p.m;
   m.EIP += 1;
   JumpRelative(m, InstrSignedByte(m, 1));
   if (m.InstrBytes[1] == 0xFE) m.EndTickAfterInstruction = m.LoopAttention = true;
+  return p.m.EIP;
 }
 
-void JmpNear(Player& p) {
+uint32_t JmpNear(Player& p) {
   Machine& m = p.m;
   m.EIP += 4;
   JumpRelative(m, InstrDword(m, 1));
+  return p.m.EIP;
 }
 
 // CS only takes the selector value: fetching ignores CS.
-void JmpFar(Player& p) {
+uint32_t JmpFar(Player& p) {
   Machine& m = p.m;
   m.EIP = InstrDword(m, 1);
   m.SegRegs[CS] = static_cast<int32_t>(InstrWord(m, 5));
+  return p.m.EIP;
 }
 
-void CallNear(Player& p) {
+uint32_t CallNear(Player& p) {
   Machine& m = p.m;
   m.EIP += 4;
   GuestPush32(p, m.EIP);
   JumpRelative(m, InstrDword(m, 1));
+  return p.m.EIP;
 }
 
-void Ret(Player& p) { p.m.EIP = GuestPop32(p); }
+uint32_t Ret(Player& p) {
+  p.m.EIP = GuestPop32(p);
+  return p.m.EIP;
+}
 
 // ECX counts down as a 32-bit counter; the jump needs ECX != 0 and, for LOOPE and
 // LOOPNE, ZF set or clear.
-void LoopCounted(Player& p) {
+uint32_t LoopCounted(Player& p) {
   Machine& m = p.m;
   const uint8_t opcode = m.InstrBytes[0];
   const uint32_t ecx = Reg32(m, ECX) - 1;
@@ -165,18 +175,20 @@ void LoopCounted(Player& p) {
   const bool zf = m.EFLAGS & ZF;
   const bool holds = opcode == 0xE2 || (opcode == 0xE1 ? zf : !zf);
   if (ecx != 0 && holds) JumpRelative(m, InstrSignedByte(m, 1));
+  return p.m.EIP;
 }
 
-void Jecxz(Player& p) {
+uint32_t Jecxz(Player& p) {
   Machine& m = p.m;
   m.EIP += 1;
   if (m.Regs[ECX] == 0) JumpRelative(m, InstrSignedByte(m, 1));
+  return p.m.EIP;
 }
 
 // CALL ptr16:32 transfers nothing and pushes nothing: the dispatcher gets the selector,
 // whatever its value, and execution goes on after the call. With the "API" toggle on,
 // every such call is logged and pauses the machine after it.
-void CallFarGate(Player& p) {
+uint32_t CallFarGate(Player& p) {
   Machine& m = p.m;
   m.EIP += 6;
   if (p.con.Check1[TApi]) {
@@ -185,6 +197,7 @@ void CallFarGate(Player& p) {
   }
   ApiDispatch(p, static_cast<int32_t>(InstrWord(m, 5)));
   m.LoopAttention = true;  // the call may have started a wait
+  return p.m.EIP;
 }
 
 void CallRm(Player& p, uint32_t target) {
@@ -215,6 +228,9 @@ void CallFarRm(Player& p, const OperandRef& op) {
 
 void JmpRm(Player& p, uint32_t target) { p.m.EIP = target; }
 
-void JmpFarRm(Player& p) { UnsupportedWithBox(p, "5", "JMP FAR through memory"); }
+uint32_t JmpFarRm(Player& p) {
+  UnsupportedWithBox(p, "5", "JMP FAR through memory");
+  return p.m.EIP;
+}
 
 }  // namespace zavik

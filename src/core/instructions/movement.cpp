@@ -31,10 +31,11 @@ ZAVIK_HOT bool MovRmFast(Player& p, const OperandRef& op) {
 
 // The moves always store, even an unchanged value, so a move into a protected location
 // always faults.
-[[gnu::noinline]] void MovRmGeneral(Player& p) {
+[[gnu::noinline]] uint32_t MovRmGeneral(Player& p) {
   const OperandRef op = DecodeModRM(p, 1, p.m.InstrBytes[0]);
   p.m.EIP += op.Length;
   WithWidth(op.Width, [&p, op]<int W>() ZAVIK_HOT_LAMBDA { WriteOperand<W>(p, op, ReadOperands<W>(p, op).source); });
+  return p.m.EIP;
 }
 
 // The immediate of width W at InstrBytes[at].
@@ -50,7 +51,7 @@ ZAVIK_HOT uint32_t ImmediateAt(const Machine& m, int at) {
 // Form is the opcode's low two bits: bit 0 wide (a doubleword; a word under 0x66, which
 // takes the general path), bit 1 the register is the destination.
 template <int Form, int A>
-void MovRm(Player& p) {
+uint32_t MovRm(Player& p) {
   constexpr int W = (Form & WideFlag) ? DwordWidth : ByteWidth;
   if (A == AnyForm && (Form & WideFlag) && p.m.OpSizePrefix) return MovRmGeneral(p);
   const bool done = WithModRM<A>(p, 1, Form, [&p](const OperandRef op) ZAVIK_HOT_LAMBDA {
@@ -59,6 +60,7 @@ void MovRm(Player& p) {
     return true;
   });
   if (!done) MovRmGeneral(p);
+  return p.m.EIP;
 }
 
 ZAVIK_ADDRESS_FORMS(MovRm, 0)
@@ -66,51 +68,56 @@ ZAVIK_ADDRESS_FORMS(MovRm, 1)
 ZAVIK_ADDRESS_FORMS(MovRm, 2)
 ZAVIK_ADDRESS_FORMS(MovRm, 3)
 
-void MovFromSegment(Player& p) {
+uint32_t MovFromSegment(Player& p) {
   const OperandRef op = DecodeModRM(p, 1, WideFlag);
   p.m.EIP += op.Length;
   CheckSegmentRegister(p, op);
   WriteOperand(p, op, static_cast<uint32_t>(p.m.SegRegs[op.Reg]));
+  return p.m.EIP;
 }
 
 template <int A>
-void Lea(Player& p) {
+uint32_t Lea(Player& p) {
   WithModRM<A>(p, 1, WideFlag | RegIsDest, [&p](const OperandRef op) ZAVIK_HOT_LAMBDA {
     p.m.EIP += op.Length;
     WriteRegister(p.m, op.Reg, op.Width, op.Ea);
   });
+  return p.m.EIP;
 }
 
 ZAVIK_ADDRESS_FORMS(Lea)
 
 // The selector is stored whole, all 32 bits of the value read.
-void MovToSegment(Player& p) {
+uint32_t MovToSegment(Player& p) {
   const OperandRef op = DecodeModRM(p, 1, WideFlag | RegIsDest);
   p.m.EIP += op.Length;
   CheckSegmentRegister(p, op);
   p.m.SegRegs[op.Reg] = static_cast<int32_t>(ReadOperands(p, op).source);
+  return p.m.EIP;
 }
 
-void XchgRm(Player& p) {
+uint32_t XchgRm(Player& p) {
   const OperandRef op = DecodeModRM(p, 1, p.m.InstrBytes[0] & 1);
   p.m.EIP += op.Length;
   const OperandValues v = ReadOperands(p, op);
   WriteRm(p, op, v.source);
   WriteRegister(p.m, op.Reg, op.Width, v.dest);
+  return p.m.EIP;
 }
 
-void XchgAccumulator(Player& p) {
+uint32_t XchgAccumulator(Player& p) {
   Machine& m = p.m;
   const int r = m.InstrBytes[0] & 7;
   const int width = m.OpSizePrefix ? WordWidth : DwordWidth;
   const uint32_t a = ReadRegister(m, EAX, width);
   WriteRegister(m, EAX, width, ReadRegister(m, r, width));
   WriteRegister(m, r, width, a);
+  return p.m.EIP;
 }
 
 // 0xA0-0xA3: the offset is the doubleword after the opcode, the segment DS unless
 // overridden.
-void MovDirectOffset(Player& p) {
+uint32_t MovDirectOffset(Player& p) {
   Machine& m = p.m;
   const uint8_t opcode = m.InstrBytes[0];
   const uint32_t offset = InstrDword(m, 1);
@@ -122,15 +129,17 @@ void MovDirectOffset(Player& p) {
   } else {
     WriteRegister(m, EAX, width, ReadMemory(p, selector, offset, width));
   }
+  return p.m.EIP;
 }
 
-void MovByteImmediate(Player& p) {
+uint32_t MovByteImmediate(Player& p) {
   Machine& m = p.m;
   WriteRegister(m, m.InstrBytes[0] & 7, ByteWidth, InstrByte(m, 1));
   m.EIP += 1;
+  return p.m.EIP;
 }
 
-void MovDwordImmediate(Player& p) {
+uint32_t MovDwordImmediate(Player& p) {
   Machine& m = p.m;
   const int r = m.InstrBytes[0] & 7;
   if (m.OpSizePrefix) {
@@ -140,19 +149,21 @@ void MovDwordImmediate(Player& p) {
     SetReg32(m, r, InstrDword(m, 1));
     m.EIP += 4;
   }
+  return p.m.EIP;
 }
 
 namespace {
 
 // The store comes before EIP moves past the instruction, so a write-protection entry of
 // this store shows EIP one past the opcode.
-[[gnu::noinline]] void MovRmImmediateGeneral(Player& p) {
+[[gnu::noinline]] uint32_t MovRmImmediateGeneral(Player& p) {
   Machine& m = p.m;
   const OperandRef op = DecodeModRM(p, 1, m.InstrBytes[0] & 1);
   WithWidth(op.Width, [&p, &m, op]<int W>() ZAVIK_HOT_LAMBDA {
     WriteOperand<W>(p, op, ImmediateAt<W>(m, 1 + op.Length));
     m.EIP += op.Length + W;
   });
+  return p.m.EIP;
 }
 
 }  // namespace
@@ -160,7 +171,7 @@ namespace {
 // Wide is the opcode's bit 0: 0xC6 stores a byte, 0xC7 a doubleword (a word under 0x66,
 // which takes the general path).
 template <int Wide, int A>
-void MovRmImmediate(Player& p) {
+uint32_t MovRmImmediate(Player& p) {
   constexpr int W = Wide ? DwordWidth : ByteWidth;
   Machine& m = p.m;
   if (A == AnyForm && Wide && m.OpSizePrefix) return MovRmImmediateGeneral(p);
@@ -172,26 +183,29 @@ void MovRmImmediate(Player& p) {
     return true;
   });
   if (!done) MovRmImmediateGeneral(p);
+  return p.m.EIP;
 }
 
 ZAVIK_ADDRESS_FORMS(MovRmImmediate, 0)
 ZAVIK_ADDRESS_FORMS(MovRmImmediate, 1)
 
-void Cwde(Player& p) {
+uint32_t Cwde(Player& p) {
   Machine& m = p.m;
   SetReg32(m, EAX, static_cast<uint32_t>(static_cast<int32_t>(static_cast<int16_t>(Reg32(m, EAX) & 0xFFFF))));
+  return p.m.EIP;
 }
 
-void Cdq(Player& p) {
+uint32_t Cdq(Player& p) {
   Machine& m = p.m;
   SetReg32(m, EDX, m.Regs[EAX] < 0 ? 0xFFFFFFFFu : 0);
+  return p.m.EIP;
 }
 
 // MOVZX and MOVSX: a byte source for 0xB6 and 0xBE; for 0xB7 and 0xBF bits 0-15 of the
 // r/m operand read at doubleword width (a word under 0x66). The whole register is loaded.
 // Second is the second opcode byte.
 template <int Second>
-void MovExtend(Player& p) {
+uint32_t MovExtend(Player& p) {
   Machine& m = p.m;
   constexpr uint8_t second = Second;
   const auto extend = [&p, &m](const OperandRef op) ZAVIK_HOT_LAMBDA {
@@ -212,11 +226,12 @@ void MovExtend(Player& p) {
     SetReg32(m, op.Reg, v);
   };
   WithModRM(p, 2, static_cast<uint8_t>((second & 1) | RegIsDest), extend);
+  return p.m.EIP;
 }
 
-template void MovExtend<0xB6>(Player&);
-template void MovExtend<0xB7>(Player&);
-template void MovExtend<0xBE>(Player&);
-template void MovExtend<0xBF>(Player&);
+template uint32_t MovExtend<0xB6>(Player&);
+template uint32_t MovExtend<0xB7>(Player&);
+template uint32_t MovExtend<0xBE>(Player&);
+template uint32_t MovExtend<0xBF>(Player&);
 
 }  // namespace zavik

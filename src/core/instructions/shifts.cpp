@@ -100,15 +100,16 @@ ZAVIK_HOT uint32_t Shift(Machine& m, int reg, uint32_t d, uint32_t count, uint32
 }
 
 // Every operand, by the byte rules.
-[[gnu::noinline]] void ShiftGroupGeneral(Player& p) {
+[[gnu::noinline]] uint32_t ShiftGroupGeneral(Player& p) {
   Machine& m = p.m;
   OperandRef op = DecodeModRM(p, 1, m.InstrBytes[0] & 1);
   const uint32_t old = ReadRm(p, op);
   const uint32_t count = ShiftCount(m, op) & 0x1F;
   m.EIP += op.Length;
-  if (count == 0 || op.Reg == 6) return;
+  if (count == 0 || op.Reg == 6) return m.EIP;
   const uint32_t d = Shift(m, op.Reg, old, count, TopBit(op.Width));
   if (d != old) WriteRm(p, op, d);
+  return p.m.EIP;
 }
 
 }  // namespace
@@ -116,7 +117,7 @@ ZAVIK_HOT uint32_t Shift(Machine& m, int reg, uint32_t d, uint32_t count, uint32
 // Wide is the opcode's bit 0: a byte for 0xC0, 0xD0, 0xD2; a doubleword for 0xC1, 0xD1,
 // 0xD3 (a word under 0x66, which takes the general path).
 template <int Wide, int A>
-void ShiftGroup(Player& p) {
+uint32_t ShiftGroup(Player& p) {
   constexpr int W = Wide ? DwordWidth : ByteWidth;
   Machine& m = p.m;
   if (A == AnyForm && Wide && m.OpSizePrefix) return ShiftGroupGeneral(p);
@@ -131,6 +132,7 @@ void ShiftGroup(Player& p) {
     return true;
   });
   if (!done) ShiftGroupGeneral(p);
+  return p.m.EIP;
 }
 
 ZAVIK_ADDRESS_FORMS(ShiftGroup, 0)

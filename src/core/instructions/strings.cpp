@@ -33,11 +33,11 @@ int32_t At(const Machine& m, int r) { return m.Regs[r]; }
 
 }  // namespace
 
-void Movs(Player& p) {
+uint32_t Movs(Player& p) {
   Machine& m = p.m;
   const int size = ElementSize(m);
   if (size == WordWidth) Unsupported(p, "MOVSW");
-  if (SkippedByRepeat(m)) return;
+  if (SkippedByRepeat(m)) return m.EIP;
   const int32_t es = m.SegRegs[ES];
   if (size == ByteWidth) {
     GuestWriteByte(p, es, At(m, EDI), GuestReadByte(p, SourceSelector(m), At(m, ESI)));
@@ -46,14 +46,15 @@ void Movs(Player& p) {
   }
   Step(m, ESI, size);
   Step(m, EDI, size);
+  return p.m.EIP;
 }
 
 // Both elements are read before either index register moves. The word form compares the
 // low 16 bits of the two doublewords, with size code 2.
-void Cmps(Player& p) {
+uint32_t Cmps(Player& p) {
   Machine& m = p.m;
   const int size = ElementSize(m);
-  if (SkippedByRepeat(m)) return;
+  if (SkippedByRepeat(m)) return m.EIP;
   const int32_t src = SourceSelector(m);
   const int32_t es = m.SegRegs[ES];
   if (size == ByteWidth) {
@@ -66,31 +67,34 @@ void Cmps(Player& p) {
   }
   Step(m, ESI, size);
   Step(m, EDI, size);
+  return p.m.EIP;
 }
 
-void Stos(Player& p) {
+uint32_t Stos(Player& p) {
   Machine& m = p.m;
   const int size = ElementSize(m);
-  if (SkippedByRepeat(m)) return;
+  if (SkippedByRepeat(m)) return m.EIP;
   WriteMemory(p, m.SegRegs[ES], Reg32(m, EDI), size, Reg32(m, EAX));
   Step(m, EDI, size);
+  return p.m.EIP;
 }
 
 // LODS reads through DS; a segment override is not supported.
-void Lods(Player& p) {
+uint32_t Lods(Player& p) {
   Machine& m = p.m;
   const int size = ElementSize(m);
   if (m.SegOverride) Unsupported(p, "LODS with a segment override");
-  if (SkippedByRepeat(m)) return;
+  if (SkippedByRepeat(m)) return m.EIP;
   WriteRegister(m, EAX, size, ReadMemory(p, m.SegRegs[DS], Reg32(m, ESI), size));
   Step(m, ESI, size);
+  return p.m.EIP;
 }
 
-void Scas(Player& p) {
+uint32_t Scas(Player& p) {
   Machine& m = p.m;
   const int size = ElementSize(m);
   if (size == WordWidth) Unsupported(p, "SCASW");
-  if (SkippedByRepeat(m)) return;
+  if (SkippedByRepeat(m)) return m.EIP;
   const int32_t es = m.SegRegs[ES];
   if (size == ByteWidth) {
     AluSub(p, Reg32(m, EAX) & 0xFF, GuestReadByte(p, es, At(m, EDI)), 0);
@@ -98,6 +102,7 @@ void Scas(Player& p) {
     AluSub(p, Reg32(m, EAX), GuestReadDword(p, es, At(m, EDI)), 1);
   }
   Step(m, EDI, size);
+  return p.m.EIP;
 }
 
 }  // namespace zavik

@@ -18,7 +18,7 @@ std::string PortText(const Machine& m) { return Hex(Reg32(m, EDX) & 0xFFFF, 4); 
 
 }  // namespace
 
-void PortIn(Player& p) {
+uint32_t PortIn(Player& p) {
   Machine& m = p.m;
   const char* text;
   if (m.InstrBytes[0] == 0xEC) {
@@ -32,12 +32,13 @@ void PortIn(Player& p) {
     text = "EAX=(0x";
   }
   if (p.con.Check1[TIo]) p.con.Log.Prepend("I/O:IN " + std::string(text) + PortText(m) + ")" + PortLogSuffix(m));
+  return p.m.EIP;
 }
 
 // Logged only with the "I/O" toggle on; the host then processes its pending events once,
 // so the log shows during a long run.
-void PortOut(Player& p) {
-  if (!p.con.Check1[TIo]) return;
+uint32_t PortOut(Player& p) {
+  if (!p.con.Check1[TIo]) return p.m.EIP;
   const Machine& m = p.m;
   std::string value;
   if (m.InstrBytes[0] == 0xEE) {
@@ -49,11 +50,12 @@ void PortOut(Player& p) {
   }
   p.con.Log.Prepend("I/O:OUT " + value + PortLogSuffix(m));
   Yield(p);
+  return p.m.EIP;
 }
 
 // 0xF8 CLC, 0xF9 STC, 0xFA CLI, 0xFB STI, 0xFC CLD, 0xFD STD: the opcode pair selects the
 // flag, bit 0 whether it is set.
-void FlagInstruction(Player& p) {
+uint32_t FlagInstruction(Player& p) {
   const uint8_t opcode = p.m.InstrBytes[0];
   static constexpr uint32_t Flags[3] = {CF, IF, DF};
   const uint32_t flag = Flags[(opcode - 0xF8) >> 1];
@@ -62,32 +64,36 @@ void FlagInstruction(Player& p) {
   } else {
     p.m.EFLAGS &= ~flag;
   }
+  return p.m.EIP;
 }
 
 // INT3: the machine pauses in step mode; nothing is pushed and EIP is past the 0xCC, so
 // resuming continues after it.
-void Breakpoint(Player& p) {
+uint32_t Breakpoint(Player& p) {
   p.con.Set(TStep, true);
   p.con.Set(TEmu, false);
   LogWithRegisters(p, "DEBUG Opration.");
+  return p.m.EIP;
 }
 
-void Halt(Player&) {}
+uint32_t Halt(Player& p) { return p.m.EIP; }
 
 // 0xFE /7 and 0xFF /7 mark a compressed image run without being restored. The loop is
 // left at once, without the end-of-instruction step.
-void CompressedImageStop(Player& p) {
+uint32_t CompressedImageStop(Player& p) {
   MessageBox(p, "圧縮実行ファイルには対応していません。");
   LogWithRegisters(p, "Opcode Error: " + HexBytes(p.m.InstrBytes.data(), 10) + " OpCode");
   p.con.Set(TEmu, false);
   p.m.LeaveLoopNow = p.m.LoopAttention = true;
+  return p.m.EIP;
 }
 
 // The machine pauses; EIP is past the opcode byte (both bytes for 0x0F), so resuming
 // continues there.
-void UndefinedOpcode(Player& p) {
+uint32_t UndefinedOpcode(Player& p) {
   LogWithRegisters(p, "PANIC : " + HexBytes(p.m.InstrBytes.data(), 6) + " OpCode");
   p.con.Set(TEmu, false);
+  return p.m.EIP;
 }
 
 }  // namespace zavik

@@ -41,7 +41,7 @@ uint32_t TestImmediate(Machine& m, const OperandRef& op) {
 }  // namespace
 
 template <int A>
-void UnaryGroup(Player& p) {
+uint32_t UnaryGroup(Player& p) {
   Machine& m = p.m;
   const uint8_t opcode = m.InstrBytes[0];
   if (A == AnyForm && m.OpSizePrefix)
@@ -62,12 +62,13 @@ void UnaryGroup(Player& p) {
     default: SignedDivide(p, d); break;
   }
   if (r != d) WriteRm(p, op, r);
+  return p.m.EIP;
 }
 
 ZAVIK_ADDRESS_FORMS(UnaryGroup)
 
 template <int A>
-void IncDecGroup(Player& p) {
+uint32_t IncDecGroup(Player& p) {
   Machine& m = p.m;
   const uint8_t opcode = m.InstrBytes[0];
   const OperandRef op = DecodeOperand<A>(p, 1, opcode & 1);
@@ -94,12 +95,13 @@ void IncDecGroup(Player& p) {
     case 6: PushRm(p, d); break;
     default: CompressedImageStop(p); break;
   }
+  return p.m.EIP;
 }
 
 ZAVIK_ADDRESS_FORMS(IncDecGroup)
 
 // The product reduced to its low 32 bits; CF and OF cleared.
-void ImulImmediate(Player& p) {
+uint32_t ImulImmediate(Player& p) {
   Machine& m = p.m;
   const OperandRef op = DecodeModRM(p, 1, WideFlag | RegIsDest);
   const int at = 1 + op.Length;
@@ -118,14 +120,16 @@ void ImulImmediate(Player& p) {
   const OperandValues v = ReadOperands(p, op);
   WriteOperand(p, op, v.source * imm);
   m.EFLAGS &= ~(CF | OF);
+  return p.m.EIP;
 }
 
 // Flags unchanged.
-void ImulRm(Player& p) {
+uint32_t ImulRm(Player& p) {
   const OperandRef op = DecodeModRM(p, 2, WideFlag | RegIsDest);
   p.m.EIP += op.Length;
   const OperandValues v = ReadOperands(p, op);
   WriteOperand(p, op, v.dest * v.source);
+  return p.m.EIP;
 }
 
 }  // namespace zavik
