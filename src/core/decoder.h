@@ -26,13 +26,26 @@ inline constexpr std::array<uint16_t, 256> PlainRowTable = [] {
   return rows;
 }();
 
+// The pair of tables an instruction is dispatched through: the row of handlers picked by
+// the second byte, then the handler by the first. With no prefix active, PlainRowTable and
+// PlainHandlerTable; with one, a single row of HandlerTable.
+struct Dispatch {
+  const uint16_t* rows;
+  const InstructionHandler* handlers;
+};
+
+inline constexpr std::array<uint16_t, 256> SingleRowTable{};
+
+inline Dispatch DispatchFor(bool prefixed) {
+  if (prefixed) return {SingleRowTable.data(), HandlerTable.data()};
+  return {PlainRowTable.data(), PlainHandlerTable.data()};
+}
+
 // Runs the instruction whose bytes are in InstrBytes; EIP is one past the first byte.
 // Returns EIP after the instruction.
-inline uint32_t Execute(Player& p) { return HandlerTable[p.m.InstrBytes[0]](p); }
-// The same for an instruction with no prefix active.
-inline uint32_t ExecutePlain(Player& p) {
+inline uint32_t Execute(Player& p, Dispatch d) {
   const auto& bytes = p.m.InstrBytes;
-  return PlainHandlerTable[size_t{PlainRowTable[bytes[1]]} + bytes[0]](p);
+  return d.handlers[size_t{d.rows[bytes[1]]} + bytes[0]](p);
 }
 
 }  // namespace zavik

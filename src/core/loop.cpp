@@ -52,7 +52,7 @@ void EndPrefixedInstruction(Machine& m) {
   ClearPrefixes(m);
 }
 
-// True when a prefix is active: the next instruction runs through the table that follows
+// True when a prefix is active: the next instruction runs through the handlers that follow
 // the prefixes.
 bool PrefixActive(const Machine& m) {
   return (m.PrefixLife | m.SegOverride | m.OpSizePrefix | m.AddrSizePrefix | m.RepPrefix) != 0;
@@ -136,7 +136,7 @@ LoopExit RunInstructions(Player& p, int64_t budget) {
   auto count = static_cast<uint32_t>(m.InstrCount);
   uint32_t eip = m.EIP;
   if (TogglesStop(con)) m.LoopAttention = true;
-  bool prefixed = PrefixActive(m);
+  Dispatch dispatch = DispatchFor(PrefixActive(m));
   for (int64_t left = budget; left > 0; --left) {
     Fetch(m, eip);
     m.InstrStart = eip;
@@ -144,11 +144,7 @@ LoopExit RunInstructions(Player& p, int64_t budget) {
     m.EipTrace[traceNext] = eip;
     traceNext = (traceNext + 1) & 127;
     m.EipTraceNext = static_cast<int>(traceNext);
-    if (prefixed) [[unlikely]] {
-      eip = Execute(p);
-    } else {
-      eip = ExecutePlain(p);
-    }
+    eip = Execute(p, dispatch);
     ++count;
     m.InstrCount = static_cast<int32_t>(count);
     if (m.LoopAttention) [[unlikely]] {
@@ -157,7 +153,7 @@ LoopExit RunInstructions(Player& p, int64_t budget) {
       count = static_cast<uint32_t>(m.InstrCount);
       if (leave) return exit;
       eip = m.EIP;  // a repeated string instruction goes back to its start
-      prefixed = PrefixActive(m);
+      dispatch = DispatchFor(PrefixActive(m));
     }
   }
   return LoopExit::Budget;
