@@ -118,5 +118,29 @@ TEST(CPrograms, ImageHeaderAndDataImage) {
   EXPECT_GT(syms.Find("composite").value(), 0u);       // no C object at data offset 0
 }
 
+// The loop carries EIP, the count and the trace slot from one instruction to the next in
+// locals: a run of many instructions in one call must leave the machine exactly as the
+// same instructions run one call each, which start from the stored state every time.
+TEST(CPrograms, OneLongRunEqualsOneInstructionPerCall) {
+  constexpr int Steps = 150'000;
+  for (const Program& prog : Programs) {
+    SCOPED_TRACE(prog.name);
+    Rig whole(Path(prog.name, ".bin"));
+    Rig stepped(Path(prog.name, ".bin"));
+    whole.Instructions(Steps);
+    for (int i = 0; i < Steps && !stepped.p().Ended(); ++i) stepped.Instructions(1);
+    const Machine& a = whole.p().m;
+    const Machine& b = stepped.p().m;
+    EXPECT_EQ(a.EIP, b.EIP);
+    EXPECT_EQ(a.InstrCount, b.InstrCount);
+    EXPECT_EQ(a.Regs, b.Regs);
+    EXPECT_EQ(a.SegRegs, b.SegRegs);
+    EXPECT_EQ(a.EFLAGS, b.EFLAGS);
+    EXPECT_EQ(a.EipTrace, b.EipTrace);
+    EXPECT_EQ(a.EipTraceNext, b.EipTraceNext);
+    EXPECT_TRUE(a.DataMemory.bytes == b.DataMemory.bytes);
+  }
+}
+
 }  // namespace
 }  // namespace zavik::test
