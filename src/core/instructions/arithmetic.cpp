@@ -140,8 +140,7 @@ uint32_t ArithmeticRm(Player& p) {
     p.m.EIP += op.Length;
     return true;
   });
-  if (!done) ArithmeticRmGeneral<K>(p);
-  return p.m.EIP;
+  return done ? p.m.EIP : ArithmeticRmGeneral<K>(p);
 }
 
 template <int K, int Wide, bool Plain>
@@ -244,8 +243,7 @@ uint32_t ArithmeticImmediate(Player& p) {
     m.EIP += op.Length + (Opcode == 0x81 ? 4 : 1);
     return true;
   });
-  if (!done) ArithmeticImmediateGeneral(p);
-  return p.m.EIP;
+  return done ? p.m.EIP : ArithmeticImmediateGeneral(p);
 }
 
 ZAVIK_ADDRESS_FORMS(ArithmeticImmediate, 0x80)

@@ -59,8 +59,7 @@ uint32_t MovRm(Player& p) {
     p.m.EIP += op.Length;
     return true;
   });
-  if (!done) MovRmGeneral(p);
-  return p.m.EIP;
+  return done ? p.m.EIP : MovRmGeneral(p);
 }
 
 ZAVIK_ADDRESS_FORMS(MovRm, 0)
@@ -182,8 +181,7 @@ uint32_t MovRmImmediate(Player& p) {
     m.EIP += op.Length + W;
     return true;
   });
-  if (!done) MovRmImmediateGeneral(p);
-  return p.m.EIP;
+  return done ? p.m.EIP : MovRmImmediateGeneral(p);
 }
 
 ZAVIK_ADDRESS_FORMS(MovRmImmediate, 0)

@@ -131,8 +131,7 @@ uint32_t ShiftGroup(Player& p) {
     Store<W>(at, Shift(m, op.Reg, Load<W>(at), count, TopBit(W)));
     return true;
   });
-  if (!done) ShiftGroupGeneral(p);
-  return p.m.EIP;
+  return done ? p.m.EIP : ShiftGroupGeneral(p);
 }
 
 ZAVIK_ADDRESS_FORMS(ShiftGroup, 0)
