@@ -40,8 +40,9 @@ constexpr std::array<InstructionHandler, sizeof...(C)> JccNearForms(std::index_s
 }
 template <int A>
 constexpr auto ArithmeticRmTable = ArithmeticRmForms<A>(std::make_index_sequence<32>{});  // by K * 4 + Form
+// By K * 2 + Wide.
 template <bool Plain>
-constexpr auto ArithmeticAccumulatorTable = ArithmeticAccumulatorForms<Plain>(std::make_index_sequence<16>{});  // by K * 2 + Wide
+constexpr auto ArithmeticAccumulatorTable = ArithmeticAccumulatorForms<Plain>(std::make_index_sequence<16>{});
 constexpr auto IncRegisterTable = IncRegisterForms(std::make_index_sequence<8>{});
 constexpr auto DecRegisterTable = DecRegisterForms(std::make_index_sequence<8>{});
 constexpr auto JccShortTable = JccShortForms(std::make_index_sequence<16>{});

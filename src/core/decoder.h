@@ -22,7 +22,8 @@ ZAVIK_INTERNAL extern const std::array<InstructionHandler, AddressFormCount * 25
 // The start of the row of PlainHandlerTable for every ModR/M byte.
 inline constexpr std::array<uint16_t, 256> PlainRowTable = [] {
   std::array<uint16_t, 256> rows{};
-  for (int modrm = 0; modrm < 256; ++modrm) rows[modrm] = static_cast<uint16_t>(AddressFormOf(static_cast<uint8_t>(modrm)) * 256);
+  for (int modrm = 0; modrm < 256; ++modrm)
+    rows[modrm] = static_cast<uint16_t>(AddressFormOf(static_cast<uint8_t>(modrm)) * 256);
   return rows;
 }();
 

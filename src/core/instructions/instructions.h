@@ -14,7 +14,7 @@ struct Player;
 // compiled for AnyForm, which the prefixed instructions and the general paths use, and
 // for each form, which the decoder's table of plain instructions picks by the ModR/M
 // byte. This instantiates H<args..., form> for all of them.
-#define ZAVIK_ADDRESS_FORMS(H, ...)                                  \
+#define ZAVIK_ADDRESS_FORMS(H, ...)                                      \
   template uint32_t H<__VA_ARGS__ __VA_OPT__(, ) AnyForm>(Player&);      \
   template uint32_t H<__VA_ARGS__ __VA_OPT__(, ) RegisterForm>(Player&); \
   template uint32_t H<__VA_ARGS__ __VA_OPT__(, ) BaseForm>(Player&);     \
