@@ -9,8 +9,9 @@
 
 namespace zavik {
 
-// Runs one instruction and returns EIP as the instruction leaves it.
-using InstructionHandler = uint32_t (*)(Player&);
+// Runs one instruction, given EIP on entry (one past the first opcode byte), and returns
+// EIP as the instruction leaves it.
+using InstructionHandler = uint32_t (*)(Player&, uint32_t eip);
 
 // The handler of every first byte (see HandlerFor in decoder.cpp).
 ZAVIK_INTERNAL extern const std::array<InstructionHandler, 256> HandlerTable;
@@ -42,11 +43,11 @@ inline Dispatch DispatchFor(bool prefixed) {
   return {PlainRowTable.data(), PlainHandlerTable.data()};
 }
 
-// Runs the instruction whose bytes are in InstrBytes; EIP is one past the first byte.
-// Returns EIP after the instruction.
-inline uint32_t Execute(Player& p, Dispatch d) {
+// Runs the instruction whose bytes are in InstrBytes; EIP is `eip`, one past the first
+// byte. Returns EIP after the instruction.
+inline uint32_t Execute(Player& p, Dispatch d, uint32_t eip) {
   const auto& bytes = p.m.InstrBytes;
-  return d.handlers[size_t{d.rows[bytes[1]]} + bytes[0]](p);
+  return d.handlers[size_t{d.rows[bytes[1]]} + bytes[0]](p, eip);
 }
 
 }  // namespace zavik

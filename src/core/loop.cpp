@@ -140,11 +140,12 @@ LoopExit RunInstructions(Player& p, int64_t budget) {
   for (int64_t left = budget; left > 0; --left) {
     Fetch(m, eip);
     m.InstrStart = eip;
-    m.EIP = eip + 1;
+    const uint32_t entry = eip + 1;
+    m.EIP = entry;
     m.EipTrace[traceNext] = eip;
     traceNext = (traceNext + 1) & 127;
     m.EipTraceNext = static_cast<int>(traceNext);
-    eip = Execute(p, dispatch);
+    eip = Execute(p, dispatch, entry);
     ++count;
     m.InstrCount = static_cast<int32_t>(count);
     if (m.LoopAttention) [[unlikely]] {

@@ -132,26 +132,27 @@ template <int K>
 // Form is the opcode's low two bits: bit 0 wide (a doubleword; a word under 0x66, which
 // takes the general path), bit 1 the register is the destination.
 template <int K, int Form, int A>
-uint32_t ArithmeticRm(Player& p) {
+uint32_t ArithmeticRm(Player& p, uint32_t eip) {
   constexpr int W = (Form & WideFlag) ? DwordWidth : ByteWidth;
   if (A == AnyForm && (Form & WideFlag) && p.m.OpSizePrefix) return ArithmeticRmGeneral<K>(p);
-  const bool done = WithModRM<A>(p, 1, Form, [&p](const OperandRef op) ZAVIK_HOT_LAMBDA {
+  uint32_t next = 0;
+  const bool done = WithModRM<A>(p, 1, Form, [&p, &next, eip](const OperandRef op) ZAVIK_HOT_LAMBDA {
     if (!ArithmeticRmFast<K, W>(p, op, Form & 1)) return false;
-    p.m.EIP += op.Length;
+    next = eip + op.Length;
     return true;
   });
-  return done ? p.m.EIP : ArithmeticRmGeneral<K>(p);
+  return done ? LeaveAt(p.m, next) : ArithmeticRmGeneral<K>(p);
 }
 
 template <int K, int Wide, bool Plain>
-uint32_t ArithmeticAccumulator(Player& p) {
+uint32_t ArithmeticAccumulator(Player& p, uint32_t eip) {
   Machine& m = p.m;
   const AccumulatorForm form = ReadAccumulatorForm<Wide, Plain>(m);
-  m.EIP += form.size;
+  const uint32_t next = LeaveAt(m, eip + form.size);
   const uint32_t d = ReadRegister(m, EAX, form.width);
   const uint32_t r = Apply<K>(p, d, form.imm, Wide);
   if (r != d) WriteRegister(m, EAX, form.width, r);
-  return p.m.EIP;
+  return next;
 }
 
 // The forms the decoder names.
@@ -170,10 +171,10 @@ ZAVIK_ARITHMETIC_RM_FORMS(6)
 ZAVIK_ARITHMETIC_RM_FORMS(7)
 #undef ZAVIK_ARITHMETIC_RM_FORMS
 #define ZAVIK_ARITHMETIC_ACCUMULATOR_FORMS(K)                \
-  template uint32_t ArithmeticAccumulator<K, 0, false>(Player&); \
-  template uint32_t ArithmeticAccumulator<K, 1, false>(Player&); \
-  template uint32_t ArithmeticAccumulator<K, 0, true>(Player&);  \
-  template uint32_t ArithmeticAccumulator<K, 1, true>(Player&);
+  template uint32_t ArithmeticAccumulator<K, 0, false>(Player&, uint32_t); \
+  template uint32_t ArithmeticAccumulator<K, 1, false>(Player&, uint32_t); \
+  template uint32_t ArithmeticAccumulator<K, 0, true>(Player&, uint32_t); \
+  template uint32_t ArithmeticAccumulator<K, 1, true>(Player&, uint32_t);
 ZAVIK_ARITHMETIC_ACCUMULATOR_FORMS(0)
 ZAVIK_ARITHMETIC_ACCUMULATOR_FORMS(1)
 ZAVIK_ARITHMETIC_ACCUMULATOR_FORMS(2)
@@ -219,12 +220,13 @@ namespace {
 // doubleword (a word under 0x66, which takes the general path, as does 0x82). The
 // operation is the reg field. CMP only reads its destination.
 template <int Opcode, int A>
-uint32_t ArithmeticImmediate(Player& p) {
+uint32_t ArithmeticImmediate(Player& p, uint32_t eip) {
   constexpr int Wide = Opcode & 1;
   constexpr int W = Wide ? DwordWidth : ByteWidth;
   Machine& m = p.m;
   if (Opcode == 0x82 || (A == AnyForm && Wide && m.OpSizePrefix)) return ArithmeticImmediateGeneral(p);
-  const bool done = WithModRM<A>(p, 1, Wide, [&p, &m](const OperandRef op) ZAVIK_HOT_LAMBDA {
+  uint32_t next = 0;
+  const bool done = WithModRM<A>(p, 1, Wide, [&p, &m, &next, eip](const OperandRef op) ZAVIK_HOT_LAMBDA {
     const int k = op.Reg;
     if (Subtracts(k) && p.con.Check1[TCmp]) return false;
     const int at = 1 + op.Length;
@@ -240,19 +242,19 @@ uint32_t ArithmeticImmediate(Player& p) {
       const uint32_t r = ApplyOperation<false>(p, k, d, s, Wide);
       Store<W>(dest, r);
     }
-    m.EIP += op.Length + (Opcode == 0x81 ? 4 : 1);
+    next = eip + op.Length + (Opcode == 0x81 ? 4 : 1);
     return true;
   });
-  return done ? p.m.EIP : ArithmeticImmediateGeneral(p);
+  return done ? LeaveAt(m, next) : ArithmeticImmediateGeneral(p);
 }
 
 ZAVIK_ADDRESS_FORMS(ArithmeticImmediate, 0x80)
 ZAVIK_ADDRESS_FORMS(ArithmeticImmediate, 0x81)
-template uint32_t ArithmeticImmediate<0x82>(Player&);
+template uint32_t ArithmeticImmediate<0x82>(Player&, uint32_t);
 ZAVIK_ADDRESS_FORMS(ArithmeticImmediate, 0x83)
 
 template <int A>
-uint32_t TestRm(Player& p) {
+uint32_t TestRm(Player& p, uint32_t /*eip*/) {
   const uint8_t opcode = p.m.InstrBytes[0];
   if (A == AnyForm && p.m.OpSizePrefix) UnsupportedWithBox(p, "TEST REG16, REG/MEM", "TEST with a 16-bit operand");
   const OperandRef op = DecodeOperand<A>(p, 1, static_cast<uint8_t>((opcode & 1) | RegIsDest));
@@ -270,7 +272,7 @@ uint32_t TestRm(Player& p) {
 
 ZAVIK_ADDRESS_FORMS(TestRm)
 
-uint32_t TestAccumulator(Player& p) {
+uint32_t TestAccumulator(Player& p, uint32_t /*eip*/) {
   Machine& m = p.m;
   const AccumulatorForm form =
       (m.InstrBytes[0] & 1) ? ReadAccumulatorForm<1, false>(m) : ReadAccumulatorForm<0, false>(m);
@@ -281,32 +283,32 @@ uint32_t TestAccumulator(Player& p) {
 
 // Always the whole doubleword register; the flags of AluAdd (v, 1), with CF kept.
 template <int R>
-uint32_t IncRegister(Player& p) {
+uint32_t IncRegister(Player& p, uint32_t eip) {
   Machine& m = p.m;
   const FlagResult sum = AddFlags(Reg32(m, R), 1);
   m.EFLAGS = (m.EFLAGS & ~(SixFlags & ~CF)) | (sum.flags & ~CF);
   SetReg32(m, R, sum.value);
-  return p.m.EIP;
+  return eip;
 }
 
 // Under 0x66 only bits 0-15 of the register receive the word result.
 template <int R>
-uint32_t DecRegister(Player& p) {
+uint32_t DecRegister(Player& p, uint32_t eip) {
   Machine& m = p.m;
   const uint32_t v = AluDec(m, Reg32(m, R), 1);
   WriteRegister(m, R, m.OpSizePrefix ? WordWidth : DwordWidth, v);
-  return p.m.EIP;
+  return eip;
 }
 
 #define ZAVIK_REGISTER_FORMS(H) \
-  template uint32_t H<EAX>(Player&); \
-  template uint32_t H<ECX>(Player&); \
-  template uint32_t H<EDX>(Player&); \
-  template uint32_t H<EBX>(Player&); \
-  template uint32_t H<ESP>(Player&); \
-  template uint32_t H<EBP>(Player&); \
-  template uint32_t H<ESI>(Player&); \
-  template uint32_t H<EDI>(Player&);
+  template uint32_t H<EAX>(Player&, uint32_t); \
+  template uint32_t H<ECX>(Player&, uint32_t); \
+  template uint32_t H<EDX>(Player&, uint32_t); \
+  template uint32_t H<EBX>(Player&, uint32_t); \
+  template uint32_t H<ESP>(Player&, uint32_t); \
+  template uint32_t H<EBP>(Player&, uint32_t); \
+  template uint32_t H<ESI>(Player&, uint32_t); \
+  template uint32_t H<EDI>(Player&, uint32_t);
 ZAVIK_REGISTER_FORMS(IncRegister)
 ZAVIK_REGISTER_FORMS(DecRegister)
 #undef ZAVIK_REGISTER_FORMS

@@ -68,58 +68,58 @@ bool IsGateSelector(uint32_t selector) { return selector >= 0xC4 && selector <= 
 
 }  // namespace
 
+// A branch, not a selection: the host predicts it and fetches on, where a computed
+// target would make the next fetch wait for the flags.
 template <int C>
-uint32_t JccShort(Player& p) {
+uint32_t JccShort(Player& p, uint32_t eip) {
   Machine& m = p.m;
-  m.EIP += 1;
-  if (ConditionHolds<C>(p)) JumpRelative(m, InstrSignedByte(m, 1));
-  return p.m.EIP;
+  if (ConditionHolds<C>(p)) return LeaveAt(m, eip + 1 + InstrSignedByte(m, 1));
+  return LeaveAt(m, eip + 1);
 }
 
 template <int C>
-uint32_t JccNear(Player& p) {
+uint32_t JccNear(Player& p, uint32_t eip) {
   Machine& m = p.m;
-  m.EIP += 4;
-  if (ConditionHolds<C>(p)) JumpRelative(m, InstrDword(m, 2));
-  return p.m.EIP;
+  if (ConditionHolds<C>(p)) return LeaveAt(m, eip + 4 + InstrDword(m, 2));
+  return LeaveAt(m, eip + 4);
 }
 
-template uint32_t JccShort<0x0>(Player&);
-template uint32_t JccShort<0x1>(Player&);
-template uint32_t JccShort<0x2>(Player&);
-template uint32_t JccShort<0x3>(Player&);
-template uint32_t JccShort<0x4>(Player&);
-template uint32_t JccShort<0x5>(Player&);
-template uint32_t JccShort<0x6>(Player&);
-template uint32_t JccShort<0x7>(Player&);
-template uint32_t JccShort<0x8>(Player&);
-template uint32_t JccShort<0x9>(Player&);
-template uint32_t JccShort<0xA>(Player&);
-template uint32_t JccShort<0xB>(Player&);
-template uint32_t JccShort<0xC>(Player&);
-template uint32_t JccShort<0xD>(Player&);
-template uint32_t JccShort<0xE>(Player&);
-template uint32_t JccShort<0xF>(Player&);
-template uint32_t JccNear<0x0>(Player&);
-template uint32_t JccNear<0x1>(Player&);
-template uint32_t JccNear<0x2>(Player&);
-template uint32_t JccNear<0x3>(Player&);
-template uint32_t JccNear<0x4>(Player&);
-template uint32_t JccNear<0x5>(Player&);
-template uint32_t JccNear<0x6>(Player&);
-template uint32_t JccNear<0x7>(Player&);
-template uint32_t JccNear<0x8>(Player&);
-template uint32_t JccNear<0x9>(Player&);
-template uint32_t JccNear<0xA>(Player&);
-template uint32_t JccNear<0xB>(Player&);
-template uint32_t JccNear<0xC>(Player&);
-template uint32_t JccNear<0xD>(Player&);
-template uint32_t JccNear<0xE>(Player&);
-template uint32_t JccNear<0xF>(Player&);
+template uint32_t JccShort<0x0>(Player&, uint32_t);
+template uint32_t JccShort<0x1>(Player&, uint32_t);
+template uint32_t JccShort<0x2>(Player&, uint32_t);
+template uint32_t JccShort<0x3>(Player&, uint32_t);
+template uint32_t JccShort<0x4>(Player&, uint32_t);
+template uint32_t JccShort<0x5>(Player&, uint32_t);
+template uint32_t JccShort<0x6>(Player&, uint32_t);
+template uint32_t JccShort<0x7>(Player&, uint32_t);
+template uint32_t JccShort<0x8>(Player&, uint32_t);
+template uint32_t JccShort<0x9>(Player&, uint32_t);
+template uint32_t JccShort<0xA>(Player&, uint32_t);
+template uint32_t JccShort<0xB>(Player&, uint32_t);
+template uint32_t JccShort<0xC>(Player&, uint32_t);
+template uint32_t JccShort<0xD>(Player&, uint32_t);
+template uint32_t JccShort<0xE>(Player&, uint32_t);
+template uint32_t JccShort<0xF>(Player&, uint32_t);
+template uint32_t JccNear<0x0>(Player&, uint32_t);
+template uint32_t JccNear<0x1>(Player&, uint32_t);
+template uint32_t JccNear<0x2>(Player&, uint32_t);
+template uint32_t JccNear<0x3>(Player&, uint32_t);
+template uint32_t JccNear<0x4>(Player&, uint32_t);
+template uint32_t JccNear<0x5>(Player&, uint32_t);
+template uint32_t JccNear<0x6>(Player&, uint32_t);
+template uint32_t JccNear<0x7>(Player&, uint32_t);
+template uint32_t JccNear<0x8>(Player&, uint32_t);
+template uint32_t JccNear<0x9>(Player&, uint32_t);
+template uint32_t JccNear<0xA>(Player&, uint32_t);
+template uint32_t JccNear<0xB>(Player&, uint32_t);
+template uint32_t JccNear<0xC>(Player&, uint32_t);
+template uint32_t JccNear<0xD>(Player&, uint32_t);
+template uint32_t JccNear<0xE>(Player&, uint32_t);
+template uint32_t JccNear<0xF>(Player&, uint32_t);
 
 // The byte is always written: 1 when the condition holds, else 0. The reg field is not
 // examined.
-uint32_t Setcc(Player& p) {
+uint32_t Setcc(Player& p, uint32_t /*eip*/) {
   const OperandRef op = DecodeModRM(p, 2, 0);
   WriteOperand(p, op, Condition(p, p.m.InstrBytes[1]) ? 1 : 0);
   p.m.EIP += op.Length;
@@ -128,45 +128,39 @@ uint32_t Setcc(Player& p) {
 
 // EB FE jumps to its own first byte: the tick ends after it, and the loop does not count
 // it, so a guest idling in such a loop costs one instruction per tick.
-uint32_t JmpShort(Player& p) {
+uint32_t JmpShort(Player& p, uint32_t eip) {
   Machine& m = p.m;
-  m.EIP += 1;
-  JumpRelative(m, InstrSignedByte(m, 1));
   if (m.InstrBytes[1] == 0xFE) m.EndTickAfterInstruction = m.LoopAttention = true;
-  return p.m.EIP;
+  return LeaveAt(m, eip + 1 + InstrSignedByte(m, 1));
 }
 
-uint32_t JmpNear(Player& p) {
+uint32_t JmpNear(Player& p, uint32_t eip) {
   Machine& m = p.m;
-  m.EIP += 4;
-  JumpRelative(m, InstrDword(m, 1));
-  return p.m.EIP;
+  return LeaveAt(m, eip + 4 + InstrDword(m, 1));
 }
 
 // CS only takes the selector value: fetching ignores CS.
-uint32_t JmpFar(Player& p) {
+uint32_t JmpFar(Player& p, uint32_t /*eip*/) {
   Machine& m = p.m;
   m.EIP = InstrDword(m, 1);
   m.SegRegs[CS] = static_cast<int32_t>(InstrWord(m, 5));
   return p.m.EIP;
 }
 
-uint32_t CallNear(Player& p) {
+// The return address is pushed with EIP already past the call, as a fault entry of the
+// push shows it.
+uint32_t CallNear(Player& p, uint32_t eip) {
   Machine& m = p.m;
-  m.EIP += 4;
-  GuestPush32(p, m.EIP);
-  JumpRelative(m, InstrDword(m, 1));
-  return p.m.EIP;
+  const uint32_t after = LeaveAt(m, eip + 4);
+  GuestPush32(p, after);
+  return LeaveAt(m, after + InstrDword(m, 1));
 }
 
-uint32_t Ret(Player& p) {
-  p.m.EIP = GuestPop32(p);
-  return p.m.EIP;
-}
+uint32_t Ret(Player& p, uint32_t /*eip*/) { return LeaveAt(p.m, GuestPop32(p)); }
 
 // ECX counts down as a 32-bit counter; the jump needs ECX != 0 and, for LOOPE and
 // LOOPNE, ZF set or clear.
-uint32_t LoopCounted(Player& p) {
+uint32_t LoopCounted(Player& p, uint32_t /*eip*/) {
   Machine& m = p.m;
   const uint8_t opcode = m.InstrBytes[0];
   const uint32_t ecx = Reg32(m, ECX) - 1;
@@ -178,7 +172,7 @@ uint32_t LoopCounted(Player& p) {
   return p.m.EIP;
 }
 
-uint32_t Jecxz(Player& p) {
+uint32_t Jecxz(Player& p, uint32_t /*eip*/) {
   Machine& m = p.m;
   m.EIP += 1;
   if (m.Regs[ECX] == 0) JumpRelative(m, InstrSignedByte(m, 1));
@@ -188,7 +182,7 @@ uint32_t Jecxz(Player& p) {
 // CALL ptr16:32 transfers nothing and pushes nothing: the dispatcher gets the selector,
 // whatever its value, and execution goes on after the call. With the "API" toggle on,
 // every such call is logged and pauses the machine after it.
-uint32_t CallFarGate(Player& p) {
+uint32_t CallFarGate(Player& p, uint32_t /*eip*/) {
   Machine& m = p.m;
   m.EIP += 6;
   if (p.con.Check1[TApi]) {
@@ -228,7 +222,7 @@ void CallFarRm(Player& p, const OperandRef& op) {
 
 void JmpRm(Player& p, uint32_t target) { p.m.EIP = target; }
 
-uint32_t JmpFarRm(Player& p) {
+uint32_t JmpFarRm(Player& p, uint32_t /*eip*/) {
   UnsupportedWithBox(p, "5", "JMP FAR through memory");
   return p.m.EIP;
 }

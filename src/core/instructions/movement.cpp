@@ -51,15 +51,16 @@ ZAVIK_HOT uint32_t ImmediateAt(const Machine& m, int at) {
 // Form is the opcode's low two bits: bit 0 wide (a doubleword; a word under 0x66, which
 // takes the general path), bit 1 the register is the destination.
 template <int Form, int A>
-uint32_t MovRm(Player& p) {
+uint32_t MovRm(Player& p, uint32_t eip) {
   constexpr int W = (Form & WideFlag) ? DwordWidth : ByteWidth;
   if (A == AnyForm && (Form & WideFlag) && p.m.OpSizePrefix) return MovRmGeneral(p);
-  const bool done = WithModRM<A>(p, 1, Form, [&p](const OperandRef op) ZAVIK_HOT_LAMBDA {
+  uint32_t next = 0;
+  const bool done = WithModRM<A>(p, 1, Form, [&p, &next, eip](const OperandRef op) ZAVIK_HOT_LAMBDA {
     if (!MovRmFast<W>(p, op)) return false;
-    p.m.EIP += op.Length;
+    next = eip + op.Length;
     return true;
   });
-  return done ? p.m.EIP : MovRmGeneral(p);
+  return done ? LeaveAt(p.m, next) : MovRmGeneral(p);
 }
 
 ZAVIK_ADDRESS_FORMS(MovRm, 0)
@@ -67,7 +68,7 @@ ZAVIK_ADDRESS_FORMS(MovRm, 1)
 ZAVIK_ADDRESS_FORMS(MovRm, 2)
 ZAVIK_ADDRESS_FORMS(MovRm, 3)
 
-uint32_t MovFromSegment(Player& p) {
+uint32_t MovFromSegment(Player& p, uint32_t /*eip*/) {
   const OperandRef op = DecodeModRM(p, 1, WideFlag);
   p.m.EIP += op.Length;
   CheckSegmentRegister(p, op);
@@ -76,18 +77,17 @@ uint32_t MovFromSegment(Player& p) {
 }
 
 template <int A>
-uint32_t Lea(Player& p) {
-  WithModRM<A>(p, 1, WideFlag | RegIsDest, [&p](const OperandRef op) ZAVIK_HOT_LAMBDA {
-    p.m.EIP += op.Length;
+uint32_t Lea(Player& p, uint32_t eip) {
+  return WithModRM<A>(p, 1, WideFlag | RegIsDest, [&p, eip](const OperandRef op) ZAVIK_HOT_LAMBDA {
     WriteRegister(p.m, op.Reg, op.Width, op.Ea);
+    return LeaveAt(p.m, eip + op.Length);
   });
-  return p.m.EIP;
 }
 
 ZAVIK_ADDRESS_FORMS(Lea)
 
 // The selector is stored whole, all 32 bits of the value read.
-uint32_t MovToSegment(Player& p) {
+uint32_t MovToSegment(Player& p, uint32_t /*eip*/) {
   const OperandRef op = DecodeModRM(p, 1, WideFlag | RegIsDest);
   p.m.EIP += op.Length;
   CheckSegmentRegister(p, op);
@@ -95,7 +95,7 @@ uint32_t MovToSegment(Player& p) {
   return p.m.EIP;
 }
 
-uint32_t XchgRm(Player& p) {
+uint32_t XchgRm(Player& p, uint32_t /*eip*/) {
   const OperandRef op = DecodeModRM(p, 1, p.m.InstrBytes[0] & 1);
   p.m.EIP += op.Length;
   const OperandValues v = ReadOperands(p, op);
@@ -104,7 +104,7 @@ uint32_t XchgRm(Player& p) {
   return p.m.EIP;
 }
 
-uint32_t XchgAccumulator(Player& p) {
+uint32_t XchgAccumulator(Player& p, uint32_t /*eip*/) {
   Machine& m = p.m;
   const int r = m.InstrBytes[0] & 7;
   const int width = m.OpSizePrefix ? WordWidth : DwordWidth;
@@ -116,7 +116,7 @@ uint32_t XchgAccumulator(Player& p) {
 
 // 0xA0-0xA3: the offset is the doubleword after the opcode, the segment DS unless
 // overridden.
-uint32_t MovDirectOffset(Player& p) {
+uint32_t MovDirectOffset(Player& p, uint32_t /*eip*/) {
   Machine& m = p.m;
   const uint8_t opcode = m.InstrBytes[0];
   const uint32_t offset = InstrDword(m, 1);
@@ -131,24 +131,21 @@ uint32_t MovDirectOffset(Player& p) {
   return p.m.EIP;
 }
 
-uint32_t MovByteImmediate(Player& p) {
+uint32_t MovByteImmediate(Player& p, uint32_t eip) {
   Machine& m = p.m;
   WriteRegister(m, m.InstrBytes[0] & 7, ByteWidth, InstrByte(m, 1));
-  m.EIP += 1;
-  return p.m.EIP;
+  return LeaveAt(m, eip + 1);
 }
 
-uint32_t MovDwordImmediate(Player& p) {
+uint32_t MovDwordImmediate(Player& p, uint32_t eip) {
   Machine& m = p.m;
   const int r = m.InstrBytes[0] & 7;
   if (m.OpSizePrefix) {
     WriteRegister(m, r, WordWidth, InstrWord(m, 1));
-    m.EIP += 2;
-  } else {
-    SetReg32(m, r, InstrDword(m, 1));
-    m.EIP += 4;
+    return LeaveAt(m, eip + 2);
   }
-  return p.m.EIP;
+  SetReg32(m, r, InstrDword(m, 1));
+  return LeaveAt(m, eip + 4);
 }
 
 namespace {
@@ -170,30 +167,31 @@ namespace {
 // Wide is the opcode's bit 0: 0xC6 stores a byte, 0xC7 a doubleword (a word under 0x66,
 // which takes the general path).
 template <int Wide, int A>
-uint32_t MovRmImmediate(Player& p) {
+uint32_t MovRmImmediate(Player& p, uint32_t eip) {
   constexpr int W = Wide ? DwordWidth : ByteWidth;
   Machine& m = p.m;
   if (A == AnyForm && Wide && m.OpSizePrefix) return MovRmImmediateGeneral(p);
-  const bool done = WithModRM<A>(p, 1, Wide, [&p, &m](const OperandRef op) ZAVIK_HOT_LAMBDA {
+  uint32_t next = 0;
+  const bool done = WithModRM<A>(p, 1, Wide, [&p, &m, &next, eip](const OperandRef op) ZAVIK_HOT_LAMBDA {
     uint8_t* dest = WritableRm<W>(p, op);
     if (!dest) return false;
     Store<W>(dest, ImmediateAt<W>(m, 1 + op.Length));
-    m.EIP += op.Length + W;
+    next = eip + op.Length + W;
     return true;
   });
-  return done ? p.m.EIP : MovRmImmediateGeneral(p);
+  return done ? LeaveAt(m, next) : MovRmImmediateGeneral(p);
 }
 
 ZAVIK_ADDRESS_FORMS(MovRmImmediate, 0)
 ZAVIK_ADDRESS_FORMS(MovRmImmediate, 1)
 
-uint32_t Cwde(Player& p) {
+uint32_t Cwde(Player& p, uint32_t /*eip*/) {
   Machine& m = p.m;
   SetReg32(m, EAX, static_cast<uint32_t>(static_cast<int32_t>(static_cast<int16_t>(Reg32(m, EAX) & 0xFFFF))));
   return p.m.EIP;
 }
 
-uint32_t Cdq(Player& p) {
+uint32_t Cdq(Player& p, uint32_t /*eip*/) {
   Machine& m = p.m;
   SetReg32(m, EDX, m.Regs[EAX] < 0 ? 0xFFFFFFFFu : 0);
   return p.m.EIP;
@@ -203,11 +201,11 @@ uint32_t Cdq(Player& p) {
 // r/m operand read at doubleword width (a word under 0x66). The whole register is loaded.
 // Second is the second opcode byte.
 template <int Second>
-uint32_t MovExtend(Player& p) {
+uint32_t MovExtend(Player& p, uint32_t eip) {
   Machine& m = p.m;
   constexpr uint8_t second = Second;
-  const auto extend = [&p, &m](const OperandRef op) ZAVIK_HOT_LAMBDA {
-    m.EIP += op.Length;
+  const auto extend = [&p, &m, eip](const OperandRef op) ZAVIK_HOT_LAMBDA {
+    const uint32_t next = LeaveAt(m, eip + op.Length);
     uint32_t v = WithWidth(op.Width, [&p, op]<int W>() ZAVIK_HOT_LAMBDA {
       if (W != WordWidth || !op.IsRegister) {
         if (const uint8_t* source = ReadableRm<W>(p, op)) return Load<W>(source);
@@ -222,14 +220,14 @@ uint32_t MovExtend(Player& p) {
                    : static_cast<uint32_t>(static_cast<int32_t>(static_cast<int8_t>(v)));
     }
     SetReg32(m, op.Reg, v);
+    return next;
   };
-  WithModRM(p, 2, static_cast<uint8_t>((second & 1) | RegIsDest), extend);
-  return p.m.EIP;
+  return WithModRM(p, 2, static_cast<uint8_t>((second & 1) | RegIsDest), extend);
 }
 
-template uint32_t MovExtend<0xB6>(Player&);
-template uint32_t MovExtend<0xB7>(Player&);
-template uint32_t MovExtend<0xBE>(Player&);
-template uint32_t MovExtend<0xBF>(Player&);
+template uint32_t MovExtend<0xB6>(Player&, uint32_t);
+template uint32_t MovExtend<0xB7>(Player&, uint32_t);
+template uint32_t MovExtend<0xBE>(Player&, uint32_t);
+template uint32_t MovExtend<0xBF>(Player&, uint32_t);
 
 }  // namespace zavik

@@ -7,21 +7,21 @@
 
 namespace zavik {
 
-uint32_t SegmentOverridePrefix(Player& p) {
+uint32_t SegmentOverridePrefix(Player& p, uint32_t /*eip*/) {
   p.m.SegOverride = p.m.InstrBytes[0];
   p.m.PrefixLife = 2;
   p.m.LoopAttention = true;
   return p.m.EIP;
 }
 
-uint32_t OperandSizePrefix(Player& p) {
+uint32_t OperandSizePrefix(Player& p, uint32_t /*eip*/) {
   p.m.OpSizePrefix = 0x66;
   p.m.PrefixLife = 2;
   p.m.LoopAttention = true;
   return p.m.EIP;
 }
 
-uint32_t AddressSizePrefix(Player& p) {
+uint32_t AddressSizePrefix(Player& p, uint32_t /*eip*/) {
   p.m.AddrSizePrefix = 0x67;
   p.m.PrefixLife = 2;
   p.m.LoopAttention = true;
@@ -31,7 +31,7 @@ uint32_t AddressSizePrefix(Player& p) {
 
 // A repeat prefix takes effect only before a string opcode; it sets ZF for 0xF3 and
 // clears it for 0xF2. Before any other byte it is ignored.
-uint32_t RepeatPrefix(Player& p) {
+uint32_t RepeatPrefix(Player& p, uint32_t /*eip*/) {
   Machine& m = p.m;
   if (!IsStringOpcode(m.InstrBytes[1])) return m.EIP;
   m.RepPrefix = m.InstrBytes[0];

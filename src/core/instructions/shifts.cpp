@@ -117,21 +117,22 @@ ZAVIK_HOT uint32_t Shift(Machine& m, int reg, uint32_t d, uint32_t count, uint32
 // Wide is the opcode's bit 0: a byte for 0xC0, 0xD0, 0xD2; a doubleword for 0xC1, 0xD1,
 // 0xD3 (a word under 0x66, which takes the general path).
 template <int Wide, int A>
-uint32_t ShiftGroup(Player& p) {
+uint32_t ShiftGroup(Player& p, uint32_t eip) {
   constexpr int W = Wide ? DwordWidth : ByteWidth;
   Machine& m = p.m;
   if (A == AnyForm && Wide && m.OpSizePrefix) return ShiftGroupGeneral(p);
-  const bool done = WithModRM<A>(p, 1, Wide, [&p, &m](OperandRef op) ZAVIK_HOT_LAMBDA {
+  uint32_t next = 0;
+  const bool done = WithModRM<A>(p, 1, Wide, [&p, &m, &next, eip](OperandRef op) ZAVIK_HOT_LAMBDA {
     uint8_t* at = WritableRm<W>(p, op);
     if (!at) return false;
     const uint32_t count = ShiftCount(m, op) & 0x1F;
-    m.EIP += op.Length;
+    next = LeaveAt(m, eip + op.Length);
     if (count == 0 || op.Reg == 6) return true;
     // The operand is known to be writable, so an unchanged value may be stored.
     Store<W>(at, Shift(m, op.Reg, Load<W>(at), count, TopBit(W)));
     return true;
   });
-  return done ? p.m.EIP : ShiftGroupGeneral(p);
+  return done ? next : ShiftGroupGeneral(p);
 }
 
 ZAVIK_ADDRESS_FORMS(ShiftGroup, 0)

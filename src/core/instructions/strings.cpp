@@ -33,7 +33,7 @@ int32_t At(const Machine& m, int r) { return m.Regs[r]; }
 
 }  // namespace
 
-uint32_t Movs(Player& p) {
+uint32_t Movs(Player& p, uint32_t /*eip*/) {
   Machine& m = p.m;
   const int size = ElementSize(m);
   if (size == WordWidth) Unsupported(p, "MOVSW");
@@ -51,7 +51,7 @@ uint32_t Movs(Player& p) {
 
 // Both elements are read before either index register moves. The word form compares the
 // low 16 bits of the two doublewords, with size code 2.
-uint32_t Cmps(Player& p) {
+uint32_t Cmps(Player& p, uint32_t /*eip*/) {
   Machine& m = p.m;
   const int size = ElementSize(m);
   if (SkippedByRepeat(m)) return m.EIP;
@@ -70,7 +70,7 @@ uint32_t Cmps(Player& p) {
   return p.m.EIP;
 }
 
-uint32_t Stos(Player& p) {
+uint32_t Stos(Player& p, uint32_t /*eip*/) {
   Machine& m = p.m;
   const int size = ElementSize(m);
   if (SkippedByRepeat(m)) return m.EIP;
@@ -80,7 +80,7 @@ uint32_t Stos(Player& p) {
 }
 
 // LODS reads through DS; a segment override is not supported.
-uint32_t Lods(Player& p) {
+uint32_t Lods(Player& p, uint32_t /*eip*/) {
   Machine& m = p.m;
   const int size = ElementSize(m);
   if (m.SegOverride) Unsupported(p, "LODS with a segment override");
@@ -90,7 +90,7 @@ uint32_t Lods(Player& p) {
   return p.m.EIP;
 }
 
-uint32_t Scas(Player& p) {
+uint32_t Scas(Player& p, uint32_t /*eip*/) {
   Machine& m = p.m;
   const int size = ElementSize(m);
   if (size == WordWidth) Unsupported(p, "SCASW");

@@ -41,7 +41,7 @@ uint32_t TestImmediate(Machine& m, const OperandRef& op) {
 }  // namespace
 
 template <int A>
-uint32_t UnaryGroup(Player& p) {
+uint32_t UnaryGroup(Player& p, uint32_t /*eip*/) {
   Machine& m = p.m;
   const uint8_t opcode = m.InstrBytes[0];
   if (A == AnyForm && m.OpSizePrefix)
@@ -68,7 +68,7 @@ uint32_t UnaryGroup(Player& p) {
 ZAVIK_ADDRESS_FORMS(UnaryGroup)
 
 template <int A>
-uint32_t IncDecGroup(Player& p) {
+uint32_t IncDecGroup(Player& p, uint32_t /*eip*/) {
   Machine& m = p.m;
   const uint8_t opcode = m.InstrBytes[0];
   const OperandRef op = DecodeOperand<A>(p, 1, opcode & 1);
@@ -91,9 +91,9 @@ uint32_t IncDecGroup(Player& p) {
     case 2: CallRm(p, d); break;
     case 3: CallFarRm(p, op); break;
     case 4: JmpRm(p, d); break;
-    case 5: JmpFarRm(p); break;
+    case 5: JmpFarRm(p, m.EIP); break;
     case 6: PushRm(p, d); break;
-    default: CompressedImageStop(p); break;
+    default: CompressedImageStop(p, m.EIP); break;
   }
   return p.m.EIP;
 }
@@ -101,7 +101,7 @@ uint32_t IncDecGroup(Player& p) {
 ZAVIK_ADDRESS_FORMS(IncDecGroup)
 
 // The product reduced to its low 32 bits; CF and OF cleared.
-uint32_t ImulImmediate(Player& p) {
+uint32_t ImulImmediate(Player& p, uint32_t /*eip*/) {
   Machine& m = p.m;
   const OperandRef op = DecodeModRM(p, 1, WideFlag | RegIsDest);
   const int at = 1 + op.Length;
@@ -124,7 +124,7 @@ uint32_t ImulImmediate(Player& p) {
 }
 
 // Flags unchanged.
-uint32_t ImulRm(Player& p) {
+uint32_t ImulRm(Player& p, uint32_t /*eip*/) {
   const OperandRef op = DecodeModRM(p, 2, WideFlag | RegIsDest);
   p.m.EIP += op.Length;
   const OperandValues v = ReadOperands(p, op);
