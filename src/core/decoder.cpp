@@ -154,8 +154,12 @@ constexpr InstructionHandler HandlerFor(uint8_t opcode) {
     case 0x69: case 0x6B: return ImulImmediate;
 
     // Shifts and rotates.
-    case 0xC0: case 0xD0: case 0xD2: return ShiftGroup<0, A>;
-    case 0xC1: case 0xD1: case 0xD3: return ShiftGroup<1, A>;
+    case 0xC0: return ShiftGroup<0xC0, A>;
+    case 0xC1: return ShiftGroup<0xC1, A>;
+    case 0xD0: return ShiftGroup<0xD0, A>;
+    case 0xD1: return ShiftGroup<0xD1, A>;
+    case 0xD2: return ShiftGroup<0xD2, A>;
+    case 0xD3: return ShiftGroup<0xD3, A>;
 
     // Control transfer.
     case 0x70: case 0x71: case 0x72: case 0x73: case 0x74: case 0x75: case 0x76: case 0x77:

@@ -91,8 +91,7 @@ uint32_t ImulImmediate(Player& p, uint32_t eip);         // 0x69, 0x6B
 uint32_t ImulRm(Player& p, uint32_t eip);                // 0x0F 0xAF
 
 // Shifts and rotates (shifts.cpp).
-// Wide is the opcode's bit 0.
-template <int Wide, int A = AnyForm> uint32_t ShiftGroup(Player& p, uint32_t eip);  // 0xC0, 0xC1, 0xD0-0xD3
+template <int Opcode, int A = AnyForm> uint32_t ShiftGroup(Player& p, uint32_t eip);  // 0xC0, 0xC1, 0xD0-0xD3
 
 // Control transfer (control.cpp).
 // C is the condition: the low four bits of the opcode.

@@ -114,28 +114,52 @@ ZAVIK_HOT uint32_t Shift(Machine& m, int reg, uint32_t d, uint32_t count, uint32
 
 }  // namespace
 
-// Wide is the opcode's bit 0: a byte for 0xC0, 0xD0, 0xD2; a doubleword for 0xC1, 0xD1,
-// 0xD3 (a word under 0x66, which takes the general path).
-template <int Wide, int A>
+// The opcode's bit 0 is the width: a byte for 0xC0, 0xD0, 0xD2; a doubleword for 0xC1,
+// 0xD1, 0xD3 (a word under 0x66, which takes the general path, as do the rotates).
+template <int Opcode, int A>
 uint32_t ShiftGroup(Player& p, uint32_t eip) {
+  constexpr int Wide = Opcode & 1;
   constexpr int W = Wide ? DwordWidth : ByteWidth;
   Machine& m = p.m;
   if (A == AnyForm && Wide && m.OpSizePrefix) return ShiftGroupGeneral(p);
   uint32_t next = 0;
-  const bool done = WithModRM<A>(p, 1, Wide, [&p, &m, &next, eip](OperandRef op) ZAVIK_HOT_LAMBDA {
+  const bool done = WithModRM<A>(p, 1, Wide, [&p, &m, &next, eip](const OperandRef op) ZAVIK_HOT_LAMBDA {
+    const int reg = op.Reg;
+    if (reg < 4) return false;
     uint8_t* at = WritableRm<W>(p, op);
     if (!at) return false;
-    const uint32_t count = ShiftCount(m, op) & 0x1F;
-    next = LeaveAt(m, eip + op.Length);
-    if (count == 0 || op.Reg == 6) return true;
+    uint32_t count;
+    uint32_t size = op.Length;
+    if constexpr (Opcode <= 0xC1) {
+      count = InstrByte(m, 1 + size);
+      size += 1;
+    } else if constexpr (Opcode <= 0xD1) {
+      count = 1;
+    } else {
+      count = Reg32(m, ECX);
+    }
+    count &= 0x1F;
+    next = LeaveAt(m, eip + size);
+    if (count == 0 || reg == 6) return true;
     // The operand is known to be writable, so an unchanged value may be stored.
-    Store<W>(at, Shift(m, op.Reg, Load<W>(at), count, TopBit(W)));
+    const uint32_t d = Load<W>(at);
+    if (reg == 4) {
+      Store<W>(at, ShiftLeftBy(m, d, count, TopBit(W)));
+    } else if (reg == 5) {
+      Store<W>(at, ShiftRightBy(m, d, count));
+    } else {
+      Store<W>(at, ShiftArithmeticBy(m, d, count, TopBit(W)));
+    }
     return true;
   });
   return done ? next : ShiftGroupGeneral(p);
 }
 
-ZAVIK_ADDRESS_FORMS(ShiftGroup, 0)
-ZAVIK_ADDRESS_FORMS(ShiftGroup, 1)
+ZAVIK_ADDRESS_FORMS(ShiftGroup, 0xC0)
+ZAVIK_ADDRESS_FORMS(ShiftGroup, 0xC1)
+ZAVIK_ADDRESS_FORMS(ShiftGroup, 0xD0)
+ZAVIK_ADDRESS_FORMS(ShiftGroup, 0xD1)
+ZAVIK_ADDRESS_FORMS(ShiftGroup, 0xD2)
+ZAVIK_ADDRESS_FORMS(ShiftGroup, 0xD3)
 
 }  // namespace zavik
