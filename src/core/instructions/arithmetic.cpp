@@ -239,7 +239,7 @@ uint32_t ArithmeticImmediate(Player& p, uint32_t eip) {
       uint8_t* dest = WritableRm<W>(p, op);
       if (!dest) return false;
       const uint32_t d = Load<W>(dest);
-      const uint32_t r = ApplyOperation<false>(p, k, d, s, Wide);
+      const uint32_t r = ApplyOperation<false>(p, k, d, s, Opcode & 1);
       Store<W>(dest, r);
     }
     next = eip + op.Length + (Opcode == 0x81 ? 4 : 1);
