@@ -1,4 +1,6 @@
 // Operand addressing and the data movement instructions.
+#include <utility>
+
 #include "core/operand.h"
 #include "fixture.h"
 
@@ -47,6 +49,39 @@ TEST(Operand, DecodesModRmSibAndDisplacement) {
       EXPECT_EQ(split.IsRegister, op.IsRegister);
       EXPECT_EQ(split.Reg, op.Reg);
     });
+  }
+}
+
+// The operand of the form the decoder's table picks for a ModR/M byte.
+template <size_t... F>
+OperandRef PlainOperandOfForm(const Machine& m, int form, std::index_sequence<F...>) {
+  OperandRef op;
+  ((form == static_cast<int>(F) ? (op = PlainOperand<static_cast<int>(F)>(m, 1, 1), 0) : 0), ...);
+  return op;
+}
+
+// With no prefix active, the handlers compiled per address form decode every ModR/M byte,
+// with every SIB byte where one follows, as DecodeModRM does.
+TEST(Operand, AddressFormsDecodeAsDecodeModRm) {
+  Machine1 t(Code({0x90}));
+  for (int r = EAX; r <= EDI; ++r) t.SetReg(r, 0x01000000u * static_cast<uint32_t>(r + 1) + 0x10u * r);
+  for (int modrm = 0; modrm < 256; ++modrm) {
+    const bool sib = (modrm & 7) == 4 && modrm < 0xC0;
+    for (int second = 0; second < (sib ? 256 : 1); ++second) {
+      SCOPED_TRACE(testing::Message() << "ModR/M " << modrm << ", SIB " << second);
+      const uint8_t bytes[] = {static_cast<uint8_t>(modrm), static_cast<uint8_t>(sib ? second : 0x9C),
+                               0x85, 0x77, 0x66, 0x95, 0x44};
+      std::memcpy(t.m().InstrBytes.data() + 1, bytes, sizeof bytes);
+      const OperandRef op = DecodeModRM(t.p(), 1, 1);
+      const OperandRef plain = PlainOperandOfForm(t.m(), AddressFormOf(static_cast<uint8_t>(modrm)),
+                                                  std::make_index_sequence<AddressFormCount>{});
+      ASSERT_EQ(plain.Ea, op.Ea);
+      ASSERT_EQ(plain.SegIndex, op.SegIndex);
+      ASSERT_EQ(plain.Length, op.Length);
+      ASSERT_EQ(plain.IsRegister, op.IsRegister);
+      ASSERT_EQ(plain.Reg, op.Reg);
+      ASSERT_EQ(plain.Width, op.Width);
+    }
   }
 }
 
