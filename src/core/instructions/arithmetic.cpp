@@ -156,7 +156,7 @@ uint32_t ArithmeticAccumulator(Player& p, uint32_t eip) {
 }
 
 // The forms the decoder names.
-#define ZAVIK_ARITHMETIC_RM_FORMS(K)   \
+#define ZAVIK_ARITHMETIC_RM_FORMS(K)      \
   ZAVIK_ADDRESS_FORMS(ArithmeticRm, K, 0) \
   ZAVIK_ADDRESS_FORMS(ArithmeticRm, K, 1) \
   ZAVIK_ADDRESS_FORMS(ArithmeticRm, K, 2) \
@@ -170,10 +170,10 @@ ZAVIK_ARITHMETIC_RM_FORMS(5)
 ZAVIK_ARITHMETIC_RM_FORMS(6)
 ZAVIK_ARITHMETIC_RM_FORMS(7)
 #undef ZAVIK_ARITHMETIC_RM_FORMS
-#define ZAVIK_ARITHMETIC_ACCUMULATOR_FORMS(K)                \
+#define ZAVIK_ARITHMETIC_ACCUMULATOR_FORMS(K)                              \
   template uint32_t ArithmeticAccumulator<K, 0, false>(Player&, uint32_t); \
   template uint32_t ArithmeticAccumulator<K, 1, false>(Player&, uint32_t); \
-  template uint32_t ArithmeticAccumulator<K, 0, true>(Player&, uint32_t); \
+  template uint32_t ArithmeticAccumulator<K, 0, true>(Player&, uint32_t);  \
   template uint32_t ArithmeticAccumulator<K, 1, true>(Player&, uint32_t);
 ZAVIK_ARITHMETIC_ACCUMULATOR_FORMS(0)
 ZAVIK_ARITHMETIC_ACCUMULATOR_FORMS(1)
@@ -300,7 +300,7 @@ uint32_t DecRegister(Player& p, uint32_t eip) {
   return eip;
 }
 
-#define ZAVIK_REGISTER_FORMS(H) \
+#define ZAVIK_REGISTER_FORMS(H)                \
   template uint32_t H<EAX>(Player&, uint32_t); \
   template uint32_t H<ECX>(Player&, uint32_t); \
   template uint32_t H<EDX>(Player&, uint32_t); \
