@@ -19,8 +19,6 @@ namespace zavik {
 // CF, PF, AF, ZF, SF and OF: cleared first by AluAdd, AluOr and AluSub.
 inline constexpr uint32_t SixFlags = CF | PF | AF | ZF | SF | OF;
 
-ZAVIK_HOT uint32_t SignBit(uint32_t v) { return v >> 31; }
-
 // `flag` when `on`, else 0, without a branch: the flags follow guest data, which a branch
 // predictor cannot foresee.
 ZAVIK_HOT uint32_t FlagIf(bool on, uint32_t flag) { return static_cast<uint32_t>(on) * flag; }
