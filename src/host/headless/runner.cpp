@@ -14,6 +14,7 @@
 
 #include "display/input.h"
 #include "host/headless/headless_host.h"
+#include "host/headless/replay.h"
 #include "player.h"
 #include "services/timer.h"
 #include "shell/shell.h"
@@ -38,7 +39,9 @@ const char* const Usage =
     "  --realtime         pace ticks at 20 ms of wall time\n"
     "  --keep-temp        at the tick limit, end without the shutdown clean-up\n"
     "  --save-state FILE  a snapshot of the whole run at the end\n"
-    "  --load-state FILE  a snapshot to go on from, loaded before the first tick\n";
+    "  --load-state FILE  a snapshot to go on from, loaded before the first tick\n"
+    "  --replay FILE      feed a session recorded by zavik --record; compare its digests\n"
+    "                     (IMAGE may then be left out: the recorded one is used)\n";
 
 bool ParseLong(const std::string& s, long& out) {
   try {
@@ -392,6 +395,8 @@ std::optional<RunOptions> ParseRunOptions(const std::vector<std::string>& args, 
       if (!value(o.saveStateFile)) return std::nullopt;
     } else if (a == "--load-state") {
       if (!value(o.loadStateFile)) return std::nullopt;
+    } else if (a == "--replay") {
+      if (!value(o.replayFile)) return std::nullopt;
     } else if (a == "--realtime") {
       o.realtime = true;
     } else if (a == "--keep-temp") {
@@ -409,7 +414,7 @@ std::optional<RunOptions> ParseRunOptions(const std::vector<std::string>& args, 
       return std::nullopt;
     }
   }
-  if (o.image.empty()) {
+  if (o.image.empty() && o.replayFile.empty()) {
     error = "no image given";
     return std::nullopt;
   }
@@ -528,6 +533,7 @@ int RunHeadless(int argc, char** argv) {
   int qtArgc = 1;
   char* qtArgv[] = {argv[0], nullptr};
   QGuiApplication app(qtArgc, qtArgv);
+  if (!options->replayFile.empty()) return RunReplay(*options);
   return RunPlayer(*options);
 }
 
