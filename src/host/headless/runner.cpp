@@ -11,6 +11,7 @@
 #include "player.h"
 #include "services/regularfile.h"
 #include "shell/shell.h"
+#include "shell/snapshot.h"
 
 namespace zavik {
 
@@ -66,23 +67,58 @@ void ApplyEvent(Player& p, const ScriptEvent& e) {
   }
 }
 
-// The tick loop: the clock refresh (Timer2 every 25 ms of virtual time), the events due,
-// then the tick (Timer1). Returns the number of ticks run.
-long RunTicks(Player& p, HeadlessHost& host, const RunOptions& o, const std::vector<ScriptEvent>& events) {
+// The virtual clock: 20 ms a tick, a clock refresh every 25 ms, both counted in whole
+// milliseconds from the time of day the run starts at.
+struct VirtualClock {
+  double start = 12 * 3600.0;
+  int64_t elapsedMs = 0;
+  int64_t nextRefreshMs = 25;
+  double Now() const { return start + static_cast<double>(elapsedMs) / 1000.0; }
+  HostClock Saved() const { return {Now(), static_cast<int32_t>(nextRefreshMs - elapsedMs)}; }
+  void GoOnFrom(const HostClock& c) {
+    start = c.timeOfDay;
+    elapsedMs = 0;
+    nextRefreshMs = c.untilRefreshMs;
+  }
+};
+
+// Loads the state file into the started player; false (reported) when it cannot.
+bool LoadStateInto(Player& p, const std::string& path, VirtualClock& clock, HeadlessHost& host) {
+  std::vector<uint8_t> bytes;
+  std::string error;
+  HostClock saved;
+  LoadNotes notes;
+  if (!ReadStateFile(path, bytes, error) || !LoadState(p, bytes.data(), bytes.size(), saved, notes, error)) {
+    std::cerr << "zavik-run: cannot load the state " << path << ": " << error << "\n";
+    return false;
+  }
+  for (const std::string& note : notes.notes) std::cerr << "zavik-run: " << note << "\n";
+  clock.GoOnFrom(saved);
+  host.virtualSeconds = clock.Now();
+  return true;
+}
+
+void SaveStateTo(const std::string& path, const std::vector<uint8_t>& bytes) {
+  std::string error;
+  if (!WriteStateFile(path, bytes, error)) std::cerr << "zavik-run: cannot write the state " << error << "\n";
+}
+
+// The tick loop: the clock refreshes due (Timer2 every 25 ms of virtual time), the events
+// due, then the tick (Timer1). Returns the number of ticks run.
+long RunTicks(Player& p, HeadlessHost& host, VirtualClock& clock, const RunOptions& o,
+              const std::vector<ScriptEvent>& events) {
   for (const std::string& caption : o.on) p.con.Set(ToggleIndex(caption), true);
   long ticks = 0;
   size_t nextEvent = 0;
-  const double start = o.clockSeconds;
-  long refreshes = 0;
   const auto wallStart = std::chrono::steady_clock::now();
   while (ticks < o.ticks && !p.Ended()) {
-    const double now = start + (ticks + 1) * 0.020;
-    while ((refreshes + 1) * 0.025 <= (ticks + 1) * 0.020 + 1e-9) {
-      ++refreshes;
-      host.virtualSeconds = start + refreshes * 0.025;
+    clock.elapsedMs += 20;
+    while (clock.nextRefreshMs <= clock.elapsedMs) {
+      host.virtualSeconds = clock.start + static_cast<double>(clock.nextRefreshMs) / 1000.0;
+      clock.nextRefreshMs += 25;
       p.Timer2();
     }
-    host.virtualSeconds = now;
+    host.virtualSeconds = clock.Now();
     while (nextEvent < events.size() && events[nextEvent].tick <= ticks && !p.Ended())
       ApplyEvent(p, events[nextEvent++]);
     if (p.Ended()) break;
@@ -105,12 +141,22 @@ int RunPlayer(const RunOptions& o, const std::vector<ScriptEvent>& events, const
   host.answerYes = o.answerYes;
   host.choices.assign(o.choose.begin(), o.choose.end());
   host.virtualSeconds = o.clockSeconds;
+  VirtualClock clock;
+  clock.start = o.clockSeconds;
   // The image always comes from the command line, whatever the program is called.
   Player p(host, o.programPath, o.image);
   p.sh.ProgramPath = o.programPath;
   p.Start();
+  if (!p.Ended() && !o.loadStateFile.empty() && !LoadStateInto(p, o.loadStateFile, clock, host)) {
+    ShutdownCleanup(p);
+    return ExitBadUsage;
+  }
 
-  const long ticks = p.Ended() ? 0 : RunTicks(p, host, o, events);
+  const long ticks = p.Ended() ? 0 : RunTicks(p, host, clock, o, events);
+  // The state as the run left it: at the tick limit before the shutdown's clean-up, which
+  // stops the tone and deletes the tone file.
+  std::vector<uint8_t> state;
+  if (!o.saveStateFile.empty()) state = SaveState(p, clock.Saved());
   int status = ExitTickLimit;
   std::string end = "ticks";
   if (p.Ended()) {
@@ -120,8 +166,9 @@ int RunPlayer(const RunOptions& o, const std::vector<ScriptEvent>& events, const
   } else if (!o.keepTemp) {
     ShutdownCleanup(p);
   }
-  if (!outputs.Write(p, ticks, end)) return ExitBadUsage;
-  return status;
+  const bool written = outputs.Write(p, ticks, end);
+  if (!o.saveStateFile.empty()) SaveStateTo(o.saveStateFile, state);
+  return written ? status : ExitBadUsage;
 }
 
 int RunHeadless(int argc, char** argv) {

@@ -107,6 +107,16 @@ constexpr auto Options = std::to_array<Option>({
        o.keepTemp = true;
        return "";
      }},
+    {"--save-state", "FILE", "a snapshot of the whole run at the end",
+     [](RunOptions& o, const std::string& v) -> std::string {
+       o.saveStateFile = v;
+       return "";
+     }},
+    {"--load-state", "FILE", "a snapshot to go on from, loaded before the first tick",
+     [](RunOptions& o, const std::string& v) -> std::string {
+       o.loadStateFile = v;
+       return "";
+     }},
     {"--help", "", "this text",
      [](RunOptions& o, const std::string&) -> std::string {
        o.help = true;

@@ -20,6 +20,8 @@ struct RunOptions {
   std::string logFile, screenshotDir, stateFile, memoryFile;
   bool realtime = false;
   bool keepTemp = false;
+  std::string saveStateFile;      // a snapshot of the whole run at the end
+  std::string loadStateFile;      // loaded after the image, before the first tick
   bool help = false;              // --help: print the usage, run nothing
 };
 
