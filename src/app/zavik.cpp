@@ -1,55 +1,40 @@
 // zavik: the desktop player.
 #include <QApplication>
 #include <QCoreApplication>
-#include <cstring>
 #include <iostream>
 #include <memory>
-#include <vector>
 
+#include "app/command_line.h"
 #include "host/qt/desktop.h"
 #include "host/qt/qt_host.h"
 #include "host/record.h"
 #include "player.h"
 
-namespace {
-
-// Takes "--record FILE" out of the arguments; the rest are the player's command line.
-std::string TakeRecordOption(int& argc, char** argv, bool& bad) {
-  std::string path;
-  int kept = 1;
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--record") == 0) {
-      if (i + 1 >= argc) {
-        bad = true;
-        break;
-      }
-      path = argv[++i];
-      continue;
-    }
-    argv[kept++] = argv[i];
-  }
-  argc = kept;
-  argv[argc] = nullptr;
-  return path;
-}
-
-}  // namespace
-
 int main(int argc, char** argv) {
-  bool bad = false;
-  const std::string recordPath = TakeRecordOption(argc, argv, bad);
-  if (bad) {
-    std::cerr << "zavik: --record needs a file\n";
+  const zavik::CommandLine line = zavik::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+  if (!line.error.empty()) {
+    std::cerr << "zavik: " << line.error << "\nTry 'zavik --help'.\n";
     return 2;
+  }
+  if (line.help) {
+    std::cout << zavik::UsageText();
+    return 0;
+  }
+  if (line.version) {
+    std::cout << "zavik " << ZAVIK_VERSION << "\n";
+    return 0;
   }
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("zavik"));
+  QApplication::setApplicationVersion(QStringLiteral(ZAVIK_VERSION));
+  QApplication::setDesktopFileName(QStringLiteral("zavik"));
   zavik::QtHost host;
+  // With --record, a recording host stands between the player and the desktop.
   std::unique_ptr<zavik::RecordingHost> recorder;
-  if (!recordPath.empty()) {
-    recorder = std::make_unique<zavik::RecordingHost>(host, recordPath);
+  if (const auto record = line.values.find("--record"); record != line.values.end()) {
+    recorder = std::make_unique<zavik::RecordingHost>(host, record->second);
     if (!recorder->Ok()) {
-      std::cerr << "zavik: cannot write the recording " << recordPath << "\n";
+      std::cerr << "zavik: cannot write the recording " << record->second << "\n";
       return 2;
     }
   }
@@ -57,7 +42,7 @@ int main(int argc, char** argv) {
   int status = 0;
   {
     // argv[0] as given: a link named after an application starts that application.
-    zavik::Player player(playerHost, argv[0], zavik::JoinArguments(argc, argv));
+    zavik::Player player(playerHost, argv[0], line.image.value_or(""));
     if (recorder) recorder->Attach(player);
     zavik::Desktop desktop(host, player);
     status = desktop.Run();

@@ -144,7 +144,7 @@ bool ReadRecordingFile(const std::string& path, Recording& rec, std::string& err
 
 int Diverged(long tick) {
   std::cout << "replay: diverged at tick " << tick << std::endl;
-  return 5;
+  return ExitReplayDiverged;
 }
 
 }  // namespace
@@ -154,7 +154,7 @@ int RunReplay(const RunOptions& o) {
   std::string error;
   if (!ReadRecordingFile(o.replayFile, rec, error)) {
     std::cerr << "zavik-run: " << error << "\n";
-    return 2;
+    return ExitBadUsage;
   }
   ReplayHost host(rec);
   Player p(host, rec.program.empty() ? o.programPath : rec.program,
@@ -186,7 +186,7 @@ int RunReplay(const RunOptions& o) {
   if (!p.Ended()) ShutdownCleanup(p);
   if (!same) return Diverged(tick);
   std::cout << "replay: identical" << std::endl;
-  return 0;
+  return ExitOrderly;
 }
 
 }  // namespace zavik
