@@ -26,15 +26,11 @@ void LogHit(Player& p, const BreakHit& hit) {
   p.con.Log.Prepend(entry);
 }
 
-std::string Describe(const Player& p, uint32_t address) {
-  return p.dbg.describe ? p.dbg.describe(address) : std::string();
-}
-
 // Counts the hit, removes a one-shot breakpoint, and keeps, logs and pauses.
 void Take(Player& p, Breakpoint& b, BreakHit hit) {
   ++b.hits;
   hit.id = b.id;
-  hit.where = Describe(p, hit.address);
+  hit.where = p.dbg.symbols.Describe(hit.address);
   hit.instrCount = p.m.InstrCount;
   if (b.oneShot) p.dbg.Remove(b.id);
   LogHit(p, hit);

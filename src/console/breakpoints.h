@@ -23,15 +23,16 @@
 //   instruction that wrote.
 //
 // Addresses are guest offsets: code addresses are EIP values, watch ranges offsets into
-// DataMemory. Resolving a symbol to an address is the caller's part (the symbol table);
-// `describe` turns an address into "symbol+offset" for the log entry.
+// DataMemory. Resolving a symbol to an address is the caller's part (ParseAddress with
+// `symbols`); the hits name their address through `symbols`.
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "console/symbols.h"
 
 namespace zavik {
 
@@ -103,8 +104,9 @@ class Breakpoints {
   // Counts every hit; a front end compares it to see a new one.
   uint64_t HitSerial() const { return hitSerial_; }
 
-  // "symbol+offset" of a code address, or "" when unknown (default: none).
-  std::function<std::string(uint32_t)> describe;
+  // The guest's symbols, loaded by the front end (SymbolTable::Load); a hit's `where` and
+  // its log entry name the code address through them.
+  SymbolTable symbols;
   // Raised at every change of the breakpoints (the loop's attention flag).
   bool* changed = nullptr;
 

@@ -307,10 +307,7 @@ TEST(Breaks, WithoutWatchpointsTheDirectWritePathsAreBack) {
 
 TEST(Breaks, TheLogEntryNamesTheSymbol) {
   Session t;
-  t.dbg().describe = [&t](uint32_t address) {
-    return address >= t.At("add_store") && address < t.At("shift_store") ? "main+0x" + HexLower(address - t.At("mov_store"))
-                                                                      : std::string();
-  };
+  t.dbg().symbols.Add({"main", t.At("mov_store"), SymbolSpace::Code});
   t.dbg().AddCode(t.At("add_store"));
   t.RunToPause();
   const std::string where = "main+0x" + HexLower(t.At("add_store") - t.At("mov_store"));
