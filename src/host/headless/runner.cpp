@@ -14,6 +14,7 @@
 
 #include "display/input.h"
 #include "host/headless/headless_host.h"
+#include "host/qt/surface_image.h"
 #include "player.h"
 #include "services/timer.h"
 #include "shell/shell.h"
@@ -261,7 +262,7 @@ void WriteOutputs(const RunOptions& o, const Player& p, long ticks, const std::s
       const WindowSlot& w = p.disp.WindowTable[i];
       if (w.hwnd == 0 || !w.form) continue;
       const std::string path = o.screenshotDir + "/window" + std::to_string(i) + ".png";
-      if (!w.form->Scr().Image().save(QString::fromStdString(path), "PNG")) report(path);
+      if (!SaveSurfacePng(w.form->Scr(), path)) report(path);
     }
   }
 }

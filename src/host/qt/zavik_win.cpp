@@ -8,6 +8,7 @@
 
 #include "display/input.h"
 #include "host/qt/keys.h"
+#include "host/qt/surface_image.h"
 #include "player.h"
 
 namespace zavik {
@@ -52,17 +53,17 @@ void ZavikWin::Detach() {
 }
 
 void ZavikWin::RepaintIfDrawn() {
-  if (isVisible() && scr_.Image().cacheKey() != paintedKey_) update();
+  if (isVisible() && scr_.Changes() != paintedChanges_) update();
 }
 
 void ZavikWin::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
-  const QImage& image = static_cast<const Surface&>(scr_).Image();
+  const QImage image = SurfaceImage(scr_);  // the surface's own pixels, not a copy
   painter.drawImage(event->rect(), image, event->rect());
   // Whatever lies outside the surface (a window larger than its Scr) shows the background.
   for (const QRect& rest : QRegion(event->rect()).subtracted(QRegion(image.rect())))
     painter.fillRect(rest, QColor(QRgb(SurfaceBackground)));
-  paintedKey_ = image.cacheKey();
+  paintedChanges_ = scr_.Changes();
 }
 
 void ZavikWin::keyPressEvent(QKeyEvent* event) {

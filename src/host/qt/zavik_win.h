@@ -47,7 +47,7 @@ class ZavikWin : public QWidget {
   Player* player_;  // null once detached
   const int slot_;
   Surface scr_;
-  qint64 paintedKey_ = 0;
+  uint64_t paintedChanges_ = ~uint64_t{0};  // the surface changes shown last
 };
 
 }  // namespace zavik
