@@ -43,8 +43,10 @@ std::string SurfaceDigest(Surface& s) {
   };
   put(static_cast<uint32_t>(s.Width()));
   put(static_cast<uint32_t>(s.Height()));
-  for (int y = 0; y < s.Height(); ++y)
-    for (int x = 0; x < s.Width(); ++x) put(s.GetPixel(x, y));
+  for (int y = 0; y < s.Height(); ++y) {
+    const uint32_t* row = s.Row(y);
+    for (int x = 0; x < s.Width(); ++x) put(row[x] & 0xFFFFFFu);
+  }
   return DigestHex(sha.Finish());
 }
 

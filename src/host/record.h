@@ -69,6 +69,7 @@ class RecordingHost : public Host {
   bool StartProcess(const std::string& program, const std::vector<std::string>& args,
                     std::string& error) override;
   int OpenDocument(const std::string& path, const std::string& workingFolder) override;
+  const GlyphRenderer& WindowFont() override { return inner_.WindowFont(); }
   std::unique_ptr<HostWindow> CreateWindow(int slot) override { return inner_.CreateWindow(slot); }
   void SetConsoleVisible(bool visible) override { inner_.SetConsoleVisible(visible); }
   bool ConsoleVisible() const override;
