@@ -5,6 +5,7 @@
 #include "host/qt/desktop_commands.h"
 #include "host/qt/emu.h"
 #include "host/qt/qt_host.h"
+#include "host/qt/snapshot_menu.h"
 
 namespace zavik {
 
@@ -27,12 +28,14 @@ class Desktop {
 
   Emu& Console() { return emu_; }
   DesktopCommands& Commands() { return commands_; }
+  SnapshotCommands& Snapshots() { return snapshots_; }
 
  private:
   QtHost& host_;
   Player& player_;
   Emu emu_;
   DesktopCommands commands_;
+  SnapshotCommands snapshots_;
 };
 
 
