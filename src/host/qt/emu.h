@@ -10,6 +10,7 @@
 #include <array>
 
 #include "console/console.h"
+#include "host/qt/log_view.h"
 
 namespace zavik {
 
@@ -59,7 +60,7 @@ class Emu : public QWidget {
   Player& player_;
   QFrame menu_;
   std::array<QPushButton*, ToggleCount> check1_{};  // children of menu_
-  QListView log_;
+  LogView log_;
   LogModel* model_;  // child of this form
   QTimer timer1_;
   QTimer timer2_;
