@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QPointer>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -58,6 +59,8 @@ class QtHost : public Host {
   Emu* console_ = nullptr;
   std::vector<QPointer<ZavikWin>> windows_;
   std::unique_ptr<QSoundEffect> sound_;
+  // When ProcessEvents last let the event loop run (see there).
+  std::chrono::steady_clock::time_point eventsProcessed_{};
 };
 
 }  // namespace zavik
