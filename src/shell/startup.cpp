@@ -119,9 +119,17 @@ void LoadFont(Player& p) {
   }
 }
 
+// The symbols of the image as chosen (a restored copy has none beside it), unless the
+// host gave some. A symbol file that cannot be read leaves the table empty.
+void LoadSymbolsBeside(Player& p) {
+  if (!p.con.Symbols.Empty() || p.sh.ImagePath.empty()) return;
+  if (const auto file = SymbolFileBeside(p.sh.ImagePath)) p.con.Symbols.Load(*file);
+}
+
 void FirstRun(Player& p) {
   p.sh.ProgramFolder = FolderOfProgram(p.sh.ProgramPath);
   ChooseImage(p);
+  LoadSymbolsBeside(p);
   p.m.TickBudget = DefaultTickBudget;
   p.sh.TempFolder = ChooseTempFolder();
   p.sh.TempTag = MakeTempTag(p);

@@ -17,6 +17,7 @@
 #include "player.h"
 #include "services/timer.h"
 #include "shell/shell.h"
+#include "shell/snapshot.h"
 
 namespace zavik {
 
@@ -35,7 +36,9 @@ const char* const Usage =
     "  --state FILE       registers, counters, windows and toggles as JSON\n"
     "  --memory FILE      DataMemory, raw\n"
     "  --realtime         pace ticks at 20 ms of wall time\n"
-    "  --keep-temp        at the tick limit, end without the shutdown clean-up\n";
+    "  --keep-temp        at the tick limit, end without the shutdown clean-up\n"
+    "  --save-state FILE  a snapshot of the whole run at the end\n"
+    "  --load-state FILE  a snapshot to go on from, loaded before the first tick\n";
 
 bool ParseLong(const std::string& s, long& out) {
   try {
@@ -385,6 +388,10 @@ std::optional<RunOptions> ParseRunOptions(const std::vector<std::string>& args, 
       if (!value(o.stateFile)) return std::nullopt;
     } else if (a == "--memory") {
       if (!value(o.memoryFile)) return std::nullopt;
+    } else if (a == "--save-state") {
+      if (!value(o.saveStateFile)) return std::nullopt;
+    } else if (a == "--load-state") {
+      if (!value(o.loadStateFile)) return std::nullopt;
     } else if (a == "--realtime") {
       o.realtime = true;
     } else if (a == "--keep-temp") {
@@ -409,32 +416,76 @@ std::optional<RunOptions> ParseRunOptions(const std::vector<std::string>& args, 
   return o;
 }
 
+namespace {
+
+// The virtual clock: 20 ms a tick, a clock refresh every 25 ms, both counted in whole
+// milliseconds from the time of day the run starts at.
+struct VirtualClock {
+  double start = 12 * 3600.0;
+  int64_t elapsedMs = 0;
+  int64_t nextRefreshMs = 25;
+  double Now() const { return start + static_cast<double>(elapsedMs) / 1000.0; }
+  HostClock Saved() const { return {Now(), static_cast<int32_t>(nextRefreshMs - elapsedMs)}; }
+  void GoOnFrom(const HostClock& c) {
+    start = c.timeOfDay;
+    elapsedMs = 0;
+    nextRefreshMs = c.untilRefreshMs;
+  }
+};
+
+// Loads the state file into the started player; false (reported) when it cannot.
+bool LoadStateInto(Player& p, const std::string& path, VirtualClock& clock, HeadlessHost& host) {
+  std::vector<uint8_t> bytes;
+  std::string error;
+  HostClock saved;
+  LoadNotes notes;
+  if (!ReadStateFile(path, bytes, error) || !LoadState(p, bytes.data(), bytes.size(), saved, notes, error)) {
+    std::cerr << "zavik-run: cannot load the state " << path << ": " << error << "\n";
+    return false;
+  }
+  for (const std::string& note : notes.notes) std::cerr << "zavik-run: " << note << "\n";
+  clock.GoOnFrom(saved);
+  host.virtualSeconds = clock.Now();
+  return true;
+}
+
+void SaveStateTo(const std::string& path, const std::vector<uint8_t>& bytes) {
+  std::string error;
+  if (!WriteStateFile(path, bytes, error)) std::cerr << "zavik-run: cannot write the state " << error << "\n";
+}
+
+}  // namespace
+
 int RunPlayer(const RunOptions& o) {
   HeadlessHost host;
   host.answerYes = o.answerYes;
   host.choices.assign(o.choose.begin(), o.choose.end());
   host.virtualSeconds = o.clockSeconds;
+  VirtualClock clock;
+  clock.start = o.clockSeconds;
   // The image always comes from the command line, whatever the program is called.
   Player p(host, o.programPath, o.image);
   p.sh.ProgramPath = o.programPath;
   p.Start();
+  if (!p.Ended() && !o.loadStateFile.empty() && !LoadStateInto(p, o.loadStateFile, clock, host)) {
+    ShutdownCleanup(p);
+    return 2;
+  }
 
   long ticks = 0;
   std::string end = "ticks";
   if (!p.Ended()) {
     for (const std::string& caption : o.on) p.con.Set(ToggleIndex(caption), true);
     size_t nextEvent = 0;
-    const double start = o.clockSeconds;
-    long refreshes = 0;  // Timer2 fires every 25 ms of virtual time
     auto wallStart = std::chrono::steady_clock::now();
     while (ticks < o.ticks && !p.Ended()) {
-      const double now = start + (ticks + 1) * 0.020;
-      while ((refreshes + 1) * 0.025 <= (ticks + 1) * 0.020 + 1e-9) {
-        ++refreshes;
-        host.virtualSeconds = start + refreshes * 0.025;
+      clock.elapsedMs += 20;
+      while (clock.nextRefreshMs <= clock.elapsedMs) {
+        host.virtualSeconds = clock.start + static_cast<double>(clock.nextRefreshMs) / 1000.0;
+        clock.nextRefreshMs += 25;
         p.Timer2();
       }
-      host.virtualSeconds = now;
+      host.virtualSeconds = clock.Now();
       while (nextEvent < o.events.size() && o.events[nextEvent].tick <= ticks && !p.Ended())
         ApplyEvent(p, o.events[nextEvent++]);
       if (p.Ended()) break;
@@ -443,6 +494,10 @@ int RunPlayer(const RunOptions& o) {
       if (o.realtime) std::this_thread::sleep_until(wallStart + std::chrono::milliseconds(20 * ticks));
     }
   }
+  // The state as the run left it: at the tick limit before the shutdown's clean-up, which
+  // stops the tone and deletes the tone file.
+  std::vector<uint8_t> state;
+  if (!o.saveStateFile.empty()) state = SaveState(p, clock.Saved());
   int status = 3;
   if (p.Ended()) {
     end = p.ExitStatus() == 0 ? "shutdown" : "immediate";
@@ -452,6 +507,7 @@ int RunPlayer(const RunOptions& o) {
     ShutdownCleanup(p);
   }
   WriteOutputs(o, p, ticks, end);
+  if (!o.saveStateFile.empty()) SaveStateTo(o.saveStateFile, state);
   return status;
 }
 

@@ -28,6 +28,8 @@ struct RunOptions {
   std::string logFile, screenshotDir, stateFile, memoryFile;
   bool realtime = false;
   bool keepTemp = false;
+  std::string saveStateFile;      // a snapshot of the whole run at the end
+  std::string loadStateFile;      // loaded after the image, before the first tick
 };
 
 // Parses the command line; returns nullopt with `error` set on bad usage.
