@@ -6,6 +6,9 @@
 // prefix byte and every repetition of a string instruction counts, as in InstrCount) by
 // each one's time. The best of several runs counts.
 //
+// The c_workload_break and c_workload_watch lines give the figure with breakpoints (or a
+// watchpoint) set that never hit, and its ratio to runs without, measured interleaved.
+//
 // The log: a compare loop with "cmp" on, tick by tick as zavik-run runs them, until the
 // log holds 3 million entries: entries a second, the log's memory a line, the slowest tick.
 //
@@ -71,19 +74,25 @@ struct PlayerRun {
   std::vector<uint8_t> data;
 };
 
+// What a run sets up before it starts: nothing, or breakpoints that never hit.
+using Setup = void (*)(Player&);
+void NoSetup(Player&) {}
+
 // A fresh player loads the image through its start-up, then runs the bare loop until the
 // program has ended (AppExit) or waits in the start-up's final loop.
-PlayerRun RunOnPlayer(const Guest& g) {
+PlayerRun RunOnPlayer(const Guest& g, Setup setup = NoSetup) {
   HeadlessHost host;
   host.messages = nullptr;
   Player p(host, "zavik-run", g.image);
   p.Start();
   if (p.Ended()) Fail("the player did not load " + g.image + ": " + p.EndReason());
+  setup(p);
   PlayerRun run;
   const auto start = Clock::now();
   while (!p.Ended() && p.m.EIP != g.halt && p.con.Check1[TEmu]) p.Enter([&] { RunInstructions(p, Chunk); });
   run.seconds = std::chrono::duration<double>(Clock::now() - start).count();
   if (!p.Ended() && p.m.EIP != g.halt) Fail(g.name + " stopped in the player at " + std::to_string(p.m.EIP) + ":\n" + p.con.Log.Text());
+  if (p.dbg.LastHit()) Fail(g.name + ": a breakpoint of the benchmark hit");
   run.instructions = p.m.InstrCount;
   run.data.assign(p.m.DataMemory.bytes.begin(), p.m.DataMemory.bytes.begin() + p.m.DataMemory.size);
   return run;
@@ -130,6 +139,41 @@ Figures Measure(const Guest& g, int runs, bool native) {
       if (i == 0 || s < f.native) f.native = s;
     }
   return f;
+}
+
+// A code breakpoint and a command-code breakpoint that never hit: the loop looks at the
+// code breakpoints before every instruction.
+void SetBreakpoints(Player& p) {
+  p.dbg.AddCode(p.m.CodeMemory.size - 1);  // the image's last byte: data, never run
+  p.dbg.AddApi(0xFFFF0000);
+}
+
+// A watchpoint on a range that is never written: every write takes the memory rules.
+void SetWatchpoint(Player& p) { p.dbg.AddWatch(p.m.DataMemory.size + 16, 4); }
+
+// The best times of runs without breakpoints and with the setup, interleaved.
+struct Pair {
+  int64_t instructions = 0;
+  double plain = 0, armed = 0;
+};
+
+Pair MeasureArmed(const Guest& g, int runs, Setup setup) {
+  Pair f;
+  for (int i = 0; i < runs; ++i) {
+    const PlayerRun plain = RunOnPlayer(g);
+    const PlayerRun armed = RunOnPlayer(g, setup);
+    if (armed.instructions != plain.instructions) Fail(g.name + ": breakpoints changed the run");
+    if (i == 0 || plain.seconds < f.plain) f.plain = plain.seconds;
+    if (i == 0 || armed.seconds < f.armed) f.armed = armed.seconds;
+    f.instructions = plain.instructions;
+  }
+  return f;
+}
+
+void PrintArmed(const char* name, const Pair& f) {
+  const double plain = Mips(f.instructions, f.plain);
+  const double armed = Mips(f.instructions, f.armed);
+  std::printf("RESULT %s ours_mips=%.0f ratio=%.3f\n", name, armed, plain > 0 ? armed / plain : 0);
 }
 
 void Print(const char* name, const Figures& f, bool native) {
@@ -186,5 +230,8 @@ int main(int argc, char** argv) {
   const LogFigures log = MeasureLog();
   std::printf("RESULT log entries_per_s=%.0f bytes_per_entry=%.1f worst_tick_ms=%.2f\n", log.entriesPerSecond,
               log.bytesPerEntry, log.worstTickMs);
+  // With breakpoints set, beside runs without, each pair run one after the other.
+  PrintArmed("c_workload_break", MeasureArmed(c, runs, SetBreakpoints));
+  PrintArmed("c_workload_watch", MeasureArmed(c, runs, SetWatchpoint));
   return 0;
 }
