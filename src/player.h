@@ -36,6 +36,9 @@ struct Player {
   void Enter(const std::function<void()>& action);
 
   bool Ended() const { return ended_; }
+  // True while a host event runs (a tick, a dispatch, a modal box): a state may be taken or
+  // put back only when this is false.
+  bool Busy() const { return depth_ > 0; }
   int ExitStatus() const { return exitStatus_; }
   const std::string& EndReason() const { return endReason_; }
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "console/log.h"
+#include "console/symbols.h"
 
 namespace zavik {
 
@@ -29,6 +30,9 @@ struct Console {
                                        false, false, false, false, false};
   zavik::Log Log;
   std::string Caption = "Quenlo";
+  // Names for addresses in the debugger's output: given by the host (--symbols), else
+  // read from beside the image at the first start.
+  SymbolTable Symbols;
 
   void Set(int index, bool on) {
     if (Check1[index] == on) return;

@@ -44,11 +44,13 @@ void Surface::Print(int x, int y, const QString& text, Rgb colour, bool bold) {
 }
 
 void Surface::PrintByte(int x, int y, uint8_t code, Rgb colour, bool bold) {
-  Print(x, y, DecodeCp932Byte(code), colour, bold);
+  const char32_t c = DecodeCp932Byte(code);
+  if (c) Print(x, y, QString::fromUcs4(&c, 1), colour, bold);
 }
 
 void Surface::PrintPair(int x, int y, uint8_t lead, uint8_t trail, Rgb colour, bool bold) {
-  Print(x, y, DecodeCp932Pair(lead, trail), colour, bold);
+  const char32_t c = DecodeCp932Pair(lead, trail);
+  if (c) Print(x, y, QString::fromUcs4(&c, 1), colour, bold);
 }
 
 }  // namespace zavik

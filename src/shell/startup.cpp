@@ -8,6 +8,7 @@
 #include "console/format.h"
 #include "display/commands.h"
 #include "player.h"
+#include "shell/data_folders.h"
 #include "shell/ending.h"
 #include "shell/shell.h"
 #include "shell/tempfiles.h"
@@ -94,34 +95,37 @@ void ChooseImage(Player& p) {
       }
     }
   }
-  std::error_code ec;
-  p.sh.ImageFolder = fs::absolute(fs::path(p.sh.ImagePath), ec).parent_path().string();
-  if (p.sh.ImageFolder.empty() || p.sh.ImageFolder.back() != '/') p.sh.ImageFolder += '/';
+  UseImage(p, p.sh.ImagePath);
 }
 
-// The font bitmap: ProgramName.bmp in the player's folder, then in the installed data folder.
+// The font bitmap: ProgramName.bmp, then the generic zavik.bmp shipped with the player
+// (which serves applications started by name), each looked for in the data folders.
 void LoadFont(Player& p) {
-  const std::string file = ProgramName(p.sh) + ".bmp";
-  for (const std::string& folder : {p.sh.ProgramFolder, std::string(ZAVIK_DATA_DIR) + "/"}) {
-    std::error_code ec;
-    if (fs::exists(folder + file, ec)) {
+  const std::vector<std::string> folders = DataFolders(p.sh.ProgramFolder, RunningExecutable());
+  for (const std::string& file : {ProgramName(p.sh) + ".bmp", std::string("zavik.bmp")}) {
+    for (const std::string& folder : folders) {
+      std::error_code ec;
+      if (!fs::is_regular_file(folder + file, ec)) continue;
       LoadFontBitmap(p, folder + file);
-      if (p.disp.FontBitmapLoaded) return;
+      if (p.disp.FontBitmapLoaded) {
+        p.sh.FontBitmapPath = folder + file;
+        return;
+      }
     }
   }
-  // The generic font bitmap shipped with the player serves applications started by name.
-  for (const std::string& folder : {p.sh.ProgramFolder, std::string(ZAVIK_DATA_DIR) + "/"}) {
-    std::error_code ec;
-    if (fs::exists(folder + "zavik.bmp", ec)) {
-      LoadFontBitmap(p, folder + "zavik.bmp");
-      if (p.disp.FontBitmapLoaded) return;
-    }
-  }
+}
+
+// The symbols of the image as chosen (a restored copy has none beside it), unless the
+// host gave some. A symbol file that cannot be read leaves the table empty.
+void LoadSymbolsBeside(Player& p) {
+  if (!p.con.Symbols.Empty() || p.sh.ImagePath.empty()) return;
+  if (const auto file = SymbolFileBeside(p.sh.ImagePath)) p.con.Symbols.Load(*file);
 }
 
 void FirstRun(Player& p) {
   p.sh.ProgramFolder = FolderOfProgram(p.sh.ProgramPath);
   ChooseImage(p);
+  LoadSymbolsBeside(p);
   p.m.TickBudget = DefaultTickBudget;
   p.sh.TempFolder = ChooseTempFolder();
   p.sh.TempTag = MakeTempTag(p);
@@ -130,6 +134,14 @@ void FirstRun(Player& p) {
 }
 
 }  // namespace
+
+void UseImage(Player& p, const std::string& path) {
+  p.sh.ImagePath = path;
+  p.sh.ChosenImage = path;
+  std::error_code ec;
+  p.sh.ImageFolder = fs::absolute(fs::path(path), ec).parent_path().string();
+  if (p.sh.ImageFolder.empty() || p.sh.ImageFolder.back() != '/') p.sh.ImageFolder += '/';
+}
 
 std::string ProgramName(const Shell& sh) {
   return fs::path(sh.ProgramPath).stem().string();

@@ -1,6 +1,10 @@
 // The translation of Qt keys to virtual-key numbers and of typed characters to CP932.
 #include <gtest/gtest.h>
 
+#include <QMetaEnum>
+#include <cstdio>
+#include <string>
+
 #include "host/qt/keys.h"
 
 namespace zavik {
@@ -12,11 +16,24 @@ struct KeyCase {
   int vk;
 };
 
+void PrintTo(const KeyCase& c, std::ostream* out) {
+  *out << "Qt key 0x" << std::hex << c.qtKey << ", modifiers 0x" << c.modifiers.toInt() << " -> 0x" << c.vk;
+}
+
 class VirtualKeyTest : public ::testing::TestWithParam<KeyCase> {};
 
 TEST_P(VirtualKeyTest, MapsToWindowsNumber) {
   const KeyCase& c = GetParam();
   EXPECT_EQ(VirtualKey(c.qtKey, c.modifiers), c.vk) << "Qt key 0x" << std::hex << c.qtKey;
+}
+
+// "Key_Down_Keypad": the Qt key's own name and the modifier that matters.
+std::string KeyCaseName(const ::testing::TestParamInfo<KeyCase>& info) {
+  const char* key = QMetaEnum::fromType<Qt::Key>().valueToKey(info.param.qtKey);
+  std::string name = key ? key : "NoKey";
+  if (info.param.modifiers.testFlag(Qt::KeypadModifier)) name += "_Keypad";
+  if (info.param.modifiers.testFlag(Qt::ShiftModifier)) name += "_Shift";
+  return name;
 }
 
 constexpr Qt::KeyboardModifiers None = Qt::NoModifier;
@@ -62,14 +79,27 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{Qt::Key_Henkan, None, 0x1C}, KeyCase{Qt::Key_Muhenkan, None, 0x1D},
         KeyCase{Qt::Key_Zenkaku_Hankaku, None, 0x19},
         // Keys without a virtual key.
-        KeyCase{Qt::Key_unknown, None, 0}, KeyCase{Qt::Key_VolumeUp, None, 0}, KeyCase{0, None, 0}));
+        KeyCase{Qt::Key_unknown, None, 0}, KeyCase{Qt::Key_VolumeUp, None, 0}, KeyCase{0, None, 0}),
+    KeyCaseName);
 
 struct CharCase {
   const char* utf8;
   int code;  // as a signed 16-bit value
 };
 
+void PrintTo(const CharCase& c, std::ostream* out) {
+  *out << "code 0x" << std::hex << (static_cast<unsigned>(c.code) & 0xFFFF);
+}
+
 class Cp932CodeTest : public ::testing::TestWithParam<CharCase> {};
+
+// "U3042": the character's code point.
+std::string CharCaseName(const ::testing::TestParamInfo<CharCase>& info) {
+  const QList<uint> points = QString::fromUtf8(info.param.utf8).toUcs4();
+  char name[16];
+  std::snprintf(name, sizeof name, "U%04X", points.isEmpty() ? 0u : static_cast<unsigned>(points[0]));
+  return name;
+}
 
 TEST_P(Cp932CodeTest, Encodes) {
   const CharCase& c = GetParam();
@@ -87,7 +117,8 @@ INSTANTIATE_TEST_SUITE_P(
                       // Double-byte characters: lead * 256 + trail, negative.
                       CharCase{"あ", static_cast<int16_t>(0x82A0)}, CharCase{"漢", static_cast<int16_t>(0x8ABF)},
                       CharCase{"Ａ", static_cast<int16_t>(0x8260)}, CharCase{"　", static_cast<int16_t>(0x8140)},
-                      CharCase{"￥", static_cast<int16_t>(0x818F)}));
+                      CharCase{"￥", static_cast<int16_t>(0x818F)}),
+    CharCaseName);
 
 TEST(Cp932Code, RefusesWhatItCannotEncode) {
   EXPECT_FALSE(Cp932Code(QString()).has_value());

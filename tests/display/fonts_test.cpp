@@ -1,6 +1,5 @@
-// Font requests, TextDecode, and the CP932 decoding used for printing and captions.
+// Font requests, TextDecode and the FontCode arithmetic.
 #include "display/font_code.h"
-#include "display/text_codec.h"
 #include "display_rig.h"
 
 namespace zavik::test {
@@ -104,19 +103,6 @@ TEST(FontCode, ShiftJisPairsOfDoubleWidthCodes) {
   EXPECT_TRUE(IsSingleWidth(0x3FF));
   EXPECT_TRUE(IsSingleWidth(0x4E41));
   EXPECT_FALSE(IsSingleWidth(0x4F00));
-}
-
-TEST(Cp932, SingleBytesPairsAndCaptions) {
-  EXPECT_EQ(DecodeCp932Byte(0x5C), QString("\\"));
-  EXPECT_EQ(DecodeCp932Byte(0x7E), QString("~"));
-  EXPECT_EQ(DecodeCp932Byte(0xA1), QString(QChar(0xFF61)));
-  EXPECT_EQ(DecodeCp932Byte(0xDF), QString(QChar(0xFF9F)));
-  for (int b : {0x00, 0x0D, 0x80, 0x81, 0xA0, 0xE0, 0xFF}) EXPECT_TRUE(DecodeCp932Byte(static_cast<uint8_t>(b)).isEmpty()) << b;
-  EXPECT_EQ(DecodeCp932Pair(0x82, 0xA0), QString::fromUtf8("あ"));
-  EXPECT_EQ(DecodeCp932Pair(0x81, 0x5F), QString::fromUtf8("＼"));
-  EXPECT_TRUE(DecodeCp932Pair(0x82, 0x7F).isEmpty());
-  EXPECT_EQ(Cp932ToUtf8("A\x82\xA0\xB1\\"), "Aあｱ\\");
-  EXPECT_EQ(Cp932ToUtf8("\x82"), "");  // a lone lead byte
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <ostream>
 
 namespace fs = std::filesystem;
 
@@ -334,6 +335,9 @@ struct EndCase {
   std::vector<uint32_t> subList;    // at L
   const char* box;                  // "" for none
 };
+
+// Printed by its name (the test's name and listing show no bytes).
+void PrintTo(const EndCase& c, std::ostream* out) { *out << c.name; }
 
 class ModulesEnd : public Modules, public ::testing::WithParamInterface<EndCase> {};
 
