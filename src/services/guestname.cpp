@@ -16,8 +16,8 @@ namespace {
 bool EveryByteMaps(const std::string& name) {
   for (size_t i = 0; i < name.size(); ++i) {
     const auto b = static_cast<uint8_t>(name[i]);
-    if (!DecodeCp932Byte(b).isEmpty()) continue;
-    if (i + 1 < name.size() && !DecodeCp932Pair(b, static_cast<uint8_t>(name[i + 1])).isEmpty()) {
+    if (DecodeCp932Byte(b) != 0) continue;
+    if (i + 1 < name.size() && DecodeCp932Pair(b, static_cast<uint8_t>(name[i + 1])) != 0) {
       ++i;
       continue;
     }

@@ -1,17 +1,15 @@
 // Fuzz target: zavik-run's command line and events files.
 //
 // Input: arguments separated by NUL bytes. The argument after "--events" is the text of
-// the events file rather than its name: it is written to a file, whose path is given.
-// Every '/' is taken out of the other arguments, and the working folder is the scratch
-// folder, so that nothing outside it is named.
-#include <unistd.h>
-
+// the events file rather than its name, and is parsed as one. Parsing opens no file.
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
-#include "fuzz_kit.h"
-#include "host/headless/runner.h"
+#include "display/state.h"
+#include "host/headless/runner_events.h"
+#include "host/headless/runner_options.h"
 
 namespace {
 
@@ -26,21 +24,25 @@ std::vector<std::string> Split(const uint8_t* data, size_t size) {
   return parts;
 }
 
+// What the parsed events promise the run: ticks and coordinates in range.
+void CheckEvents(const std::vector<zavik::ScriptEvent>& events) {
+  for (const zavik::ScriptEvent& e : events) {
+    if (e.tick < 0 || e.tick > zavik::MaxEventTick) std::abort();
+    if (e.slot < -1 || e.slot >= zavik::WindowSlots) std::abort();
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  using namespace zavik::fuzz;
-  static const bool inScratch = ::chdir(ScratchFolder().c_str()) == 0;
-  if (!inScratch) std::abort();
-  std::vector<std::string> args = Split(data, size);
-  for (size_t i = 0; i < args.size(); ++i) {
-    if (i > 0 && args[i - 1] == "--events") {
-      args[i] = FreshFile("events.txt", args[i]);
-      continue;
-    }
-    std::erase(args[i], '/');
+  const std::vector<std::string> args = Split(data, size);
+  for (size_t i = 1; i < args.size(); ++i) {
+    if (args[i - 1] != "--events") continue;
+    const auto events = zavik::ParseEvents(args[i]);
+    if (events) CheckEvents(*events);
+    else if (events.Error().empty()) std::abort();  // a refusal always says why
   }
-  std::string error;
-  zavik::ParseRunOptions(args, error);
+  const auto options = zavik::ParseOptions(args);
+  if (!options && options.Error().empty()) std::abort();
   return 0;
 }

@@ -28,6 +28,14 @@ std::string Slurp(const std::string& path) {
   return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
 }
 
+std::string MakeFifo(const std::string& path) {
+  ::unlink(path.c_str());
+  EXPECT_EQ(::mkfifo(path.c_str(), 0600), 0) << path;
+  return path;
+}
+
+std::string EventsFile(const std::string& name, const std::string& text) { return TempFile(name, text); }
+
 // A file of `bytes` bytes that takes no room: a valid header, then a hole.
 std::string SparseImage(const std::string& path, off_t bytes) {
   std::string header(24, '\0');
@@ -71,7 +79,31 @@ const Case Cases[] = {
      [] { return QStringList{"--ticks", "100", "--on", "LOG", Q(Guest("faulting_loop"))}; }, 1, {Unending}},
     {"MoreCommandsThanOneDispatchRuns", [] { return QStringList{"--ticks", "400", Q(Guest("endless_list"))}; }, 1,
      {Unending, "more than 1048576 commands in one dispatch"}},
-    // Images far too large.
+    // Images that are no regular file, or far too large.
+    {"FolderAsImage", [] { return QStringList{Q(TempDir("folder"))}; }, 1, {"box: "}},
+    {"FifoAsImage", [] { return QStringList{Q(MakeFifo(TempDir("fifo") + "/app.bin"))}; }, 1, {"box: "}},
+    {"DevZeroAsImage", [] { return QStringList{"/dev/zero"}; }, 1, {"box: "}},
+    // Events files that are no regular file: bad usage.
+    {"FolderAsEvents", [] { return QStringList{"--events", Q(TempDir("events")), Q(Guest("tone"))}; }, 2,
+     {"zavik-run: "}},
+    {"FifoAsEvents",
+     [] { return QStringList{"--events", Q(MakeFifo(TempDir("events") + "/e.txt")), Q(Guest("tone"))}; }, 2,
+     {"zavik-run: "}},
+    {"DevZeroAsEvents", [] { return QStringList{"--events", "/dev/zero", Q(Guest("tone"))}; }, 2, {"zavik-run: "}},
+    // Event lines out of range.
+    {"ClickBeyondTheIntegerRange",
+     [] { return QStringList{"--events", Q(EventsFile("click.events", "1 click 2147483648 1\n")), Q(Guest("tone"))}; },
+     2, {"events line 1"}},
+    {"MoveBelowTheIntegerRange",
+     [] { return QStringList{"--events", Q(EventsFile("move.events", "0 key enter\n1 move -2147483649 0\n")), Q(Guest("tone"))}; },
+     2, {"events line 2"}},
+    {"TickBeyondTheIntegerRange",
+     [] { return QStringList{"--events", Q(EventsFile("tick.events", "4294967296 toggle emu\n")), Q(Guest("tone"))}; },
+     2, {"events line 1"}},
+    // Outputs that cannot be written: bad usage, found before the first tick.
+    {"LogIntoAFolder", [] { return QStringList{"--log", Q(TempDir("log")), Q(Guest("tone"))}; }, 2, {"zavik-run: "}},
+    {"MemoryIntoAFullDevice", [] { return QStringList{"--memory", "/dev/full", Q(Guest("tone"))}; }, 2,
+     {"zavik-run: "}},
     {"SparseImageOver1GiB",
      [] { return QStringList{Q(SparseImage(TempDir("sparse") + "/app.bin", off_t{1100} << 20))}; }, 1,
      {"box: ZAVIK実行ファイルではありません"}},
@@ -88,19 +120,20 @@ uint32_t Le32(const std::string& b, size_t at) {
          (static_cast<uint32_t>(static_cast<uint8_t>(b[at + 3])) << 24);
 }
 
-TEST(HostileFiles, NamesTheCodePageCannotMapAreRefused) {
-  // The image's folder holds data.bin; the guest attaches five names, each with its
-  // outcome base: 0x10 data.bin, 0x20 "dat\x80a.bin", 0x30 "dat\x7Fa.bin", 0x40
-  // "data.bin" + a lone lead byte, 0x50 pipe.dat (missing).
+TEST(HostileFiles, NamesTheCodePageCannotMapAndAFifoAreRefused) {
+  // The image's folder holds data.bin and a FIFO; the guest attaches five names, each
+  // with its outcome base: 0x10 data.bin, 0x20 "dat\x80a.bin", 0x30 "dat\x7Fa.bin",
+  // 0x40 "data.bin" + a lone lead byte, 0x50 the FIFO.
   const std::string dir = TempDir("names");
   ASSERT_TRUE(QFile::copy(Q(Guest("names")), Q(dir + "/names.bin")));
   std::ofstream(dir + "/data.bin") << "data";
+  MakeFifo(dir + "/pipe.dat");
   const Finished r = RunZavik({"--memory", Q(dir + "/memory.bin"), Q(dir + "/names.bin")});
   ASSERT_TRUE(r.finished) << "still running after the time limit";
   EXPECT_EQ(r.status, 0) << r.err.toStdString();
   const std::string memory = Slurp(dir + "/memory.bin");
   ASSERT_GE(memory.size(), 20u);
-  const uint32_t expected[] = {0x10, 0x2F, 0x3F, 0x4F, 0x51};
+  const uint32_t expected[] = {0x10, 0x2F, 0x3F, 0x4F, 0x5F};
   for (size_t i = 0; i < 5; ++i) EXPECT_EQ(Le32(memory, 4 * i), expected[i]) << "attach " << i;
 }
 
