@@ -1,10 +1,11 @@
 // The desktop player with hostile input under Xvfb: termination signals shut it down in
 // order, and hostile image files end it with the same message and status as zavik-run.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QProcessEnvironment>
 #include <QStandardPaths>
-#include <QThread>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -84,6 +85,12 @@ std::string Reason(const QString& err, const QString& prefix) {
   return "";
 }
 
+std::string MakeFifo(const std::string& path) {
+  ::unlink(path.c_str());
+  EXPECT_EQ(::mkfifo(path.c_str(), 0600), 0) << path;
+  return path;
+}
+
 std::string SparseImage(const std::string& path, off_t bytes) {
   std::string header(24, '\0');
   header.replace(8, 4, "KEME");
@@ -99,6 +106,9 @@ TEST_F(DesktopOnXvfb, HostileImagesEndAsInZavikRun) {
     std::string image;
   };
   const Case cases[] = {
+      {"FolderAsImage", TempDir("folder")},
+      {"FifoAsImage", MakeFifo(TempDir("fifo") + "/app.bin")},
+      {"DevZeroAsImage", "/dev/zero"},
       {"SparseImageOver1GiB", SparseImage(TempDir("sparse") + "/app.bin", off_t{1100} << 20)},
       {"NegativeInlineLength", Guest("inline_negative")},
   };
