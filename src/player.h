@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+#include "console/breakpoints.h"
 #include "console/console.h"
 #include "core/machine.h"
 #include "display/state.h"
@@ -25,6 +26,7 @@ struct Player {
   Services svc;
   Display disp;
   Shell sh;
+  Breakpoints dbg;  // breakpoints and watchpoints, and the last hit
 
   // Host entries. Each runs inside Enter; none throws.
   void Start();                         // the console's Load event
