@@ -4,11 +4,13 @@
 // package holds the files and names the run-time dependencies.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QStandardPaths>
+#include <memory>
 
 #include "process_kit.h"
 #include "support/testkit.h"
@@ -47,32 +49,37 @@ QImage Picture(const QString& runner, const QString& image, const QString& dir) 
   return QImage(dir + QStringLiteral("/window0.png"));
 }
 
+// The installed tree, made once for the suite.
+struct InstalledTree {
+  QString root, prefix;
+  std::string error;  // non-empty: the install failed
+};
+
 class Installed : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    const QString root = QString::fromStdString(ZAVIK_BUILD_DIR "/test-tmp/Installed");
-    QDir(root).removeRecursively();
-    QDir().mkpath(root);
+    tree_ = std::make_unique<InstalledTree>();
+    // A tree of each test process's own: the tests run in parallel.
+    tree_->root = QStringLiteral(ZAVIK_BUILD_DIR "/test-tmp/Installed-%1").arg(QCoreApplication::applicationPid());
+    QDir(tree_->root).removeRecursively();
+    QDir().mkpath(tree_->root);
     // Installed under one prefix, then moved: nothing may depend on the prefix's name.
-    const QString first = root + QStringLiteral("/first");
-    error_ = new std::string(Install(first));
-    prefix_ = new QString(root + QStringLiteral("/moved prefix"));
-    if (error_->empty() && !QDir().rename(first, *prefix_)) *error_ = "cannot move the installed tree";
+    const QString first = tree_->root + QStringLiteral("/first");
+    tree_->error = Install(first);
+    tree_->prefix = tree_->root + QStringLiteral("/moved prefix");
+    if (tree_->error.empty() && !QDir().rename(first, tree_->prefix)) tree_->error = "cannot move the installed tree";
   }
   static void TearDownTestSuite() {
-    delete error_;
-    delete prefix_;
+    QDir(tree_->root).removeRecursively();
+    tree_.reset();
   }
   void SetUp() override {
-    if (!error_->empty()) GTEST_FAIL() << "install failed: " << *error_;
+    if (!tree_->error.empty()) GTEST_FAIL() << "install failed: " << tree_->error;
   }
-  static QString Path(const char* relative) { return *prefix_ + QLatin1Char('/') + QString::fromLatin1(relative); }
+  static QString Path(const char* relative) { return tree_->prefix + QLatin1Char('/') + QString::fromLatin1(relative); }
 
-  static std::string* error_;
-  static QString* prefix_;
+  static inline std::unique_ptr<InstalledTree> tree_;
 };
-std::string* Installed::error_ = nullptr;
-QString* Installed::prefix_ = nullptr;
 
 TEST_F(Installed, HoldsThePlayerItsDataAndItsDesktopFiles) {
   for (const char* file : {"bin/zavik", "bin/zavik-run", "share/zavik/zavik.bmp", "share/zavik/FONT-LICENSE",
