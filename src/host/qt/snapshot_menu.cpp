@@ -39,18 +39,24 @@ SnapshotCommands::SnapshotCommands(QtHost& host, Player& player, Emu& console)
     : host_(host), player_(player), console_(console) {
   BuildFileItems(console_.FileMenu());
   BuildRunItems(console_.RunMenu());
+  // On the title bar's menu the state items go before its last item (the console's),
+  // between separators.
   host_.AddTitleMenuBuilder([this](QMenu& menu, ZavikWin&) {
-    menu.addSeparator();
-    QAction* save = menu.addAction(tr("Save state…"));
-    save->setObjectName(QStringLiteral("TitleSaveState"));
-    connect(save, &QAction::triggered, this, [this] { QTimer::singleShot(0, this, &SnapshotCommands::AskToSave); });
-    QAction* load = menu.addAction(tr("Load state…"));
-    load->setObjectName(QStringLiteral("TitleLoadState"));
-    connect(load, &QAction::triggered, this, [this] { QTimer::singleShot(0, this, &SnapshotCommands::AskToLoad); });
-    AddSlotMenus(menu, false);
-    QAction* rewind = menu.addAction(tr("Rewind"));
-    rewind->setObjectName(QStringLiteral("TitleRewind"));
-    connect(rewind, &QAction::triggered, this, [this] { WhenIdle([this] { Rewind(); }); });
+    QAction* const last = menu.actions().isEmpty() ? nullptr : menu.actions().back();
+    if (last) menu.insertSeparator(last);
+    auto add = [&menu, last](const QString& text, const char* name) {
+      auto* action = new QAction(text, &menu);  // the menu owns it
+      action->setObjectName(QString::fromLatin1(name));
+      menu.insertAction(last, action);
+      return action;
+    };
+    connect(add(tr("Save state…"), "TitleSaveState"), &QAction::triggered, this,
+            [this] { QTimer::singleShot(0, this, &SnapshotCommands::AskToSave); });
+    connect(add(tr("Load state…"), "TitleLoadState"), &QAction::triggered, this,
+            [this] { QTimer::singleShot(0, this, &SnapshotCommands::AskToLoad); });
+    AddSlotMenus(menu, last, false);
+    connect(add(tr("Rewind"), "TitleRewind"), &QAction::triggered, this, [this] { WhenIdle([this] { Rewind(); }); });
+    if (last) menu.insertSeparator(last);
   });
   // After each tick (this connection follows the console's own, which runs the tick).
   connect(&console_.Timer1(), &QTimer::timeout, this, &SnapshotCommands::AfterTick);
@@ -70,15 +76,17 @@ void SnapshotCommands::BuildFileItems(QMenu& menu) {
   QAction* load = menu.addAction(tr("Load st&ate…"), this, [this] { WhenIdle([this] { AskToLoad(); }); });
   load->setObjectName(QStringLiteral("LoadState"));
   load->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
-  AddSlotMenus(menu, true);
+  AddSlotMenus(menu, nullptr, true);
 }
 
-void SnapshotCommands::AddSlotMenus(QMenu& menu, bool shortcuts) {
+void SnapshotCommands::AddSlotMenus(QMenu& menu, QAction* before, bool shortcuts) {
   const QString prefix = shortcuts ? QString() : QStringLiteral("Title");
-  QMenu* saves = menu.addMenu(tr("&Quick save"));
+  auto* saves = new QMenu(tr("&Quick save"), &menu);  // the menu owns both
   saves->setObjectName(prefix + QStringLiteral("QuickSaveMenu"));
-  QMenu* loads = menu.addMenu(tr("Quick l&oad"));
+  menu.insertMenu(before, saves);
+  auto* loads = new QMenu(tr("Quick l&oad"), &menu);
   loads->setObjectName(prefix + QStringLiteral("QuickLoadMenu"));
+  menu.insertMenu(before, loads);
   for (int slot = 1; slot <= QuickSlots; ++slot) {
     QAction* save = saves->addAction(tr("Slot &%1").arg(slot), this, [this, slot] { WhenIdle([this, slot] { SaveSlot(slot); }); });
     save->setObjectName(prefix + QStringLiteral("QuickSave%1").arg(slot));
@@ -87,7 +95,7 @@ void SnapshotCommands::AddSlotMenus(QMenu& menu, bool shortcuts) {
     if (!shortcuts) continue;
     const auto digit = static_cast<Qt::Key>(Qt::Key_0 + slot);
     save->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | digit));
-    load->setShortcut(QKeySequence(Qt::CTRL | digit));
+    load->setShortcut(QKeySequence(Qt::ALT | digit));
   }
   // A quick load names the slots that hold a state of this image.
   connect(loads, &QMenu::aboutToShow, this, [this, loads] {

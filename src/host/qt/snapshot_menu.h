@@ -1,5 +1,6 @@
 // Save states and rewind on the desktop: File → Save state…, Load state…, quick slots 1-9
-// (Ctrl+1..9 loads a slot, Ctrl+Shift+1..9 saves it, while the console is active), Run →
+// (Alt+1..9 loads a slot, Ctrl+Shift+1..9 saves it, while the console is active; Ctrl+1..4
+// are the zoom's), Run →
 // Rewind (Ctrl+Z), and the same on the title bar's menu. A state is taken once a second of
 // ticks into the rewind ring. Anything asked while the player is busy (a menu opened
 // during a tick's yield) waits for the end of that tick.
@@ -13,6 +14,7 @@
 
 #include "shell/snapshot_ring.h"
 
+class QAction;
 class QMenu;
 
 namespace zavik {
@@ -45,7 +47,8 @@ class SnapshotCommands : public QObject {
  private:
   void BuildFileItems(QMenu& menu);
   void BuildRunItems(QMenu& menu);
-  void AddSlotMenus(QMenu& menu, bool shortcuts);
+  // The quick save and load submenus, before `before` (nullptr: at the end).
+  void AddSlotMenus(QMenu& menu, QAction* before, bool shortcuts);
   void AskToSave();
   void AskToLoad();
   // Runs `action` now, or after the running tick when the player is busy.
