@@ -156,6 +156,8 @@ int RunReplay(const RunOptions& o) {
     std::cerr << "zavik-run: " << error << "\n";
     return ExitBadUsage;
   }
+  for (const std::string& note : rec.notes)
+    std::cerr << "zavik-run: the recorded session did what a replay cannot repeat (" << note << ")\n";
   ReplayHost host(rec);
   Player p(host, rec.program.empty() ? o.programPath : rec.program,
            o.image.empty() ? rec.commandLine : o.image);
