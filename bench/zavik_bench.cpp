@@ -6,6 +6,9 @@
 // prefix byte and every repetition of a string instruction counts, as in InstrCount) by
 // each one's time. The best of several runs counts.
 //
+// The c_workload_break and c_workload_watch lines give the figure with breakpoints (or a
+// watchpoint) set that never hit, and its ratio to runs without, measured interleaved.
+//
 // Usage: zavik-bench [runs]   (default 5)
 #include <chrono>
 #include <cstdio>
@@ -67,19 +70,25 @@ struct PlayerRun {
   std::vector<uint8_t> data;
 };
 
+// What a run sets up before it starts: nothing, or breakpoints that never hit.
+using Setup = void (*)(Player&);
+void NoSetup(Player&) {}
+
 // A fresh player loads the image through its start-up, then runs the bare loop until the
 // program has ended (AppExit) or waits in the start-up's final loop.
-PlayerRun RunOnPlayer(const Guest& g) {
+PlayerRun RunOnPlayer(const Guest& g, Setup setup = NoSetup) {
   HeadlessHost host;
   host.messages = nullptr;
   Player p(host, "zavik-run", g.image);
   p.Start();
   if (p.Ended()) Fail("the player did not load " + g.image + ": " + p.EndReason());
+  setup(p);
   PlayerRun run;
   const auto start = Clock::now();
   while (!p.Ended() && p.m.EIP != g.halt && p.con.Check1[TEmu]) p.Enter([&] { RunInstructions(p, Chunk); });
   run.seconds = std::chrono::duration<double>(Clock::now() - start).count();
   if (!p.Ended() && p.m.EIP != g.halt) Fail(g.name + " stopped in the player at " + std::to_string(p.m.EIP) + ":\n" + p.con.Log.Text());
+  if (p.dbg.LastHit()) Fail(g.name + ": a breakpoint of the benchmark hit");
   run.instructions = p.m.InstrCount;
   run.data.assign(p.m.DataMemory.bytes.begin(), p.m.DataMemory.bytes.begin() + p.m.DataMemory.size);
   return run;
@@ -128,6 +137,41 @@ Figures Measure(const Guest& g, int runs, bool native) {
   return f;
 }
 
+// A code breakpoint and a command-code breakpoint that never hit: the loop looks at the
+// code breakpoints before every instruction.
+void SetBreakpoints(Player& p) {
+  p.dbg.AddCode(p.m.CodeMemory.size - 1);  // the image's last byte: data, never run
+  p.dbg.AddApi(0xFFFF0000);
+}
+
+// A watchpoint on a range that is never written: every write takes the memory rules.
+void SetWatchpoint(Player& p) { p.dbg.AddWatch(p.m.DataMemory.size + 16, 4); }
+
+// The best times of runs without breakpoints and with the setup, interleaved.
+struct Pair {
+  int64_t instructions = 0;
+  double plain = 0, armed = 0;
+};
+
+Pair MeasureArmed(const Guest& g, int runs, Setup setup) {
+  Pair f;
+  for (int i = 0; i < runs; ++i) {
+    const PlayerRun plain = RunOnPlayer(g);
+    const PlayerRun armed = RunOnPlayer(g, setup);
+    if (armed.instructions != plain.instructions) Fail(g.name + ": breakpoints changed the run");
+    if (i == 0 || plain.seconds < f.plain) f.plain = plain.seconds;
+    if (i == 0 || armed.seconds < f.armed) f.armed = armed.seconds;
+    f.instructions = plain.instructions;
+  }
+  return f;
+}
+
+void PrintArmed(const char* name, const Pair& f) {
+  const double plain = Mips(f.instructions, f.plain);
+  const double armed = Mips(f.instructions, f.armed);
+  std::printf("RESULT %s ours_mips=%.0f ratio=%.3f\n", name, armed, plain > 0 ? armed / plain : 0);
+}
+
 void Print(const char* name, const Figures& f, bool native) {
   std::printf("%-12s %12lld instructions  ours %8.1f MIPS (%.3f s)", name, static_cast<long long>(f.instructions),
               Mips(f.instructions, f.ours), f.ours);
@@ -151,5 +195,8 @@ int main(int argc, char** argv) {
   Print("c_workload", work, true);
   std::printf("RESULT c_workload ours_mips=%.0f unicorn_mips=%.0f native_mips=%.0f\n", Mips(work.instructions, work.ours),
               Mips(work.instructions, work.unicorn), Mips(work.instructions, work.native));
+  // With breakpoints set, beside runs without, each pair run one after the other.
+  PrintArmed("c_workload_break", MeasureArmed(c, runs, SetBreakpoints));
+  PrintArmed("c_workload_watch", MeasureArmed(c, runs, SetWatchpoint));
   return 0;
 }

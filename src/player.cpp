@@ -1,10 +1,10 @@
 #include "player.h"
 
 #include "console/actions.h"
-#include "core/loop.h"
 #include "services/timer.h"
 #include "shell/ending.h"
 #include "shell/shell.h"
+#include "tick.h"
 
 namespace zavik {
 
@@ -12,6 +12,7 @@ Player::Player(Host& h, std::string programPath, std::string commandLine) : host
   sh.ProgramPath = std::move(programPath);
   sh.CommandLine = std::move(commandLine);
   con.changed = &m.LoopAttention;
+  dbg.changed = &m.LoopAttention;
 }
 
 void Player::Enter(const std::function<void()>& action) {

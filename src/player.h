@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+#include "console/breakpoints.h"
 #include "console/console.h"
 #include "core/machine.h"
 #include "display/state.h"
@@ -25,6 +26,7 @@ struct Player {
   Services svc;
   Display disp;
   Shell sh;
+  Breakpoints dbg;  // breakpoints and watchpoints, and the last hit
 
   // Host entries. Each runs inside Enter; none throws.
   void Start();                         // the console's Load event
@@ -36,6 +38,9 @@ struct Player {
   void Enter(const std::function<void()>& action);
 
   bool Ended() const { return ended_; }
+  // True while a host event runs (a tick, a dispatch, a modal box): a state may be taken or
+  // put back only when this is false.
+  bool Busy() const { return depth_ > 0; }
   int ExitStatus() const { return exitStatus_; }
   const std::string& EndReason() const { return endReason_; }
 

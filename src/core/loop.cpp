@@ -2,18 +2,16 @@
 
 #include <cstring>
 
+#include <optional>
+
+#include "console/breakpoints.h"
 #include "console/format.h"
 #include "core/decoder.h"
 #include "player.h"
-#include "services/signals.h"
-#include "services/timer.h"
-#include "shell/ending.h"
 
 namespace zavik {
 
 namespace {
-
-constexpr int32_t WatchdogCount = 0x40000;
 
 // Copies the instruction window at eip. Fetching ignores CS and always reads CodeMemory;
 // bytes past its end, or at negative offsets, read as 0. CodeMemory carries 16 zero bytes
@@ -105,31 +103,16 @@ bool AfterInstruction(Player& p, LoopExit& exit) {
   return false;
 }
 
-void UpdateCaption(Player& p) {
-  const Machine& m = p.m;
-  const std::string count = "Quenlo [ips:" + std::to_string(m.InstrCount) + "]";
-  if (p.svc.ResumePending) {
-    p.con.SetCaption(count + " <<SIGNAL>>");
-  } else {
-    p.con.SetCaption(count + " (" + Hex(m.EIP, 8) + ")");
-  }
-}
-
-// A guest that has run 262144 instructions without opening a window is ended.
-void Watchdog(Player& p) {
-  if (p.m.InstrCount >= WatchdogCount && p.disp.WindowTable[0].hwnd == 0) {
-    MessageBox(p, "強制終了されます。");
-    UnloadConsole(p);
-  }
-}
-
-}  // namespace
-
+// Runs instructions while `left` lasts; with Breaks, the code breakpoints are looked at
+// before each one, and the first one skips the breakpoint at `resumeAt`. Returns nothing
+// when the breakpoints changed so that the other form is due, with `left` counting on.
+//
 // EIP, the trace slot and the count live in locals and are stored for every instruction,
 // so that no instruction waits for the previous one's store of them; handlers and log
 // lines see the stored values. Each handler returns the EIP it leaves, which the next
 // fetch uses without reading it back from memory.
-LoopExit RunInstructions(Player& p, int64_t budget) {
+template <bool Breaks>
+std::optional<LoopExit> RunWhile(Player& p, int64_t& left, uint64_t resumeAt) {
   Machine& m = p.m;
   const Console& con = p.con;
   auto traceNext = static_cast<uint32_t>(m.EipTraceNext);
@@ -137,7 +120,15 @@ LoopExit RunInstructions(Player& p, int64_t budget) {
   uint32_t eip = m.EIP;
   if (TogglesStop(con)) m.LoopAttention = true;
   Dispatch dispatch = DispatchFor(PrefixActive(m));
-  for (int64_t left = budget; left > 0; --left) {
+  [[maybe_unused]] CodeMarks marks = p.dbg.Marks();
+  for (int64_t n = left; n > 0; --n) {
+    if constexpr (Breaks) {
+      if (marks.At(eip) && eip != resumeAt && CodeBreakHit(p, eip)) [[unlikely]] {
+        left = n;
+        return LoopExit::Paused;
+      }
+      resumeAt = Breakpoints::NoResumePoint;
+    }
     Fetch(m, eip);
     m.InstrStart = eip;
     const uint32_t entry = eip + 1;
@@ -155,28 +146,34 @@ LoopExit RunInstructions(Player& p, int64_t budget) {
       if (leave) return exit;
       eip = m.EIP;  // a repeated string instruction goes back to its start
       dispatch = DispatchFor(PrefixActive(m));
+      if (m.DataMemory.writesWatched != p.dbg.Watching()) m.DataMemory.WatchWrites(p.dbg.Watching());
+      if (p.dbg.HasCodeBreaks() != Breaks) {
+        left = n - 1;
+        return std::nullopt;
+      }
+      if constexpr (Breaks) marks = p.dbg.Marks();
     }
   }
+  left = 0;
   return LoopExit::Budget;
 }
 
-void RunTick(Player& p) {
-  TimerExpiryCheck(p);
-  SignalDeliveryStep(p);
-  if (WaitCheck(p)) return;
-  ResumeStep(p);
-  if (!p.con.Check1[TEmu]) {
-    p.host.SetConsoleVisible(true);
-    return;
+}  // namespace
+
+// The loop runs in the form the breakpoints ask for and changes form when they change.
+// A pause is noted as the point the next run resumes from.
+LoopExit RunInstructions(Player& p, int64_t budget) {
+  int64_t left = budget;
+  uint64_t resumeAt = p.dbg.TakeResumePoint();
+  p.m.DataMemory.WatchWrites(p.dbg.Watching());
+  for (;;) {
+    const std::optional<LoopExit> exit =
+        p.dbg.HasCodeBreaks() ? RunWhile<true>(p, left, resumeAt) : RunWhile<false>(p, left, resumeAt);
+    resumeAt = Breakpoints::NoResumePoint;
+    if (!exit) continue;
+    if (*exit == LoopExit::Paused) p.dbg.PausedAt(p.m.EIP);
+    return *exit;
   }
-  // A resumed list that waits again: no guest instruction may run while it is half read.
-  if (p.svc.ResumePending) {
-    UpdateCaption(p);
-    return;
-  }
-  RunInstructions(p, p.m.TickBudget);
-  UpdateCaption(p);
-  Watchdog(p);
 }
 
 }  // namespace zavik

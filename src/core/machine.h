@@ -32,19 +32,33 @@ inline constexpr int InstrBytesLength = 11;
 // more, so that an instruction fetch near the end can copy a whole window of bytes and
 // still read zeros past the end. Nothing may hold a pointer into it across a yield: a
 // reload replaces it.
+//
+// `writeSize` is the length the instruction handlers' direct write paths may store into
+// (core/access.h): `size`, or 0 while writes are watched, so that every guest write then
+// takes the memory rules, which report the watched ones.
 struct GuestMemory {
   static constexpr uint32_t Slack = 16;
   std::vector<uint8_t> bytes;
   uint32_t size = 0;
+  uint32_t writeSize = 0;
+  bool writesWatched = false;
 
   void Assign(const uint8_t* data, uint32_t length) {
     bytes.assign(static_cast<size_t>(length) + Slack, 0);
     std::copy(data, data + length, bytes.begin());
-    size = length;
+    Sized(length);
   }
   void Zeroed(uint32_t length) {
     bytes.assign(static_cast<size_t>(length) + Slack, 0);
+    Sized(length);
+  }
+  void WatchWrites(bool on) {
+    writesWatched = on;
+    writeSize = on ? 0 : size;
+  }
+  void Sized(uint32_t length) {
     size = length;
+    writeSize = writesWatched ? 0 : length;
   }
   uint8_t* data() { return bytes.data(); }
   const uint8_t* data() const { return bytes.data(); }
@@ -74,6 +88,8 @@ struct Machine {
   int AddrSizePrefix = 0;
   int RepPrefix = 0;
   int PrefixLife = 0;
+  // The first prefix byte of the instruction the active prefixes apply to.
+  uint32_t PrefixStart = 0;
   // Set by an instruction that asks the loop to end the tick after it without counting it
   // (a jump to itself).
   bool EndTickAfterInstruction = false;
@@ -86,6 +102,11 @@ struct Machine {
   // its end-of-instruction step clears the prefixes without counting ECX down.
   bool RepSkipped = false;
 };
+
+// The address of the running instruction as written: its first prefix byte while its
+// prefixes apply (PrefixLife 1), else InstrStart. Each prefix byte runs as an instruction
+// of its own, and a repetition restarts at the opcode.
+inline uint32_t InstructionAddress(const Machine& m) { return m.PrefixLife == 1 ? m.PrefixStart : m.InstrStart; }
 
 // The general registers as unsigned 32-bit values (guest arithmetic wraps modulo 2^32).
 inline uint32_t Reg32(const Machine& m, int r) { return static_cast<uint32_t>(m.Regs[r]); }

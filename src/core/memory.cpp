@@ -1,5 +1,6 @@
 #include "core/memory.h"
 
+#include "console/breakpoints.h"
 #include "console/format.h"
 #include "core/access.h"
 #include "player.h"
@@ -45,16 +46,21 @@ void WriteByte(Player& p, int32_t selector, int32_t offset, uint32_t value) {
     WriteProtectionFault(p, selector, offset, value);
     return;
   }
-  mem.bytes[static_cast<uint32_t>(offset)] = static_cast<uint8_t>(value);
+  uint8_t& at = mem.bytes[static_cast<uint32_t>(offset)];
+  const uint8_t before = at;
+  at = static_cast<uint8_t>(value);
+  if (mem.writesWatched) [[unlikely]] WatchedWrite(p, static_cast<uint32_t>(offset), 1, before, at);
 }
 
 void WriteDword(Player& p, int32_t selector, int32_t offset, uint32_t value) {
   if (selector >= 12 && selector <= 15 && offset >= 0 && static_cast<uint64_t>(offset) + 4 <= p.m.DataMemory.size) {
     uint8_t* b = p.m.DataMemory.bytes.data() + offset;
+    const uint32_t before = b[0] | (b[1] << 8) | (b[2] << 16) | (static_cast<uint32_t>(b[3]) << 24);
     b[0] = static_cast<uint8_t>(value);
     b[1] = static_cast<uint8_t>(value >> 8);
     b[2] = static_cast<uint8_t>(value >> 16);
     b[3] = static_cast<uint8_t>(value >> 24);
+    if (p.m.DataMemory.writesWatched) [[unlikely]] WatchedWrite(p, static_cast<uint32_t>(offset), 4, before, value);
     return;
   }
   for (int i = 0; i < 4; ++i)

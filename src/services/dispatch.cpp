@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "console/breakpoints.h"
 #include "console/format.h"
 #include "core/memory.h"
 #include "display/commands.h"
@@ -102,6 +103,7 @@ Next ReservedCommand(Player& p, int32_t selector, uint32_t code) {
 // the command itself.
 Next ApiCommand(Player& p, int32_t selector) {
   const uint32_t code = ReadParam(p);
+  ApiBreakCheck(p, code, static_cast<uint32_t>(p.m.Regs[EBX]) - 4);
   if (p.con.Check1[TLog]) LogExecuteApi(p, code);
   const uint32_t firstParam = ReadDword(p, p.m.SegRegs[DS], p.m.Regs[EBX]);
   if (code != LibraryInitCode && !p.svc.LibraryInited) {

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include "services/state.h"
 
@@ -17,48 +18,37 @@ ModuleFile::ModuleFile(const ModuleEntry& entry, FileAccess access) {
     error_ = "no file attached";
     return;
   }
-  int flags = O_CLOEXEC;
+  int flags = 0;
   switch (access) {
     case FileAccess::Read: flags |= O_RDONLY; break;
     case FileAccess::ReadWrite: flags |= O_RDWR | O_CREAT; break;
     case FileAccess::WriteNoTruncate: flags |= O_WRONLY | O_CREAT; break;
   }
   if (entry.Named) flags |= O_NOFOLLOW;
-  fd_ = ::open(entry.Path.c_str(), flags, 0666);
-  if (fd_ < 0) {
-    errno_ = errno;
-    error_ = entry.Path + ": " + std::strerror(errno_);
+  RegularFile file = OpenRegularFile(entry.Path, flags, 0666);
+  if (!file) {
+    errno_ = file.error;
+    error_ = entry.Path + ": " + file.why;
     return;
   }
-  // Only regular files: a folder or a device is no module.
-  struct stat st {};
-  if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
-    errno_ = EISDIR;
-    error_ = entry.Path + ": not a regular file";
-    ::close(fd_);
-    fd_ = -1;
-  }
-}
-
-ModuleFile::~ModuleFile() {
-  if (fd_ >= 0) ::close(fd_);
+  fd_ = std::move(file.fd);
 }
 
 FileOutcome ModuleFile::Outcome() const {
-  if (fd_ >= 0) return FileOutcome::Done;
+  if (fd_) return FileOutcome::Done;
   return errno_ == ENOENT ? FileOutcome::NotFound : FileOutcome::Failed;
 }
 
 int64_t ModuleFile::Length() const {
   struct stat st {};
-  if (fd_ < 0 || ::fstat(fd_, &st) != 0) return -1;
+  if (!fd_ || ::fstat(fd_.get(), &st) != 0) return -1;
   return st.st_size;
 }
 
 int64_t ModuleFile::ReadAt(int64_t position, uint8_t* into, int64_t count) const {
   int64_t done = 0;
-  while (fd_ >= 0 && done < count) {
-    const ssize_t n = ::pread(fd_, into + done, static_cast<size_t>(count - done), position + done);
+  while (fd_ && done < count) {
+    const ssize_t n = ::pread(fd_.get(), into + done, static_cast<size_t>(count - done), position + done);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
     done += n;
@@ -68,15 +58,15 @@ int64_t ModuleFile::ReadAt(int64_t position, uint8_t* into, int64_t count) const
 
 bool ModuleFile::WriteAt(int64_t position, const uint8_t* from, int64_t count) {
   int64_t done = 0;
-  while (fd_ >= 0 && done < count) {
-    const ssize_t n = ::pwrite(fd_, from + done, static_cast<size_t>(count - done), position + done);
+  while (fd_ && done < count) {
+    const ssize_t n = ::pwrite(fd_.get(), from + done, static_cast<size_t>(count - done), position + done);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return false;
     done += n;
   }
-  return fd_ >= 0;
+  return static_cast<bool>(fd_);
 }
 
-bool ModuleFile::Truncate(int64_t length) { return fd_ >= 0 && ::ftruncate(fd_, length) == 0; }
+bool ModuleFile::Truncate(int64_t length) { return fd_ && ::ftruncate(fd_.get(), length) == 0; }
 
 }  // namespace zavik

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "services/regularfile.h"
+
 namespace zavik {
 
 struct ModuleEntry;
@@ -13,17 +15,15 @@ enum class FileOutcome : uint32_t { Done = 0, NotFound = 1, Failed = 15 };
 
 enum class FileAccess { Read, ReadWrite, WriteNoTruncate };
 
-// An open host file (RAII). A path named by the application is never opened through a
-// link; files a missing one is created for (ReadWrite, WriteNoTruncate) get mode 0666
-// less the umask.
+// An open host file (RAII). Only a regular file is used, and the open never blocks (a
+// FIFO or a device at the name is refused). A path named by the application is never
+// opened through a link; files a missing one is created for (ReadWrite, WriteNoTruncate)
+// get mode 0666 less the umask.
 class ModuleFile {
  public:
   ModuleFile(const ModuleEntry& entry, FileAccess access);
-  ~ModuleFile();
-  ModuleFile(const ModuleFile&) = delete;
-  ModuleFile& operator=(const ModuleFile&) = delete;
 
-  bool IsOpen() const { return fd_ >= 0; }
+  bool IsOpen() const { return static_cast<bool>(fd_); }
   FileOutcome Outcome() const;
   // The host's description of the failure ("" when open).
   const std::string& Error() const { return error_; }
@@ -36,7 +36,7 @@ class ModuleFile {
   bool Truncate(int64_t length);
 
  private:
-  int fd_ = -1;
+  UniqueFd fd_;
   int errno_ = 0;
   std::string error_;
 };

@@ -37,6 +37,10 @@ struct ModuleEntry {
 class UniformRandom {
  public:
   double Next();
+  // The generator's whole state, for save states.
+  uint64_t State() const { return state_; }
+  void SetState(uint64_t state) { state_ = state; }
+
  private:
   uint64_t state_ = 0x853C49E6748FEA9BULL;
 };

@@ -1,12 +1,14 @@
+#include <fcntl.h>
+
+#include <array>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <thread>
-#include <vector>
 
 #include "player.h"
+#include "services/regularfile.h"
 #include "shell/ending.h"
 #include "shell/shell.h"
 #include "shell/tempfiles.h"
@@ -22,24 +24,34 @@ constexpr uint32_t SignatureCompressed = 0x4956415A;  // "ZAVI"
 constexpr int64_t MaxDataSize = int64_t{1} << 30;
 const char* const NotExecutable = "ZAVIK実行ファイルではありません";
 
-uint32_t Le32(const std::vector<uint8_t>& b, size_t at) {
-  if (at + 4 > b.size()) return 0;
-  return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (static_cast<uint32_t>(b[at + 3]) << 24);
+constexpr int64_t HeaderSize = 24;
+
+uint32_t Le32(const uint8_t* b) {
+  return b[0] | (b[1] << 8) | (b[2] << 16) | (static_cast<uint32_t>(b[3]) << 24);
 }
 
-std::vector<uint8_t> ReadWholeFile(Player& p, const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
+// The image file, opened as a regular file (a folder, a FIFO or a device is refused
+// before anything is read from it).
+RegularFile OpenImage(Player& p, const std::string& path) {
+  RegularFile f = OpenRegularFile(path, O_RDONLY);
   if (!f) {
-    const std::string why = path + ": " + std::strerror(errno);
+    const std::string why = path + ": " + f.why;
     MessageBox(p, "ファイルを開けません\n" + why, BoxIcon::Exclamation);
     EndAtOnce(p, "cannot open image " + why);
   }
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-  if (f.bad()) {
+  return f;
+}
+
+// Reads `count` bytes at `position` of the image; a read error ends the program. Returns
+// how many bytes there were (fewer when the file has shrunk since it was opened).
+int64_t ReadImage(Player& p, const RegularFile& f, int64_t position, uint8_t* into, int64_t count) {
+  const int64_t n = ReadAt(f.fd.get(), position, into, count);
+  if (n < 0) {
+    const std::string path = p.sh.ImagePath;
     MessageBox(p, "ファイルを読めません\n" + path, BoxIcon::Exclamation);
-    EndAtOnce(p, "cannot read image " + path);
+    EndAtOnce(p, "cannot read image " + path + ": " + std::strerror(errno));
   }
-  return bytes;
+  return n;
 }
 
 [[noreturn]] void RefuseImage(Player& p, const std::string& why) {
@@ -102,9 +114,11 @@ void LoadImage(Player& p) {
   // A compressed image is restored once; a restored copy that is compressed again gets
   // one more round, with the copy as input and output.
   for (int round = 0;; ++round) {
-    std::vector<uint8_t> bytes = ReadWholeFile(p, p.sh.ImagePath);
-    if (bytes.size() < 24) RefuseImage(p, "shorter than 24 bytes");
-    const uint32_t signature = Le32(bytes, 8);
+    const RegularFile file = OpenImage(p, p.sh.ImagePath);
+    std::array<uint8_t, HeaderSize> header{};
+    if (file.size < HeaderSize || ReadImage(p, file, 0, header.data(), HeaderSize) < HeaderSize)
+      RefuseImage(p, "shorter than 24 bytes");
+    const uint32_t signature = Le32(&header[8]);
     if (signature == SignatureCompressed) {
       if (round >= 2) {
         MessageBox(p, "圧縮実行ファイルを展開できませんでした。", BoxIcon::Exclamation);
@@ -114,17 +128,22 @@ void LoadImage(Player& p) {
       continue;
     }
     if (signature != SignatureLoadable) RefuseImage(p, "bad signature");
-    const int32_t part1 = static_cast<int32_t>(Le32(bytes, 16));
-    const int32_t part2 = static_cast<int32_t>(Le32(bytes, 20));
+    const int32_t part1 = static_cast<int32_t>(Le32(&header[16]));
+    const int32_t part2 = static_cast<int32_t>(Le32(&header[20]));
     const int32_t dataSize = static_cast<int32_t>(static_cast<uint32_t>(part1) + static_cast<uint32_t>(part2));
     if (dataSize < 1 || dataSize > MaxDataSize) RefuseImage(p, "data size " + std::to_string(dataSize));
-    if (bytes.size() > static_cast<size_t>(MaxDataSize)) RefuseImage(p, "image larger than 1 GiB");
+    if (file.size > MaxDataSize) RefuseImage(p, "image larger than 1 GiB");
 
     Machine& m = p.m;
     m.Regs.fill(0);
     m.SegRegs = {15, 7, 15, 15, 15, 39};
     m.EIP = 0;
-    m.CodeMemory.Assign(bytes.data(), static_cast<uint32_t>(bytes.size()));
+    // The previous run's arrays go first, so that a reload never holds two images; the
+    // file is read straight into code memory.
+    m.CodeMemory = GuestMemory{};
+    m.DataMemory = GuestMemory{};
+    m.CodeMemory.Zeroed(static_cast<uint32_t>(file.size));
+    m.CodeMemory.size = static_cast<uint32_t>(ReadImage(p, file, 0, m.CodeMemory.data(), file.size));
     m.DataMemory.Zeroed(static_cast<uint32_t>(dataSize));
     return;
   }

@@ -9,6 +9,9 @@ struct Player;
 
 // The start-up sequence (first run), or the reload when it has run before.
 void Startup(Player& p);
+// Makes `path` the image that the next load reads (ImagePath, ChosenImage) and the folder
+// of the application's files (ImageFolder).
+void UseImage(Player& p, const std::string& path);
 // Reads ImagePath into the machine (restoring a compressed image first); ends the program
 // on a bad image.
 void LoadImage(Player& p);

@@ -8,6 +8,7 @@
 #include "console/format.h"
 #include "display/commands.h"
 #include "player.h"
+#include "shell/data_folders.h"
 #include "shell/ending.h"
 #include "shell/shell.h"
 #include "shell/tempfiles.h"
@@ -94,27 +95,22 @@ void ChooseImage(Player& p) {
       }
     }
   }
-  std::error_code ec;
-  p.sh.ImageFolder = fs::absolute(fs::path(p.sh.ImagePath), ec).parent_path().string();
-  if (p.sh.ImageFolder.empty() || p.sh.ImageFolder.back() != '/') p.sh.ImageFolder += '/';
+  UseImage(p, p.sh.ImagePath);
 }
 
-// The font bitmap: ProgramName.bmp in the player's folder, then in the installed data folder.
+// The font bitmap: ProgramName.bmp, then the generic zavik.bmp shipped with the player
+// (which serves applications started by name), each looked for in the data folders.
 void LoadFont(Player& p) {
-  const std::string file = ProgramName(p.sh) + ".bmp";
-  for (const std::string& folder : {p.sh.ProgramFolder, std::string(ZAVIK_DATA_DIR) + "/"}) {
-    std::error_code ec;
-    if (fs::exists(folder + file, ec)) {
+  const std::vector<std::string> folders = DataFolders(p.sh.ProgramFolder, RunningExecutable());
+  for (const std::string& file : {ProgramName(p.sh) + ".bmp", std::string("zavik.bmp")}) {
+    for (const std::string& folder : folders) {
+      std::error_code ec;
+      if (!fs::is_regular_file(folder + file, ec)) continue;
       LoadFontBitmap(p, folder + file);
-      if (p.disp.FontBitmapLoaded) return;
-    }
-  }
-  // The generic font bitmap shipped with the player serves applications started by name.
-  for (const std::string& folder : {p.sh.ProgramFolder, std::string(ZAVIK_DATA_DIR) + "/"}) {
-    std::error_code ec;
-    if (fs::exists(folder + "zavik.bmp", ec)) {
-      LoadFontBitmap(p, folder + "zavik.bmp");
-      if (p.disp.FontBitmapLoaded) return;
+      if (p.disp.FontBitmapLoaded) {
+        p.sh.FontBitmapPath = folder + file;
+        return;
+      }
     }
   }
 }
@@ -138,6 +134,14 @@ void FirstRun(Player& p) {
 }
 
 }  // namespace
+
+void UseImage(Player& p, const std::string& path) {
+  p.sh.ImagePath = path;
+  p.sh.ChosenImage = path;
+  std::error_code ec;
+  p.sh.ImageFolder = fs::absolute(fs::path(path), ec).parent_path().string();
+  if (p.sh.ImageFolder.empty() || p.sh.ImageFolder.back() != '/') p.sh.ImageFolder += '/';
+}
 
 std::string ProgramName(const Shell& sh) {
   return fs::path(sh.ProgramPath).stem().string();

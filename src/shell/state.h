@@ -10,11 +10,13 @@ struct Shell {
   std::string CommandLine;    // the arguments, joined by spaces
   std::string ProgramFolder;  // ends in the host's separator; non-empty once started up
   std::string ImagePath;
-  std::string ImageFolder;    // folder of the image as first chosen (not a restored copy)
+  std::string ChosenImage;    // the image as chosen (not a restored copy)
+  std::string ImageFolder;    // folder of the image as chosen (not a restored copy)
   std::string TempFolder;     // ends in the host's separator
   std::string TempTag;        // eight lower-case hexadecimal digits
   std::string ToneFilePath;
   bool ImageRestored = false;
+  std::string FontBitmapPath;  // the font bitmap file loaded; empty when none was
 };
 
 // The program's own file name without folder and extension.

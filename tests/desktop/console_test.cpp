@@ -17,10 +17,14 @@ TEST(Console, LaysOutTheBarAndTheLogAsStartUpDoes) {
   Emu& emu = rig.console();
   EXPECT_FALSE(emu.isVisible());  // hidden until the guest pauses
   EXPECT_EQ(emu.windowTitle(), "Quenlo");
-  EXPECT_EQ(emu.size(), QSize(404, 34 + 153));
-  EXPECT_EQ(emu.Menu().geometry(), QRect(0, 0, 404, 34));
+  // The menu bar on top, then the toggle bar and the log as designed.
+  const int bar = emu.MenuBar().height();
+  EXPECT_GT(bar, 0);
+  EXPECT_EQ(emu.MenuBar().geometry(), QRect(0, 0, 404, bar));
+  EXPECT_EQ(emu.size(), QSize(404, bar + 34 + 153));
+  EXPECT_EQ(emu.Menu().geometry(), QRect(0, bar, 404, 34));
   EXPECT_EQ(emu.Menu().contentsRect().height(), 32);
-  EXPECT_EQ(emu.Log().geometry(), QRect(0, 34, 404, 153));
+  EXPECT_EQ(emu.Log().geometry(), QRect(0, bar + 34, 404, 153));
   EXPECT_EQ(emu.Log().font().pointSize(), 9);
   EXPECT_TRUE(emu.Log().uniformItemSizes());
   const int w = 402 / 11;

@@ -2,11 +2,16 @@
 
 #include <QApplication>
 #include <cstdlib>
+#include <string>
+#include <unistd.h>
 
-// The desktop's widgets need a QApplication; the tests run offscreen and with Qt's own
-// file dialog.
+// The desktop's widgets need a QApplication; the tests run offscreen, with Qt's own file
+// dialog, and keep their settings in a folder of their own (never the user's).
 int main(int argc, char** argv) {
   if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  // One folder per test process: tests run in parallel, and each empties its settings.
+  const std::string settings = std::string(ZAVIK_BUILD_DIR) + "/test-config/" + std::to_string(getpid());
+  setenv("XDG_CONFIG_HOME", settings.c_str(), 1);
   setenv("ZAVIK_TEST", "1", 1);
   ::testing::InitGoogleTest(&argc, argv);
   QApplication app(argc, argv);

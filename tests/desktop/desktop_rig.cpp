@@ -3,9 +3,12 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QSettings>
 #include <QTimer>
 
 namespace zavik::test {
+
+FreshSettings::FreshSettings() { QSettings(QStringLiteral("zavik"), QStringLiteral("zavik")).clear(); }
 
 DesktopRig::DesktopRig(const std::string& commandLine)
     : player(host, ZAVIK_DESKTOP, commandLine), desktop(host, player) {}

@@ -12,8 +12,15 @@
 
 namespace zavik::test {
 
+// Empties the desktop's remembered settings (in the tests' private settings folder), so
+// that each rig starts as a first run does.
+struct FreshSettings {
+  FreshSettings();
+};
+
 struct DesktopRig {
   explicit DesktopRig(const std::string& commandLine);
+  FreshSettings fresh;
   QtHost host;
   Player player;
   Desktop desktop;

@@ -7,9 +7,11 @@
 
 namespace zavik::test {
 
-Finished RunProgram(const QString& program, const QStringList& args, const QProcessEnvironment& env, int ms) {
+Finished RunProgram(const QString& program, const QStringList& args, const QProcessEnvironment& env, int ms,
+                    const QString& folder) {
   QProcess process;
   process.setProcessEnvironment(env);
+  if (!folder.isEmpty()) process.setWorkingDirectory(folder);
   process.start(program, args);
   Finished result;
   if (!process.waitForStarted(5000)) {

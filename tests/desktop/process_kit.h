@@ -18,9 +18,9 @@ struct Finished {
   QString out, err;
 };
 
-// Runs a program to its end or to the deadline (then kills it).
+// Runs a program to its end or to the deadline (then kills it), in `folder` when given.
 Finished RunProgram(const QString& program, const QStringList& args, const QProcessEnvironment& env,
-                    int ms = 20000);
+                    int ms = 20000, const QString& folder = {});
 
 // A private X display: Xvfb on a free display it picks itself. Not Running() when Xvfb
 // is missing or does not start.

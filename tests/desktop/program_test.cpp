@@ -33,15 +33,46 @@ TEST(Program, EndingAtOnceExitsWithOneAndTheReason) {
   EXPECT_NE(r.err.indexOf(QStringLiteral("zavik: unsupported instruction")), -1) << r.err.toStdString();
 }
 
-TEST(Program, ArgumentsAreJoinedIntoOneImagePath) {
-  // "zavik a b" names the image "a b".
+TEST(Program, CommandLine) {
+  // One image argument is used as given, spaces included; options end at "--".
   const QString dir = QString::fromStdString(TempDir("spaced"));
   const QString spaced = dir + QStringLiteral("/count then exit.bin");
   ASSERT_TRUE(QFile::copy(GuestPath("count_then_exit"), spaced));
-  const QStringList words = spaced.split(QLatin1Char(' '));
-  const Finished r = RunProgram(ZAVIK_DESKTOP, words, Offscreen());
-  ASSERT_TRUE(r.finished) << r.err.toStdString();
-  EXPECT_EQ(r.status, 0) << r.err.toStdString();
+  const QString dashed = dir + QStringLiteral("/-dashed.bin");
+  ASSERT_TRUE(QFile::copy(GuestPath("count_then_exit"), dashed));
+  const QString image = GuestPath("count_then_exit");
+  const struct {
+    const char* name;
+    QStringList args;
+    int status;
+    const char* out;  // expected on stdout ("" for nothing in particular)
+    const char* err;  // expected on stderr
+  } cases[] = {
+      {"help", {"--help"}, 0, "Usage: zavik [options] [--] [IMAGE]", ""},
+      {"version", {"--version"}, 0, "zavik " ZAVIK_VERSION "\n", ""},
+      {"a name with spaces", {spaced}, 0, "", ""},
+      {"options end at --", {"--", image}, 0, "", ""},
+      {"a dashed name after --", {"--", "-dashed.bin"}, 0, "", ""},
+      {"two images", {image, image}, 2, "", "more than one image"},
+      {"two images after --", {"--", image, spaced}, 2, "", "more than one image"},
+      {"an unknown option", {"--frobnicate", image}, 2, "", "unknown option --frobnicate"},
+      {"a switch with a value", {"--help=yes"}, 2, "", "takes no value"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Finished r = RunProgram(ZAVIK_DESKTOP, c.args, Offscreen(), 20000, dir);
+    ASSERT_TRUE(r.finished) << r.err.toStdString();
+    EXPECT_EQ(r.status, c.status) << r.err.toStdString();
+    EXPECT_TRUE(r.out.contains(QString::fromUtf8(c.out))) << r.out.toStdString();
+    EXPECT_TRUE(r.err.contains(QString::fromUtf8(c.err))) << r.err.toStdString();
+  }
+}
+
+TEST(Program, RunnerTellsItsVersion) {
+  const Finished r = RunProgram(ZAVIK_RUN, {"--version"}, Offscreen());
+  ASSERT_TRUE(r.finished);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, QStringLiteral("zavik-run " ZAVIK_VERSION "\n"));
 }
 
 class OnXvfb : public ::testing::Test {

@@ -2,6 +2,7 @@
 // loops, SETcc, and the far calls through which a guest reaches the system services.
 // Relative targets count from EIP after the whole instruction, with 32-bit wrap; the
 // operand-size prefix is not examined. None changes EFLAGS (apart from a system call).
+#include "console/breakpoints.h"
 #include "console/format.h"
 #include "core/instructions/instructions.h"
 #include "core/unsupported.h"
@@ -65,6 +66,18 @@ void JumpRelative(Machine& m, uint32_t displacement) { m.EIP += displacement; }
 
 // Selectors 0xC4-0xC7 of a far call name the system-call gate.
 bool IsGateSelector(uint32_t selector) { return selector >= 0xC4 && selector <= 0xC7; }
+
+// The system call; while writes are watched, the services' writes into the watched
+// ranges are found by comparing them around it.
+void SystemCall(Player& p, int32_t selector) {
+  if (!p.dbg.Watching()) [[likely]] {
+    ApiDispatch(p, selector);
+    return;
+  }
+  ServiceWriteWatch watch(p);
+  ApiDispatch(p, selector);
+  watch.Report();
+}
 
 }  // namespace
 
@@ -189,7 +202,7 @@ uint32_t CallFarGate(Player& p, uint32_t /*eip*/) {
     LogWithRegisters(p, "APICALL : " + HexBytes(m.InstrBytes.data(), 7) + " OpCode");
     p.con.Set(TEmu, false);
   }
-  ApiDispatch(p, static_cast<int32_t>(InstrWord(m, 5)));
+  SystemCall(p, static_cast<int32_t>(InstrWord(m, 5)));
   m.LoopAttention = true;  // the call may have started a wait
   return p.m.EIP;
 }
@@ -210,7 +223,7 @@ void CallFarRm(Player& p, const OperandRef& op) {
   const uint32_t target = GuestReadDword(p, selector, static_cast<int32_t>(op.Ea + 4));
   if (target >= 16 && target <= 0x1FF) {
     if (!IsGateSelector(target)) Unsupported(p, "CALL FAR to selector " + Hex(target, 4));
-    ApiDispatch(p, static_cast<int32_t>(target));
+    SystemCall(p, static_cast<int32_t>(target));
     m.LoopAttention = true;
     return;
   }

@@ -7,7 +7,17 @@
 
 namespace zavik {
 
+namespace {
+
+// The first prefix of an instruction notes where the instruction begins.
+void NotePrefixStart(Machine& m) {
+  if (m.PrefixLife == 0) m.PrefixStart = m.InstrStart;
+}
+
+}  // namespace
+
 uint32_t SegmentOverridePrefix(Player& p, uint32_t /*eip*/) {
+  NotePrefixStart(p.m);
   p.m.SegOverride = p.m.InstrBytes[0];
   p.m.PrefixLife = 2;
   p.m.LoopAttention = true;
@@ -15,6 +25,7 @@ uint32_t SegmentOverridePrefix(Player& p, uint32_t /*eip*/) {
 }
 
 uint32_t OperandSizePrefix(Player& p, uint32_t /*eip*/) {
+  NotePrefixStart(p.m);
   p.m.OpSizePrefix = 0x66;
   p.m.PrefixLife = 2;
   p.m.LoopAttention = true;
@@ -22,6 +33,7 @@ uint32_t OperandSizePrefix(Player& p, uint32_t /*eip*/) {
 }
 
 uint32_t AddressSizePrefix(Player& p, uint32_t /*eip*/) {
+  NotePrefixStart(p.m);
   p.m.AddrSizePrefix = 0x67;
   p.m.PrefixLife = 2;
   p.m.LoopAttention = true;
@@ -34,6 +46,7 @@ uint32_t AddressSizePrefix(Player& p, uint32_t /*eip*/) {
 uint32_t RepeatPrefix(Player& p, uint32_t /*eip*/) {
   Machine& m = p.m;
   if (!IsStringOpcode(m.InstrBytes[1])) return m.EIP;
+  NotePrefixStart(m);
   m.RepPrefix = m.InstrBytes[0];
   m.EFLAGS &= ~ZF;
   if (m.RepPrefix == 0xF3) m.EFLAGS |= ZF;

@@ -1,42 +1,30 @@
 // zavik-run: the player without a desktop. Deterministic virtual time (20 ms a tick, the
 // clock refreshed every 25 ms), scripted input, and PNG, log, state and memory output.
+// The command line is parsed in runner_options, the events file in runner_events, the
+// outputs are opened and written by runner_outputs; this is the run itself.
 #pragma once
 
-#include <optional>
-#include <string>
 #include <vector>
+
+#include "host/headless/runner_events.h"
+#include "host/headless/runner_options.h"
+#include "host/headless/runner_outputs.h"
 
 namespace zavik {
 
-struct ScriptEvent {
-  int tick = 0;
-  std::string verb;               // key, type, down, up, move, click, toggle
-  std::vector<std::string> args;
-  int slot = -1;                  // "@slot", or -1 for the lowest open slot
-  int line = 0;
-};
+// Exit statuses of zavik-run.
+inline constexpr int ExitOrderly = 0;
+inline constexpr int ExitEndedAtOnce = 1;
+inline constexpr int ExitBadUsage = 2;
+inline constexpr int ExitTickLimit = 3;
 
-struct RunOptions {
-  std::string image;
-  std::string programPath;        // argv[0] of zavik-run
-  long ticks = 3000;
-  std::vector<ScriptEvent> events;
-  std::vector<std::string> on;    // toggles switched on before the first tick
-  bool answerYes = false;
-  std::vector<std::string> choose;
-  double clockSeconds = 12 * 3600.0;
-  std::string logFile, screenshotDir, stateFile, memoryFile;
-  bool realtime = false;
-  bool keepTemp = false;
-};
+// Runs the player on the options' image, giving each event before its tick; writes the
+// outputs at the end. Returns the exit status: ExitOrderly, ExitEndedAtOnce,
+// ExitTickLimit, or ExitBadUsage when an output could not be written.
+int RunPlayer(const RunOptions& options, const std::vector<ScriptEvent>& events, const Outputs& outputs);
 
-// Parses the command line; returns nullopt with `error` set on bad usage.
-std::optional<RunOptions> ParseRunOptions(const std::vector<std::string>& args, std::string& error);
-// Parses an events file's text.
-bool ParseEvents(const std::string& text, std::vector<ScriptEvent>& events, std::string& error);
-// Runs the player; returns the exit status (0 orderly, 1 ended at once, 3 tick limit).
-int RunPlayer(const RunOptions& options);
-// main() of zavik-run.
+// main() of zavik-run: options, events file and outputs are checked before the first tick
+// (bad usage: status 2, the message and the usage on stderr), then the run.
 int RunHeadless(int argc, char** argv);
 
 }  // namespace zavik

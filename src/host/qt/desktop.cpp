@@ -7,13 +7,16 @@
 
 namespace zavik {
 
-Desktop::Desktop(QtHost& host, Player& player) : host_(host), player_(player), emu_(player) {
+Desktop::Desktop(QtHost& host, Player& player)
+    : host_(host), player_(player), emu_(player), commands_(host, player, emu_) {
   QGuiApplication::setQuitOnLastWindowClosed(false);
+  if (const auto geometry = DesktopSettings().ConsoleGeometry()) emu_.RestoreGeometry(*geometry);
   host_.Attach(player_, emu_);
   QObject::connect(&emu_.Timer1(), &QTimer::timeout, &emu_, [this] { host_.RepaintWindows(); });
 }
 
 Desktop::~Desktop() {
+  DesktopSettings().SetConsoleGeometry(emu_.geometry());
   host_.onEnded = nullptr;
   emu_.StopTimers();
   host_.Detach();
@@ -22,6 +25,7 @@ Desktop::~Desktop() {
 bool Desktop::Start() {
   player_.Start();
   if (player_.Ended()) return false;
+  commands_.Started();
   emu_.StartTimers();
   return true;
 }
@@ -38,15 +42,6 @@ int Desktop::Run() {
     return player_.Ended() ? player_.ExitStatus() : status;
   }
   return player_.ExitStatus();
-}
-
-std::string JoinArguments(int argc, char** argv) {
-  std::string line;
-  for (int i = 1; i < argc; ++i) {
-    if (i > 1) line += ' ';
-    line += argv[i];
-  }
-  return line;
 }
 
 }  // namespace zavik

@@ -2,6 +2,7 @@
 // event loop.
 #pragma once
 
+#include "host/qt/desktop_commands.h"
 #include "host/qt/emu.h"
 #include "host/qt/qt_host.h"
 
@@ -25,14 +26,14 @@ class Desktop {
   int Run();
 
   Emu& Console() { return emu_; }
+  DesktopCommands& Commands() { return commands_; }
 
  private:
   QtHost& host_;
   Player& player_;
   Emu emu_;
+  DesktopCommands commands_;
 };
 
-// The arguments after the program's name, joined by a space: the player's command line.
-std::string JoinArguments(int argc, char** argv);
 
 }  // namespace zavik

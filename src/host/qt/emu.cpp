@@ -3,10 +3,16 @@
 #include <QAction>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFont>
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QGuiApplication>
+#include <QMimeData>
 #include <QScreen>
 #include <QSignalBlocker>
+#include <QUrl>
 #include <algorithm>
 
 #include "host/qt/log_model.h"
@@ -26,16 +32,60 @@ QFont GothicFont(int points) {
   return font;
 }
 
+// The toggles: off is a raised light button, on a pressed-in blue one with white text;
+// hovering only outlines a button in blue, so it never looks switched on.
+const char* const ToggleStyle =
+    "QPushButton { border: 1px solid #8c8c8c; border-radius: 2px; background: #ececec;"
+    " color: #000000; padding: 0px; margin: 0px; }"
+    "QPushButton:hover { border: 1px solid #2f6fce; background: #f7f9fc; }"
+    "QPushButton:checked { border: 1px solid #0f3c78; border-top-color: #08264d;"
+    " background: #2466c2; color: #ffffff; }"
+    "QPushButton:checked:hover { border: 1px solid #08264d; background: #2f76d6; }"
+    "QPushButton:pressed { background: #1b4f99; color: #ffffff; }";
+
+// The largest pixel size, at most `pixels`, at which every caption fits into `room`.
+int CaptionPixelSize(const QFont& base, int pixels, int room) {
+  for (; pixels > 6; --pixels) {
+    QFont font = base;
+    font.setPixelSize(pixels);
+    const QFontMetrics metrics(font);
+    bool fits = true;
+    for (const char* caption : ToggleCaptions)
+      fits = fits && metrics.horizontalAdvance(QString::fromLatin1(caption)) <= room;
+    if (fits) break;
+  }
+  return pixels;
+}
+
+// The local file named by a drag's first URL, or an empty string.
+QString DroppedFile(const QMimeData* data) {
+  if (!data || !data->hasUrls() || data->urls().isEmpty()) return {};
+  const QUrl url = data->urls().first();
+  return url.isLocalFile() ? url.toLocalFile() : QString();
+}
+
 }  // namespace
 
-Emu::Emu(Player& player) : player_(player), menu_(this), log_(this) {
+Emu::Emu(Player& player) : player_(player), menuBar_(this), menu_(this), log_(this) {
   setObjectName(QStringLiteral("Emu"));
   setWindowTitle(QString::fromStdString(player_.con.Caption));
+  setAcceptDrops(true);
+
+  menuBar_.setObjectName(QStringLiteral("MenuBar"));
+  fileMenu_ = menuBar_.addMenu(tr("&File"));
+  fileMenu_->setObjectName(QStringLiteral("FileMenu"));
+  runMenu_ = menuBar_.addMenu(tr("&Run"));
+  runMenu_->setObjectName(QStringLiteral("RunMenu"));
+  viewMenu_ = menuBar_.addMenu(tr("&View"));
+  viewMenu_->setObjectName(QStringLiteral("ViewMenu"));
+  helpMenu_ = menuBar_.addMenu(tr("&Help"));
+  helpMenu_->setObjectName(QStringLiteral("HelpMenu"));
 
   menu_.setObjectName(QStringLiteral("Menu"));
   menu_.setFrameStyle(QFrame::Box | QFrame::Plain);
   menu_.setLineWidth(1);
-  menu_.setFont(GothicFont(9));  // narrow enough for "signal" in a 36-pixel button
+  menu_.setFont(GothicFont(9));
+  menu_.setStyleSheet(QString::fromLatin1(ToggleStyle));
   for (int i = 0; i < ToggleCount; ++i) {
     auto* button = new QPushButton(QString::fromLatin1(ToggleCaptions[i]), &menu_);
     button->setObjectName(QStringLiteral("Check1_%1").arg(i));
@@ -89,19 +139,33 @@ Emu::~Emu() {
 }
 
 void Emu::LayOut() {
-  // The bar's border is one pixel on each side: its outer height is the inner height plus
-  // the difference between its outer and inner width.
+  // The menu bar on top; below it the toggle bar, whose border is one pixel on each side:
+  // its outer height is the inner height plus the difference between its outer and inner
+  // width.
+  const int bar = menuBar_.sizeHint().height();
+  menuBar_.setGeometry(0, 0, InnerWidth, bar);
   const int border = 2 * menu_.frameWidth();
-  menu_.setGeometry(0, 0, InnerWidth, MenuInnerHeight + border);
-  log_.setGeometry(0, menu_.height(), InnerWidth, LogHeight);
-  resize(InnerWidth, log_.y() + log_.height());
+  menu_.setGeometry(0, bar, InnerWidth, MenuInnerHeight + border);
+  log_.setGeometry(0, menu_.y() + menu_.height(), InnerWidth, LogHeight);
   PlaceControls();
-  if (centred_) return;  // a reload keeps the console where the user put it
-  centred_ = true;
+  // A reload keeps the place and size the user gave the console.
+  if (placed_) {
+    resizeEvent(nullptr);
+    return;
+  }
+  placed_ = true;
+  resize(InnerWidth, log_.y() + log_.height());
   if (const QScreen* screen = QGuiApplication::primaryScreen()) {
     const QSize area = screen->availableGeometry().size();
     move((area.width() - width()) / 2, (area.height() - height()) / 2);
   }
+}
+
+void Emu::RestoreGeometry(const QRect& geometry) {
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  if (!geometry.isValid() || !screen || !screen->availableGeometry().intersects(geometry)) return;
+  setGeometry(geometry);
+  resizeEvent(nullptr);
 }
 
 void Emu::PlaceControls() {
@@ -109,15 +173,34 @@ void Emu::PlaceControls() {
   const int w = inner / ToggleCount;
   const int h = menu_.contentsRect().height();
   const QPoint origin = menu_.contentsRect().topLeft();
-  for (int i = 0; i < ToggleCount; ++i) check1_[i]->setGeometry(origin.x() + i * w, origin.y(), w, h);
+  // Every caption fits its button: the font shrinks when the buttons are narrow.
+  QFont font = menu_.font();
+  font.setPixelSize(CaptionPixelSize(menu_.font(), QFontInfo(menu_.font()).pixelSize(), w - 4));
+  for (int i = 0; i < ToggleCount; ++i) {
+    check1_[i]->setFont(font);
+    check1_[i]->setGeometry(origin.x() + i * w, origin.y(), w, h);
+  }
 }
 
 void Emu::resizeEvent(QResizeEvent* event) {
-  QWidget::resizeEvent(event);
-  // A user's resize keeps the bar on top and gives the rest to the Log.
+  if (event) QWidget::resizeEvent(event);
+  // A user's resize keeps the bars on top and gives the rest to the Log.
+  menuBar_.resize(width(), menuBar_.height());
   menu_.resize(width(), menu_.height());
-  log_.setGeometry(0, menu_.height(), width(), std::max(0, height() - menu_.height()));
+  const int top = menu_.y() + menu_.height();
+  log_.setGeometry(0, top, width(), std::max(0, height() - top));
   PlaceControls();
+}
+
+void Emu::dragEnterEvent(QDragEnterEvent* event) {
+  if (!DroppedFile(event->mimeData()).isEmpty()) event->acceptProposedAction();
+}
+
+void Emu::dropEvent(QDropEvent* event) {
+  const QString path = DroppedFile(event->mimeData());
+  if (path.isEmpty()) return;
+  event->acceptProposedAction();
+  if (onDropImage) onDropImage(path);
 }
 
 void Emu::showEvent(QShowEvent* event) {

@@ -3,11 +3,13 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QGuiApplication>
+#include <QMenu>
 #include <QProcess>
 #include <QScreen>
 #include <QSoundEffect>
 #include <QTime>
 #include <QUrl>
+#include <algorithm>
 #include <iostream>
 
 #include "host/qt/dialogs.h"
@@ -46,7 +48,7 @@ ScreenSize QtHost::Screen() {
   const QScreen* screen = QGuiApplication::primaryScreen();
   if (!screen) return {};
   const QSize size = screen->availableGeometry().size();
-  return {size.width(), size.height()};
+  return {size.width() / zoom_, size.height() / zoom_};
 }
 
 void QtHost::ProcessEvents() {
@@ -91,6 +93,11 @@ int QtHost::OpenDocument(const std::string& path, const std::string& workingFold
 
 std::unique_ptr<HostWindow> QtHost::CreateWindow(int slot) {
   auto* window = new ZavikWin(*player_, slot);
+  window->SetZoom(zoom_);
+  window->onTitleMenu = [this, window](QPoint global) { ShowTitleMenu(*window, global); };
+  window->onDropFile = [this](const QString& path) {
+    if (onDropFile) onDropFile(path);
+  };
   std::erase_if(windows_, [](const QPointer<ZavikWin>& w) { return w.isNull(); });
   windows_.emplace_back(window);
   return std::make_unique<QtWindow>(window);
@@ -117,6 +124,31 @@ void QtHost::ProgramEnded(int status, const std::string& reason) {
   StopSound();
   if (status != 0) std::cerr << "zavik: " << (reason.empty() ? "ended" : reason) << std::endl;
   if (onEnded) onEnded(status);
+}
+
+void QtHost::SetZoom(int zoom) {
+  zoom_ = std::clamp(zoom, 1, 4);
+  for (const QPointer<ZavikWin>& window : windows_)
+    if (window) window->SetZoom(zoom_);
+}
+
+std::vector<ZavikWin*> QtHost::Windows() const {
+  std::vector<ZavikWin*> list;
+  for (const QPointer<ZavikWin>& window : windows_)
+    if (window && window->Attached()) list.push_back(window.data());
+  return list;
+}
+
+void QtHost::AddTitleMenuBuilder(TitleMenuBuilder builder) { titleMenuBuilders_.push_back(std::move(builder)); }
+
+void QtHost::ShowTitleMenu(ZavikWin& window, QPoint global) {
+  if (titleMenuBuilders_.empty()) return;
+  // Shown without a nested event loop: a tick may let the window go while the menu is open.
+  auto* menu = new QMenu(&window);
+  menu->setObjectName(QStringLiteral("TitleMenu"));
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  for (const TitleMenuBuilder& build : titleMenuBuilders_) build(*menu, window);
+  menu->popup(global);
 }
 
 void QtHost::RepaintWindows() {

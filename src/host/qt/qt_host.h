@@ -2,13 +2,16 @@
 // detached processes.
 #pragma once
 
+#include <QPoint>
 #include <QPointer>
+#include <QString>
 #include <functional>
 #include <memory>
 #include <vector>
 
 #include "host/host.h"
 
+class QMenu;
 class QSoundEffect;
 
 namespace zavik {
@@ -50,13 +53,33 @@ class QtHost : public Host {
 
   // Shows what the player drew since the windows were last painted.
   void RepaintWindows();
+
+  // The zoom of the application windows (1 to 4), applied to open and to new windows.
+  // The logic then sees the screen divided by it, as it sees the windows.
+  void SetZoom(int zoom);
+  int Zoom() const { return zoom_; }
+  // The application windows the player holds (shown or hidden), in the order opened.
+  std::vector<ZavikWin*> Windows() const;
+
+  // The context menu of an application window's title bar (right button): each builder
+  // adds its items for that window, in the order the builders were added. The menu is
+  // built anew for each press and deleted when it closes; an action that runs later must
+  // not keep the window by reference (hold a QPointer).
+  using TitleMenuBuilder = std::function<void(QMenu& menu, ZavikWin& window)>;
+  void AddTitleMenuBuilder(TitleMenuBuilder builder);
+  // Called with the path of a file dropped on an application window.
+  std::function<void(const QString& path)> onDropFile;
   // The sound effect of the tones (null before the first tone).
   const QSoundEffect* Sound() const { return sound_.get(); }
 
  private:
   Player* player_ = nullptr;
   Emu* console_ = nullptr;
+  void ShowTitleMenu(ZavikWin& window, QPoint global);
+
   std::vector<QPointer<ZavikWin>> windows_;
+  std::vector<TitleMenuBuilder> titleMenuBuilders_;
+  int zoom_ = 1;
   std::unique_ptr<QSoundEffect> sound_;
 };
 

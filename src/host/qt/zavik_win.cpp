@@ -1,7 +1,12 @@
 #include "host/qt/zavik_win.h"
 
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QInputMethodEvent>
+#include <QMimeData>
+#include <QUrl>
+#include <cmath>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -30,6 +35,15 @@ bool TypesCharacter(const QKeyEvent& event) {
   return !(mods.testFlag(Qt::AltModifier) && !mods.testFlag(Qt::ControlModifier));
 }
 
+// The title bar's height in surface pixels: presses above it are title-bar actions.
+constexpr double TitleBarBottom = 25;
+
+QString DroppedFile(const QMimeData* data) {
+  if (!data || !data->hasUrls() || data->urls().isEmpty()) return {};
+  const QUrl url = data->urls().first();
+  return url.isLocalFile() ? url.toLocalFile() : QString();
+}
+
 }  // namespace
 
 ZavikWin::ZavikWin(Player& player, int slot)
@@ -39,6 +53,7 @@ ZavikWin::ZavikWin(Player& player, int slot)
   setAttribute(Qt::WA_InputMethodEnabled);
   setFocusPolicy(Qt::StrongFocus);
   setMouseTracking(true);
+  setAcceptDrops(true);
   setWindowTitle(QStringLiteral("zavik"));
   scr_.onRefresh = [this] { update(); };
 }
@@ -55,12 +70,31 @@ void ZavikWin::RepaintIfDrawn() {
   if (isVisible() && scr_.Image().cacheKey() != paintedKey_) update();
 }
 
+void ZavikWin::SetClientSize(int width, int height) {
+  client_ = QSize(width, height);
+  setFixedSize(client_ * zoom_);
+}
+
+void ZavikWin::SetZoom(int zoom) {
+  if (zoom == zoom_ || zoom < 1) return;
+  const QPoint centre = geometry().center();
+  zoom_ = zoom;
+  setFixedSize(client_ * zoom_);
+  move(centre - QPoint(width() / 2, height() / 2));
+  update();
+}
+
 void ZavikWin::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
+  // Enlarged pixel for pixel: the surface rectangle under the update, scaled by the zoom.
+  painter.scale(zoom_, zoom_);
+  const QRect dirty = zoom_ == 1 ? event->rect()
+                                 : QRect(QPoint(event->rect().left() / zoom_, event->rect().top() / zoom_),
+                                         QPoint(event->rect().right() / zoom_, event->rect().bottom() / zoom_));
   const QImage& image = static_cast<const Surface&>(scr_).Image();
-  painter.drawImage(event->rect(), image, event->rect());
+  painter.drawImage(dirty, image, dirty);
   // Whatever lies outside the surface (a window larger than its Scr) shows the background.
-  for (const QRect& rest : QRegion(event->rect()).subtracted(QRegion(image.rect())))
+  for (const QRect& rest : QRegion(dirty).subtracted(QRegion(image.rect())))
     painter.fillRect(rest, QColor(QRgb(SurfaceBackground)));
   paintedKey_ = image.cacheKey();
 }
@@ -108,11 +142,22 @@ void ZavikWin::SendMouse(QMouseEvent* event, MouseHandler handler, int buttons) 
   event->accept();
   if (!player_) return;
   Player& p = *player_;
-  const QPointF at = event->position();
+  // Zoomed, a position names the surface pixel under the pointer.
+  const QPointF at = zoom_ == 1 ? event->position()
+                                : QPointF(std::floor(event->position().x() / zoom_),
+                                          std::floor(event->position().y() / zoom_));
   p.Enter([&p, this, at, handler, buttons] { handler(p, slot_, at.x(), at.y(), buttons); });
 }
 
 void ZavikWin::mousePressEvent(QMouseEvent* event) {
+  // The right button on the title bar opens the window's context menu; the player, which
+  // has no title-bar action for it, does not see that press.
+  if (event->button() == Qt::RightButton && onTitleMenu && event->position().y() / zoom_ < TitleBarBottom) {
+    event->accept();
+    rightOnTitle_ = true;
+    onTitleMenu(event->globalPosition().toPoint());
+    return;
+  }
   // The button that changed; a press of a button the player does not know is ignored.
   if (const int button = ButtonMask(event->button())) SendMouse(event, MouseDown, button);
 }
@@ -120,6 +165,11 @@ void ZavikWin::mousePressEvent(QMouseEvent* event) {
 void ZavikWin::mouseMoveEvent(QMouseEvent* event) { SendMouse(event, MouseMove, ButtonMask(event->buttons())); }
 
 void ZavikWin::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() == Qt::RightButton && rightOnTitle_) {
+    rightOnTitle_ = false;
+    event->accept();
+    return;
+  }
   if (const int button = ButtonMask(event->button())) SendMouse(event, MouseUp, button);
 }
 
@@ -129,6 +179,17 @@ void ZavikWin::changeEvent(QEvent* event) {
   Player& p = *player_;
   const bool active = isActiveWindow();
   p.Enter([&p, this, active] { WindowActivated(p, slot_, active); });
+}
+
+void ZavikWin::dragEnterEvent(QDragEnterEvent* event) {
+  if (onDropFile && !DroppedFile(event->mimeData()).isEmpty()) event->acceptProposedAction();
+}
+
+void ZavikWin::dropEvent(QDropEvent* event) {
+  const QString path = DroppedFile(event->mimeData());
+  if (path.isEmpty() || !onDropFile) return;
+  event->acceptProposedAction();
+  onDropFile(path);
 }
 
 void ZavikWin::closeEvent(QCloseEvent* event) {

@@ -1,9 +1,16 @@
 // ZavikWin: an application window without a host frame whose whole client area is its
 // drawing surface Scr. Key events are taken at window level; mouse events on the surface
 // and activation changes go to the player.
+//
+// Zoom: the window shows its surface enlarged by a whole factor, pixel for pixel (no
+// smoothing). Everything the player sees stays in surface pixels: mouse positions are
+// divided back, and the client size, the position and the screen the logic works with are
+// the window's divided by the factor (see QtWindow).
 #pragma once
 
+#include <QPoint>
 #include <QWidget>
+#include <functional>
 
 #include "display/surface.h"
 
@@ -19,12 +26,27 @@ class ZavikWin : public QWidget {
   ~ZavikWin() override;
 
   Surface& Scr() { return scr_; }
+  const Surface& Scr() const { return scr_; }
   int Slot() const { return slot_; }
   // The slot has let the window go: no further event reaches the player.
   void Detach();
+  bool Attached() const { return player_ != nullptr; }
   // Repaints when the surface was drawn on since the last paint (drawing shows when the
   // player lets the host run, as on a persistent picture box).
   void RepaintIfDrawn();
+
+  // The client size in surface pixels; the window is that times the zoom.
+  void SetClientSize(int width, int height);
+  QSize ClientSize() const { return client_; }
+  // A new zoom keeps the window's centre where it is.
+  void SetZoom(int zoom);
+  int Zoom() const { return zoom_; }
+
+  // Called for a right press on the title bar, with the global position of the pointer:
+  // the host shows the title bar's context menu there.
+  std::function<void(QPoint global)> onTitleMenu;
+  // Called with the path of a file dropped on the window.
+  std::function<void(const QString& path)> onDropFile;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -36,6 +58,8 @@ class ZavikWin : public QWidget {
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void changeEvent(QEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   bool focusNextPrevChild(bool next) override;
 
@@ -48,6 +72,9 @@ class ZavikWin : public QWidget {
   const int slot_;
   Surface scr_;
   qint64 paintedKey_ = 0;
+  QSize client_{1, 1};
+  int zoom_ = 1;
+  bool rightOnTitle_ = false;  // the release of that press is not the player's either
 };
 
 }  // namespace zavik

@@ -1,0 +1,189 @@
+// The breakpoint engine: breakpoints at code addresses, on system-call command codes, and
+// watchpoints on ranges of data memory, kept apart from the console's toggles. A hit
+// pauses the player as the console's "emu" toggle does, logs one entry
+// "BREAK <kind> <address> <symbol+offset>" and is kept as the last hit, for a front end to
+// show or to stop on. This holds only the state and the checks; the prompts, options and
+// panels that set breakpoints are built on top of it.
+//
+// Where the checks run:
+// - code: the execution loop looks at a map of marked addresses before it fetches each
+//   instruction, and only while an enabled code breakpoint exists (the loop switches to
+//   that form when one is added). The instruction at the address has not run at the hit.
+//   When the player goes on after a pause, the instruction it paused at runs first without
+//   hitting again, so "continue" and "step" move on from a breakpoint.
+// - api: the gate's dispatcher asks before each command of a list runs. The hit is taken
+//   there; the list then runs on and the player pauses after the system call, as the "API"
+//   toggle pauses it.
+// - watch: while an enabled watchpoint exists, every guest write takes the memory rules'
+//   path (core/memory.cpp), which reports each store into a watched range: the address
+//   and the old and new value (up to four bytes of one instruction's contiguous store), and
+//   the address of the instruction that wrote. Writes that the system services make
+//   during a system call are found by comparing the watched bytes before and after it;
+//   they are reported with the gate call as the writer. The player pauses after the
+//   instruction that wrote.
+//
+// Addresses are guest offsets: code addresses are EIP values, watch ranges offsets into
+// DataMemory. Resolving a symbol to an address is the caller's part (ParseAddress with
+// `symbols`); the hits name their address through `symbols`.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "console/symbols.h"
+
+namespace zavik {
+
+struct Player;
+
+enum class BreakKind { Code, Api, Watch };
+
+// "code", "api" or "watch".
+const char* BreakKindName(BreakKind kind);
+
+struct Breakpoint {
+  int id = 0;
+  BreakKind kind = BreakKind::Code;
+  // Code: the EIP; api: the command code; watch: the first offset of the range.
+  uint32_t address = 0;
+  // Watch: the length of the range in bytes (at least 1); 1 otherwise.
+  uint32_t length = 1;
+  bool enabled = true;
+  // Removed at its first hit (step over, run to cursor).
+  bool oneShot = false;
+  // Hits since it was set.
+  uint32_t hits = 0;
+};
+
+struct BreakHit {
+  BreakKind kind = BreakKind::Code;
+  int id = 0;            // the breakpoint that hit (it may be gone: one-shot)
+  uint32_t address = 0;  // code: the breakpoint's EIP; api: the gate call; watch: the writer
+  std::string where;     // "symbol+offset" of address, or "" without symbols
+  uint32_t code = 0;       // api: the command code
+  uint32_t entry = 0;      // api: the offset of the command's entry in the list (DS:EBX)
+  uint32_t writeAddress = 0;  // watch: the first byte written
+  uint32_t writeLength = 0;   // watch: bytes written (1 to 4)
+  uint32_t oldValue = 0;      // watch: the bytes before and after, little-endian
+  uint32_t newValue = 0;
+  int32_t instrCount = 0;  // InstrCount at the hit
+};
+
+// The code-address marks the execution loop reads: marks[eip] != 0 for eip < size; an
+// address at or past size is marked when `far` is set (then Breakpoints::CodeBreakAt
+// decides).
+struct CodeMarks {
+  const uint8_t* marks = nullptr;
+  uint32_t size = 0;
+  bool far = false;
+  bool At(uint32_t eip) const { return eip < size ? marks[eip] != 0 : far; }
+};
+
+class Breakpoints {
+ public:
+  // Each returns the new breakpoint's id (from 1 up, never reused within a run of the
+  // program), or 0 when refused (a watch of length 0).
+  int AddCode(uint32_t eip, bool oneShot = false);
+  int AddApi(uint32_t code, bool oneShot = false);
+  int AddWatch(uint32_t offset, uint32_t length, bool oneShot = false);
+  // False when there is no breakpoint with that id.
+  bool Remove(int id);
+  bool Enable(int id, bool on);
+  void Clear();
+  // Removes the one-shot breakpoints, as a front end does when a stop came elsewhere.
+  void RemoveOneShots();
+
+  const std::vector<Breakpoint>& List() const { return list_; }
+  const Breakpoint* Find(int id) const;
+
+  // The last hit since ForgetHit, if any.
+  const std::optional<BreakHit>& LastHit() const { return lastHit_; }
+  void ForgetHit() { lastHit_.reset(); }
+  // Counts every hit; a front end compares it to see a new one.
+  uint64_t HitSerial() const { return hitSerial_; }
+
+  // The guest's symbols, loaded by the front end (SymbolTable::Load); a hit's `where` and
+  // its log entry name the code address through them.
+  SymbolTable symbols;
+  // Raised at every change of the breakpoints (the loop's attention flag).
+  bool* changed = nullptr;
+
+  // What the checks read.
+  bool HasCodeBreaks() const { return codeEnabled_ > 0; }
+  bool HasApiBreaks() const { return apiEnabled_ > 0; }
+  bool Watching() const { return watchEnabled_ > 0; }
+  CodeMarks Marks() const { return {marks_.data(), static_cast<uint32_t>(marks_.size()), far_}; }
+  // The enabled code breakpoint at eip, or nullptr.
+  const Breakpoint* CodeBreakAt(uint32_t eip) const;
+
+  // The pause point: the execution loop says where it paused; the next run takes it, so
+  // that the instruction there runs first without a hit.
+  void PausedAt(uint32_t eip) { resumeAt_ = eip; }
+  uint64_t TakeResumePoint() {
+    const uint64_t at = resumeAt_;
+    resumeAt_ = NoResumePoint;
+    return at;
+  }
+  static constexpr uint64_t NoResumePoint = ~uint64_t{0};
+
+  // Used by the checks below.
+  Breakpoint* FindMutable(int id);
+  void Record(BreakHit hit) {
+    lastHit_ = std::move(hit);
+    ++hitSerial_;
+  }
+  std::optional<BreakHit>& MutableHit() { return lastHit_; }
+  // True while a system call runs under ServiceWriteWatch: the memory rules then leave
+  // the watched writes to its comparison.
+  bool inService = false;
+
+ private:
+  int Add(Breakpoint b);
+  void Rebuild();
+
+  std::vector<Breakpoint> list_;
+  int nextId_ = 1;
+  int codeEnabled_ = 0;
+  int apiEnabled_ = 0;
+  int watchEnabled_ = 0;
+  std::vector<uint8_t> marks_;
+  bool far_ = false;
+  uint64_t resumeAt_ = NoResumePoint;
+  std::optional<BreakHit> lastHit_;
+  uint64_t hitSerial_ = 0;
+};
+
+// The checks, called from the execution loop, the dispatcher and the memory rules.
+
+// A code breakpoint at eip: records the hit, logs it and pauses; removes a one-shot one.
+// Returns false when none is enabled there (an address past the marks).
+bool CodeBreakHit(Player& p, uint32_t eip);
+// Before the command `code` of an API gate list runs; `entry` is the offset of its entry.
+void ApiBreakCheck(Player& p, uint32_t code, uint32_t entry);
+// A store of `length` (1 to 4) bytes at `offset` of DataMemory by the running
+// instruction: `before` and `after` are the bytes, little-endian.
+void WatchedWrite(Player& p, uint32_t offset, uint32_t length, uint32_t before, uint32_t after);
+
+// Around a system call while watchpoints are set: copies the watched bytes, and Report
+// compares them after the call and reports the first changed range as a write by the gate
+// call. The memory rules' own reports are held back while it lives.
+class ServiceWriteWatch {
+ public:
+  explicit ServiceWriteWatch(Player& p);
+  ~ServiceWriteWatch();
+  ServiceWriteWatch(const ServiceWriteWatch&) = delete;
+  ServiceWriteWatch& operator=(const ServiceWriteWatch&) = delete;
+  void Report();
+
+ private:
+  struct Copy {
+    uint32_t offset;
+    std::vector<uint8_t> bytes;
+  };
+  Player& p_;
+  std::vector<Copy> copies_;
+};
+
+}  // namespace zavik

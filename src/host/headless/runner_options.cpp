@@ -1,0 +1,174 @@
+#include "host/headless/runner_options.h"
+
+#include <algorithm>
+#include <array>
+#include <sstream>
+#include <string_view>
+
+#include "console/console.h"
+
+namespace zavik {
+
+namespace {
+
+bool ParseLong(const std::string& s, long& out) {
+  try {
+    size_t used = 0;
+    const long v = std::stol(s, &used, 0);
+    if (used != s.size()) return false;
+    out = v;
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+bool ParseClock(const std::string& s, double& seconds) {
+  int h = 0, m = 0, sec = 0;
+  char c1 = 0, c2 = 0;
+  std::istringstream in(s);
+  if (!(in >> h >> c1 >> m >> c2 >> sec) || c1 != ':' || c2 != ':' || !in.eof()) return false;
+  if (h < 0 || h > 23 || m < 0 || m > 59 || sec < 0 || sec > 59) return false;
+  seconds = h * 3600.0 + m * 60.0 + sec;
+  return true;
+}
+
+// One option: its name, the name of its value ("" for a switch), its line of the usage
+// text, and what it does to the options; `apply` returns "" or what is wrong.
+struct Option {
+  std::string_view name;
+  std::string_view value;
+  std::string_view help;
+  std::string (*apply)(RunOptions& o, const std::string& value);
+};
+
+// Every option of zavik-run, in the order of the usage text. To add one: a field in
+// RunOptions and a line here.
+constexpr auto Options = std::to_array<Option>({
+    {"--ticks", "N", "stop after N ticks (default 3000, 60 s of virtual time)",
+     [](RunOptions& o, const std::string& v) -> std::string {
+       if (!ParseLong(v, o.ticks) || o.ticks < 0) return "--ticks takes a whole number of 0 or more";
+       return "";
+     }},
+    {"--events", "FILE", "scripted input, one \"<tick> <verb> <args>\" a line",
+     [](RunOptions& o, const std::string& v) -> std::string {
+       o.eventsFile = v;
+       return "";
+     }},
+    {"--on", "CAPTION", "switch a console toggle on before the first tick (repeatable)",
+     [](RunOptions& o, const std::string& v) -> std::string {
+       if (ToggleIndex(v) < 0) return "unknown toggle " + v;
+       o.on.push_back(v);
+       return "";
+     }},
+    {"--answer", "yes|no", "the answer to every Yes/No box (default no)",
+     [](RunOptions& o, const std::string& v) -> std::string {
+       if (v != "yes" && v != "no") return "--answer takes yes or no";
+       o.answerYes = v == "yes";
+       return "";
+     }},
+    {"--choose", "PATH", "what the next file dialog returns (repeatable)",
+     [](RunOptions& o, const std::string& v) -> std::string {
+       o.choose.push_back(v);
+       return "";
+     }},
+    {"--clock", "HH:MM:SS", "virtual time of day at the start (default 12:00:00)",
+     [](RunOptions& o, const std::string& v) -> std::string {
+       if (!ParseClock(v, o.clockSeconds)) return "--clock takes HH:MM:SS";
+       return "";
+     }},
+    {"--log", "FILE", "the console log at the end",
+     [](RunOptions& o, const std::string& v) -> std::string {
+       o.logFile = v;
+       return "";
+     }},
+    {"--screenshots", "DIR", "every open window's surface as DIR/window<slot>.png",
+     [](RunOptions& o, const std::string& v) -> std::string {
+       o.screenshotDir = v;
+       return "";
+     }},
+    {"--state", "FILE", "registers, counters, windows and toggles as JSON",
+     [](RunOptions& o, const std::string& v) -> std::string {
+       o.stateFile = v;
+       return "";
+     }},
+    {"--memory", "FILE", "DataMemory, raw",
+     [](RunOptions& o, const std::string& v) -> std::string {
+       o.memoryFile = v;
+       return "";
+     }},
+    {"--realtime", "", "pace ticks at 20 ms of wall time",
+     [](RunOptions& o, const std::string&) -> std::string {
+       o.realtime = true;
+       return "";
+     }},
+    {"--keep-temp", "", "at the tick limit, end without the shutdown clean-up",
+     [](RunOptions& o, const std::string&) -> std::string {
+       o.keepTemp = true;
+       return "";
+     }},
+    {"--save-state", "FILE", "a snapshot of the whole run at the end",
+     [](RunOptions& o, const std::string& v) -> std::string {
+       o.saveStateFile = v;
+       return "";
+     }},
+    {"--load-state", "FILE", "a snapshot to go on from, loaded before the first tick",
+     [](RunOptions& o, const std::string& v) -> std::string {
+       o.loadStateFile = v;
+       return "";
+     }},
+    {"--help", "", "this text",
+     [](RunOptions& o, const std::string&) -> std::string {
+       o.help = true;
+       return "";
+     }},
+});
+
+const Option* FindOption(std::string_view name) {
+  if (name == "-h") name = "--help";
+  for (const Option& option : Options)
+    if (option.name == name) return &option;
+  return nullptr;
+}
+
+bool IsOption(const std::string& word) { return word.size() > 1 && word[0] == '-'; }
+
+}  // namespace
+
+Parsed<RunOptions> ParseOptions(const std::vector<std::string>& args) {
+  using Result = Parsed<RunOptions>;
+  RunOptions o;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& word = args[i];
+    if (!IsOption(word)) {
+      if (!o.image.empty()) return Result::Fail("one image only");
+      o.image = word;
+      continue;
+    }
+    const Option* option = FindOption(word);
+    if (!option) return Result::Fail("unknown option " + word);
+    std::string value;
+    if (!option->value.empty()) {
+      if (i + 1 >= args.size()) return Result::Fail(word + " needs a value");
+      value = args[++i];
+    }
+    if (std::string error = option->apply(o, value); !error.empty()) return Result::Fail(error);
+  }
+  if (o.help) return o;
+  if (o.image.empty()) return Result::Fail("no image given");
+  return o;
+}
+
+std::string UsageText() {
+  constexpr size_t Column = 19;  // where the descriptions start, after two spaces
+  std::string text = "usage: zavik-run [options] IMAGE\n";
+  for (const Option& option : Options) {
+    std::string words(option.name);
+    if (!option.value.empty()) (words += ' ') += option.value;
+    words.resize(std::max(Column, words.size() + 1), ' ');
+    text += "  " + words + std::string(option.help) + "\n";
+  }
+  return text;
+}
+
+}  // namespace zavik

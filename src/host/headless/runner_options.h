@@ -1,0 +1,36 @@
+// zavik-run's command line: the options, their table and the usage text made from it.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "host/headless/parsed.h"
+
+namespace zavik {
+
+struct RunOptions {
+  std::string image;
+  std::string programPath;        // argv[0] of zavik-run
+  long ticks = 3000;
+  std::string eventsFile;         // "" for none
+  std::vector<std::string> on;    // toggles switched on before the first tick
+  bool answerYes = false;
+  std::vector<std::string> choose;
+  double clockSeconds = 12 * 3600.0;
+  std::string logFile, screenshotDir, stateFile, memoryFile;
+  bool realtime = false;
+  bool keepTemp = false;
+  std::string saveStateFile;      // a snapshot of the whole run at the end
+  std::string loadStateFile;      // loaded after the image, before the first tick
+  bool help = false;              // --help: print the usage, run nothing
+};
+
+// Parses the arguments after the program name. Only the words are looked at: no file is
+// opened here. An error says what is wrong ("--ticks needs a value", "unknown option -x");
+// with --help the options come back with `help` set and need no image.
+Parsed<RunOptions> ParseOptions(const std::vector<std::string>& args);
+
+// "usage: zavik-run [options] IMAGE" and a line for each option.
+std::string UsageText();
+
+}  // namespace zavik

@@ -1,0 +1,167 @@
+#include "host/headless/runner_outputs.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QString>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <iostream>
+#include <sstream>
+#include <utility>
+
+#include "player.h"
+
+namespace zavik {
+
+namespace {
+
+std::string CannotWrite(const std::string& path, const std::string& why) { return "cannot write " + path + ": " + why; }
+
+std::string OpenFailure(int error) {
+  // A FIFO opened without blocking has no reader yet, or a device has no hardware.
+  if (error == ENXIO) return "nothing reads from it";
+  return std::strerror(error);
+}
+
+// Writes all of `bytes` at the descriptor's position, through short writes.
+bool WriteAll(int fd, const std::string& bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+// The screenshots' folder, made when it is missing; "" or what is wrong.
+std::string PrepareFolder(const std::string& dir) {
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  if (ec) return CannotWrite(dir, ec.message());
+  if (!std::filesystem::is_directory(dir, ec)) return CannotWrite(dir, "not a folder");
+  if (::access(dir.c_str(), W_OK | X_OK) != 0) return CannotWrite(dir, std::strerror(errno));
+  return "";
+}
+
+std::string JsonString(const std::string& s) {
+  std::string out = "\"";
+  for (unsigned char c : s) {
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      default:
+        if (c < 0x20) {
+          char buf[8];
+          std::snprintf(buf, sizeof buf, "\\u%04x", c);
+          out += buf;
+        } else {
+          out += static_cast<char>(c);
+        }
+    }
+  }
+  return out + "\"";
+}
+
+}  // namespace
+
+std::string OutputFile::Open(const std::string& path) {
+  path_ = path;
+  fd_ = UniqueFd(::open(path.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666));
+  if (!fd_) return CannotWrite(path, OpenFailure(errno));
+  struct stat st {};
+  if (::fstat(fd_.get(), &st) != 0) return CannotWrite(path, std::strerror(errno));
+  regular_ = S_ISREG(st.st_mode);
+  const int status = ::fcntl(fd_.get(), F_GETFL);
+  if (status < 0 || ::fcntl(fd_.get(), F_SETFL, status & ~O_NONBLOCK) != 0) return CannotWrite(path, std::strerror(errno));
+  // A device or a pipe: an empty write finds one that refuses every write (a full disk
+  // device) and writes nothing to the others.
+  if (!regular_ && ::write(fd_.get(), "", 0) < 0) return CannotWrite(path, std::strerror(errno));
+  return "";
+}
+
+std::string OutputFile::Write(const std::string& bytes) const {
+  if (regular_ && ::ftruncate(fd_.get(), 0) != 0) return CannotWrite(path_, std::strerror(errno));
+  if (regular_ && ::lseek(fd_.get(), 0, SEEK_SET) < 0) return CannotWrite(path_, std::strerror(errno));
+  if (!WriteAll(fd_.get(), bytes)) return CannotWrite(path_, std::strerror(errno));
+  return "";
+}
+
+Parsed<Outputs> Outputs::Open(const RunOptions& o) {
+  Outputs outputs;
+  const std::pair<OutputFile*, const std::string*> files[] = {
+      {&outputs.log_, &o.logFile}, {&outputs.state_, &o.stateFile}, {&outputs.memory_, &o.memoryFile}};
+  for (const auto& [file, path] : files) {
+    if (path->empty()) continue;
+    if (std::string error = file->Open(*path); !error.empty()) return Parsed<Outputs>::Fail(error);
+  }
+  if (!o.screenshotDir.empty()) {
+    if (std::string error = PrepareFolder(o.screenshotDir); !error.empty()) return Parsed<Outputs>::Fail(error);
+    outputs.screenshotDir_ = o.screenshotDir;
+  }
+  return outputs;
+}
+
+bool Outputs::Write(const Player& p, long ticks, const std::string& end) const {
+  bool ok = true;
+  auto report = [&ok](const std::string& error) {
+    if (error.empty()) return;
+    std::cerr << "zavik-run: " << error << "\n";
+    ok = false;
+  };
+  if (log_.IsOpen()) report(log_.Write(p.con.Log.Text()));
+  if (state_.IsOpen()) report(state_.Write(StateJson(p, ticks, end)));
+  if (memory_.IsOpen()) {
+    const GuestMemory& d = p.m.DataMemory;
+    report(memory_.Write(std::string(reinterpret_cast<const char*>(d.data()), d.size)));
+  }
+  if (!screenshotDir_.empty()) {
+    for (int i = 0; i < WindowSlots; ++i) {
+      const WindowSlot& w = p.disp.WindowTable[i];
+      if (w.hwnd == 0 || !w.form) continue;
+      const std::string path = screenshotDir_ + "/window" + std::to_string(i) + ".png";
+      if (!w.form->Scr().Image().save(QString::fromStdString(path), "PNG")) report(CannotWrite(path, "the PNG was not saved"));
+    }
+  }
+  return ok;
+}
+
+std::string StateJson(const Player& p, long ticks, const std::string& end) {
+  static const char* const regNames[] = {"eax", "ecx", "edx", "ebx", "esp", "ebp", "esi", "edi"};
+  static const char* const segNames[] = {"es", "cs", "ss", "ds", "fs", "gs"};
+  std::ostringstream o;
+  o << "{\n";
+  for (int i = 0; i < 8; ++i) o << "  \"" << regNames[i] << "\": " << static_cast<uint32_t>(p.m.Regs[i]) << ",\n";
+  o << "  \"eip\": " << p.m.EIP << ",\n  \"eflags\": " << p.m.EFLAGS << ",\n";
+  for (int i = 0; i < 6; ++i) o << "  \"" << segNames[i] << "\": " << p.m.SegRegs[i] << ",\n";
+  o << "  \"instr_count\": " << p.m.InstrCount << ",\n";
+  o << "  \"ticks\": " << ticks << ",\n";
+  o << "  \"end\": " << JsonString(end) << ",\n";
+  o << "  \"caption\": " << JsonString(p.con.Caption) << ",\n";
+  o << "  \"windows\": [";
+  bool first = true;
+  for (int i = 0; i < WindowSlots; ++i) {
+    const WindowSlot& w = p.disp.WindowTable[i];
+    if (w.hwnd == 0 || !w.form) continue;
+    o << (first ? "\n" : ",\n") << "    {\"slot\": " << i << ", \"caption\": " << JsonString(w.form->Caption())
+      << ", \"width\": " << w.form->ClientWidth() << ", \"height\": " << w.form->ClientHeight()
+      << ", \"visible\": " << (w.form->IsVisible() ? "true" : "false") << "}";
+    first = false;
+  }
+  o << (first ? "],\n" : "\n  ],\n");
+  o << "  \"toggles\": {";
+  for (int i = 0; i < ToggleCount; ++i)
+    o << (i ? ", " : "") << JsonString(ToggleCaptions[i]) << ": " << (p.con.Check1[i] ? "true" : "false");
+  o << "}\n}\n";
+  return o.str();
+}
+
+}  // namespace zavik

@@ -1,0 +1,220 @@
+// Save states in a player: a loaded state goes on exactly as the run it was taken from; a
+// state that is not of this image, or damaged, is refused and changes nothing; module files
+// that have gone or changed are told.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "shell/snapshot.h"
+#include "support/testkit.h"
+
+namespace fs = std::filesystem;
+
+namespace zavik {
+namespace {
+
+// The keeper guest copied into a folder of its own, beside the module file it attaches.
+struct Folder {
+  std::string dir = test::TempDir("app");
+  std::string image = dir + "/keeper.bin";
+  std::string module = dir + "/MODULE.DAT";
+  Folder() {
+    fs::copy_file(test::Guest("keeper"), image);
+    std::ofstream(module, std::ios::binary) << "sixteen bytes...and more";
+  }
+};
+
+HostClock ClockOf(const test::Rig& rig) { return {rig.host.virtualSeconds, 0}; }
+
+std::vector<uint8_t> Save(const test::Rig& rig) { return SaveState(*rig.player, ClockOf(rig)); }
+
+// Loads into the rig, and goes on from the state's clock.
+LoadNotes Load(test::Rig& rig, const std::vector<uint8_t>& bytes) {
+  HostClock clock;
+  LoadNotes notes;
+  std::string error;
+  EXPECT_TRUE(LoadState(*rig.player, bytes.data(), bytes.size(), clock, notes, error)) << error;
+  rig.host.virtualSeconds = clock.timeOfDay;
+  return notes;
+}
+
+std::vector<Rgb> Pixels(Player& p, int slot) {
+  std::vector<Rgb> out;
+  const WindowSlot& w = p.disp.WindowTable[slot];
+  if (!w.form) return out;
+  Surface& s = w.form->Scr();
+  for (int y = 0; y < s.Height(); ++y)
+    for (int x = 0; x < s.Width(); ++x) out.push_back(s.GetPixel(x, y));
+  return out;
+}
+
+void ExpectSameRun(Player& a, Player& b) {
+  EXPECT_EQ(a.m.DataMemory.bytes, b.m.DataMemory.bytes);
+  EXPECT_EQ(a.m.Regs, b.m.Regs);
+  EXPECT_EQ(a.m.EIP, b.m.EIP);
+  EXPECT_EQ(a.m.InstrCount, b.m.InstrCount);
+  EXPECT_EQ(a.con.Log.Text(), b.con.Log.Text());
+  EXPECT_EQ(a.con.Check1, b.con.Check1);
+  EXPECT_EQ(Pixels(a, 0), Pixels(b, 0));
+}
+
+TEST(SaveState, ALoadedStateGoesOnAsTheRunItWasTakenFrom) {
+  Folder f;
+  test::Rig straight(f.image);
+  straight.Ticks(20);  // the timer (one second) has not fired yet
+  const std::vector<uint8_t> state = Save(straight);
+  straight.Ticks(80);
+
+  test::Rig loaded(f.image);
+  loaded.Ticks(3);
+  Load(loaded, state);
+  loaded.Ticks(80);
+
+  ExpectSameRun(straight.p(), loaded.p());
+  EXPECT_GT(loaded.p().m.DataMemory.bytes[0], 0) << "the timer fired and the count ran";
+  EXPECT_TRUE(loaded.host.soundLooping) << "the tone sounds again";
+  EXPECT_EQ(loaded.host.played.back(), loaded.p().sh.ToneFilePath);
+  EXPECT_TRUE(fs::exists(loaded.p().sh.ToneFilePath));
+}
+
+TEST(SaveState, AStateSavedAgainAfterLoadingIsTheSameFile) {
+  Folder f;
+  test::Rig a(f.image);
+  a.Ticks(70);
+  const std::vector<uint8_t> state = Save(a);
+  test::Rig b(f.image);
+  Load(b, state);
+  EXPECT_EQ(Save(b), state);
+}
+
+TEST(SaveState, LeavingTheLogOutKeepsTheLogOfTheRunningPlayer) {
+  Folder f;
+  test::Rig a(f.image);
+  a.Ticks(5);
+  a.p().con.Log.Prepend("in the saved run");
+  const std::vector<uint8_t> state = SaveState(a.p(), ClockOf(a), {.withLog = false});
+  test::Rig b(f.image);
+  b.p().con.Log.Prepend("in the loading run");
+  Load(b, state);
+  EXPECT_EQ(b.LogText(), "in the loading run\r\n");
+}
+
+// Every way a file can fail to be a state of this image.
+struct Refusal {
+  std::string name;
+  std::function<std::vector<uint8_t>(const std::vector<uint8_t>& good, const std::vector<uint8_t>& other)> make;
+  std::string error;
+};
+
+std::vector<Refusal> Refusals() {
+  return {
+      {"AnotherImage", [](const auto&, const auto& other) { return other; }, "the state belongs to another image"},
+      {"Empty", [](const auto&, const auto&) { return std::vector<uint8_t>{}; }, "not a state file"},
+      {"Text", [](const auto&, const auto&) { return std::vector<uint8_t>{'h', 'e', 'l', 'l', 'o', '\n', 0, 0, 0}; },
+       "not a state file"},
+      {"TruncatedInTheHeader", [](const auto& good, const auto&) { return std::vector<uint8_t>(good.begin(), good.begin() + 30); },
+       "truncated"},
+      {"TruncatedInThePayload",
+       [](const auto& good, const auto&) { return std::vector<uint8_t>(good.begin(), good.begin() + good.size() / 2); },
+       "truncated"},
+      {"WithoutItsCheckSum",
+       [](const auto& good, const auto&) { return std::vector<uint8_t>(good.begin(), good.end() - 4); }, "truncated"},
+      {"WithBytesAfterIt",
+       [](const auto& good, const auto&) {
+         auto v = good;
+         v.push_back(0);
+         return v;
+       },
+       "damaged"},
+      {"OfAnotherVersion",
+       [](const auto& good, const auto&) {
+         auto v = good;
+         v[8] = 9;
+         return v;
+       },
+       "version 9"},
+  };
+}
+
+class RefusedState : public ::testing::TestWithParam<Refusal> {};
+
+TEST_P(RefusedState, IsRefusedWithAMessageAndChangesNothing) {
+  Folder f;
+  test::Rig a(f.image);
+  a.Ticks(60);
+  const std::vector<uint8_t> good = Save(a);
+  test::Rig other(test::Guest("other"));
+  other.Ticks(2);
+  const std::vector<uint8_t> otherState = Save(other);
+
+  test::Rig b(f.image);
+  b.Ticks(7);
+  const std::vector<uint8_t> before = Save(b);
+  const std::vector<uint8_t> bad = GetParam().make(good, otherState);
+  HostClock clock{-1, -1};
+  LoadNotes notes;
+  std::string error;
+  EXPECT_FALSE(LoadState(b.p(), bad.data(), bad.size(), clock, notes, error));
+  EXPECT_NE(error.find(GetParam().error), std::string::npos) << error;
+  EXPECT_EQ(clock.timeOfDay, -1);
+  EXPECT_EQ(Save(b), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, RefusedState, ::testing::ValuesIn(Refusals()),
+                         [](const auto& info) { return info.param.name; });
+
+TEST(SaveState, AnyFlippedByteIsRefusedAndChangesNothing) {
+  Folder f;
+  test::Rig a(f.image);
+  a.Ticks(60);
+  const std::vector<uint8_t> good = Save(a);
+  test::Rig b(f.image);
+  b.Ticks(7);
+  const std::vector<uint8_t> before = Save(b);
+  for (size_t at = 0; at < good.size(); ++at) {
+    std::vector<uint8_t> bad = good;
+    bad[at] ^= 0x10;
+    HostClock clock;
+    LoadNotes notes;
+    std::string error;
+    ASSERT_FALSE(LoadState(b.p(), bad.data(), bad.size(), clock, notes, error)) << "byte " << at;
+    ASSERT_FALSE(error.empty());
+  }
+  EXPECT_EQ(Save(b), before);
+}
+
+TEST(SaveState, AModuleFileThatHasGoneOrChangedIsToldAndTheStateStillLoads) {
+  struct Case {
+    const char* name;
+    std::function<void(const std::string&)> change;
+    const char* note;
+  };
+  const Case cases[] = {
+      {"unchanged", [](const std::string&) {}, nullptr},
+      {"changed", [](const std::string& path) { std::ofstream(path, std::ios::binary) << "other bytes"; }, "has changed"},
+      {"missing", [](const std::string& path) { fs::remove(path); }, "is missing"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Folder f;
+    test::Rig a(f.image);
+    a.Ticks(60);
+    const std::vector<uint8_t> state = Save(a);
+    c.change(f.module);
+    test::Rig b(f.image);
+    const LoadNotes notes = Load(b, state);
+    if (!c.note) {
+      EXPECT_TRUE(notes.notes.empty());
+      continue;
+    }
+    ASSERT_EQ(notes.notes.size(), 1u);
+    EXPECT_NE(notes.notes[0].find(c.note), std::string::npos) << notes.notes[0];
+    EXPECT_NE(notes.notes[0].find("MODULE.DAT"), std::string::npos);
+    EXPECT_EQ(b.p().con.Log.Line(0), notes.notes[0]);
+    EXPECT_EQ(b.p().m.DataMemory.bytes, a.p().m.DataMemory.bytes);
+  }
+}
+
+}  // namespace
+}  // namespace zavik
