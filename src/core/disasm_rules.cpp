@@ -23,9 +23,9 @@ std::optional<Refusal> OneByteRefusal(const EncodingShape& s) {
     return Refusal{"the 0xF6/0xF7 group with a 16-bit operand", "the 32-bit form, after movzx"};
   if ((op == 0xF6 || op == 0xF7) && reg == 5)
     return Refusal{"IMUL of the accumulator",
-                   "imul r32, r/m32 (0x0F 0xAF); in C a division by a constant becomes this: "
-                   "divide through a volatile divisor or build the function with "
-                   "__attribute__((optimize(\"Os\")))"};
+                   "imul r32, r/m32 (0x0F 0xAF) or mul; from C, where a signed division by a "
+                   "constant becomes this: divide unsigned values, divide by a volatile divisor, or "
+                   "build the function with __attribute__((optimize(\"Os\")))"};
   if (op == 0xF6 && reg == 7) return Refusal{"byte IDIV", "cdq, then idiv r/m32"};
   if (op >= 0x70 && op <= 0x7F && ParityCondition(op))
     return Refusal{"a parity condition", "a test of the bits themselves (parity is not kept)"};
