@@ -87,10 +87,10 @@ TEST_F(GraphicsTest, AnUnknownDepthAtOpeningEndsTheProgram) {
 }
 
 TEST_F(GraphicsTest, AnUnknownDepthWithPixelsKeptDrawsNothing) {
-  const QImage before = Scr().Image().copy();
+  const std::vector<uint32_t> before = PixelsOf(Scr());
   Open(0x1000, 3, 0, 4, 4);
   EXPECT_TRUE(host().boxes.empty());
-  EXPECT_EQ(Scr().Image(), before);
+  EXPECT_EQ(PixelsOf(Scr()), before);
 }
 
 TEST_F(GraphicsTest, ImageDrawSkipsBytesAfterEachRow) {
@@ -120,12 +120,12 @@ TEST_F(GraphicsTest, LinesLeaveOutTheirEndPoint) {
 
 TEST_F(GraphicsTest, RedrawRegionsAreClippedToTheView) {
   Open(0x8000, 1, 0x0B, 4, 4);
-  const QImage before = Scr().Image().copy();
+  const std::vector<uint32_t> before = PixelsOf(Scr());
   p().Enter([&] {
     RedrawGraphicsBox(p(), BoxAt, 4, 0, 1, 1);
     RedrawGraphicsBox(p(), BoxAt, -1, 0, 1, 1);
   });
-  EXPECT_EQ(Scr().Image(), before);
+  EXPECT_EQ(PixelsOf(Scr()), before);
   p().Enter([&] { RedrawGraphicsBox(p(), BoxAt, 2, 2, 50, 50); });
   EXPECT_EQ(Pixel(10, 31), Palette(11));
   EXPECT_EQ(Pixel(11, 32), Palette(11));

@@ -18,6 +18,7 @@
 #include "host/qt/dialogs.h"
 #include "host/qt/emu.h"
 #include "host/qt/qt_host.h"
+#include "host/qt/surface_image.h"
 #include "host/qt/zavik_win.h"
 #include "player.h"
 #include "shell/shell.h"
@@ -224,7 +225,7 @@ QImage DesktopCommands::Screenshot() const {
   }
   if (shown.empty()) return {};
   if (shown.size() == 1) {
-    const QImage& image = shown.front()->Scr().Image();
+    const QImage image = SurfaceImage(shown.front()->Scr());
     return image.copy(QRect(QPoint(0, 0), shown.front()->ClientSize()));
   }
   QImage picture(bounds.size(), QImage::Format_ARGB32);
@@ -232,7 +233,7 @@ QImage DesktopCommands::Screenshot() const {
   QPainter painter(&picture);
   for (const ZavikWin* window : shown) {
     const QRect place = PlaceOf(*window);
-    painter.drawImage(place.topLeft() - bounds.topLeft(), window->Scr().Image(), QRect(QPoint(0, 0), place.size()));
+    painter.drawImage(place.topLeft() - bounds.topLeft(), SurfaceImage(window->Scr()), QRect(QPoint(0, 0), place.size()));
   }
   return picture;
 }

@@ -14,10 +14,11 @@
 
 #include "host/qt/dialogs.h"
 #include "host/qt/emu.h"
+#include "host/qt/opener.h"
 #include "host/qt/qt_window.h"
+#include "host/qt/window_font.h"
 #include "host/qt/zavik_win.h"
 #include "player.h"
-#include "services/opener.h"
 
 namespace zavik {
 
@@ -89,6 +90,11 @@ bool QtHost::StartProcess(const std::string& program, const std::vector<std::str
 
 int QtHost::OpenDocument(const std::string& path, const std::string& workingFolder) {
   return OpenWithDesktop(path, workingFolder);
+}
+
+const GlyphRenderer& QtHost::WindowFont() {
+  if (!font_) font_ = std::make_unique<QtWindowFont>();
+  return *font_;
 }
 
 std::unique_ptr<HostWindow> QtHost::CreateWindow(int slot) {

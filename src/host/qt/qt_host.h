@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "display/glyphs.h"
 #include "host/host.h"
 
 class QMenu;
@@ -41,6 +42,7 @@ class QtHost : public Host {
   bool StartProcess(const std::string& program, const std::vector<std::string>& args,
                     std::string& error) override;
   int OpenDocument(const std::string& path, const std::string& workingFolder) override;
+  const GlyphRenderer& WindowFont() override;
   std::unique_ptr<HostWindow> CreateWindow(int slot) override;
   void SetConsoleVisible(bool visible) override;
   bool ConsoleVisible() const override;
@@ -81,6 +83,7 @@ class QtHost : public Host {
   std::vector<TitleMenuBuilder> titleMenuBuilders_;
   int zoom_ = 1;
   std::unique_ptr<QSoundEffect> sound_;
+  std::unique_ptr<GlyphRenderer> font_;  // set up at the first print
 };
 
 }  // namespace zavik

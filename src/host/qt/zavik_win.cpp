@@ -13,6 +13,7 @@
 
 #include "display/input.h"
 #include "host/qt/keys.h"
+#include "host/qt/surface_image.h"
 #include "player.h"
 
 namespace zavik {
@@ -67,7 +68,7 @@ void ZavikWin::Detach() {
 }
 
 void ZavikWin::RepaintIfDrawn() {
-  if (isVisible() && scr_.Image().cacheKey() != paintedKey_) update();
+  if (isVisible() && scr_.Changes() != paintedChanges_) update();
 }
 
 void ZavikWin::SetClientSize(int width, int height) {
@@ -91,12 +92,12 @@ void ZavikWin::paintEvent(QPaintEvent* event) {
   const QRect dirty = zoom_ == 1 ? event->rect()
                                  : QRect(QPoint(event->rect().left() / zoom_, event->rect().top() / zoom_),
                                          QPoint(event->rect().right() / zoom_, event->rect().bottom() / zoom_));
-  const QImage& image = static_cast<const Surface&>(scr_).Image();
+  const QImage image = SurfaceImage(scr_);  // the surface's own pixels, not a copy
   painter.drawImage(dirty, image, dirty);
   // Whatever lies outside the surface (a window larger than its Scr) shows the background.
   for (const QRect& rest : QRegion(dirty).subtracted(QRegion(image.rect())))
     painter.fillRect(rest, QColor(QRgb(SurfaceBackground)));
-  paintedKey_ = image.cacheKey();
+  paintedChanges_ = scr_.Changes();
 }
 
 void ZavikWin::keyPressEvent(QKeyEvent* event) {
