@@ -9,6 +9,9 @@
 // The c_workload_break and c_workload_watch lines give the figure with breakpoints (or a
 // watchpoint) set that never hit, and its ratio to runs without, measured interleaved.
 //
+// The draw line gives the milliseconds of full redraws of text boxes, a graphics box and
+// an ImageDraw, beside one memcpy of a 640 x 480 buffer (see draw_bench.h).
+//
 // Usage: zavik-bench [runs]   (default 5)
 #include <chrono>
 #include <cstdio>
@@ -20,6 +23,7 @@
 #include <vector>
 
 #include "core/loop.h"
+#include "draw_bench.h"
 #include "host/headless/headless_host.h"
 #include "player.h"
 #include "unicorn_runner.h"
@@ -195,6 +199,7 @@ int main(int argc, char** argv) {
   Print("c_workload", work, true);
   std::printf("RESULT c_workload ours_mips=%.0f unicorn_mips=%.0f native_mips=%.0f\n", Mips(work.instructions, work.ours),
               Mips(work.instructions, work.unicorn), Mips(work.instructions, work.native));
+  PrintDrawResult(std::max(50, 10 * runs));
   // With breakpoints set, beside runs without, each pair run one after the other.
   PrintArmed("c_workload_break", MeasureArmed(c, runs, SetBreakpoints));
   PrintArmed("c_workload_watch", MeasureArmed(c, runs, SetWatchpoint));

@@ -147,6 +147,14 @@ void Surface::DrawGlyph(int x, int y, const Glyph& glyph, Rgb colour) {
   const int64_t top = int64_t{y} + glyph.top, bottom = int64_t{y} + glyph.bottom;
   if (glyph.runs.empty() || right <= 0 || bottom <= 0 || left >= width_ || top >= height_) return;
   const uint32_t pixel = OpaquePixel(colour);
+  if (left >= 0 && top >= 0 && right <= width_ && bottom <= height_) {  // wholly inside: no run is cut
+    for (const GlyphRun& run : glyph.runs) {
+      uint32_t* row = Row(y + run.dy);
+      std::fill(row + (x + run.x0), row + (x + run.x1), pixel);
+    }
+    Touch();
+    return;
+  }
   for (const GlyphRun& run : glyph.runs) {
     const int64_t ry = int64_t{y} + run.dy;
     if (ry < 0 || ry >= height_) continue;

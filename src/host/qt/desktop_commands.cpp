@@ -20,6 +20,7 @@
 #include "host/qt/qt_host.h"
 #include "host/qt/surface_image.h"
 #include "host/qt/zavik_win.h"
+#include "host/record_input.h"
 #include "player.h"
 #include "shell/shell.h"
 
@@ -91,7 +92,7 @@ void DesktopCommands::BuildFileMenu(QMenu& menu) {
   shot->setShortcut(QKeySequence(Qt::Key_Print));
   menu.addSeparator();
   QAction* quit = menu.addAction(tr("&Quit"), this, [this] {
-    if (!player_.Ended()) player_.CloseConsole();
+    if (!player_.Ended()) SendInput(player_, {.kind = InputKind::CloseConsole});
   });
   quit->setObjectName(QStringLiteral("Quit"));
   quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
@@ -193,18 +194,18 @@ void DesktopCommands::Reload() {
 }
 
 void DesktopCommands::Reset() {
-  if (!player_.Ended()) player_.ToggleClicked(TReset, true);
+  if (!player_.Ended()) SendInput(player_, {.kind = InputKind::Toggle, .code = TReset, .on = true});
 }
 
 void DesktopCommands::TogglePause() {
-  if (!player_.Ended()) player_.ToggleClicked(TEmu, !player_.con.Check1[TEmu]);
+  if (!player_.Ended()) SendInput(player_, {.kind = InputKind::Toggle, .code = TEmu, .on = !player_.con.Check1[TEmu]});
 }
 
 // "step" on and "emu" on: the next tick runs one instruction and pauses again.
 void DesktopCommands::StepOne() {
   if (player_.Ended()) return;
-  if (!player_.con.Check1[TStep]) player_.ToggleClicked(TStep, true);
-  if (!player_.Ended() && !player_.con.Check1[TEmu]) player_.ToggleClicked(TEmu, true);
+  if (!player_.con.Check1[TStep]) SendInput(player_, {.kind = InputKind::Toggle, .code = TStep, .on = true});
+  if (!player_.Ended() && !player_.con.Check1[TEmu]) SendInput(player_, {.kind = InputKind::Toggle, .code = TEmu, .on = true});
 }
 
 void DesktopCommands::SetZoom(int zoom) {
