@@ -18,7 +18,7 @@ struct Result {
   std::string output;  // stdout and stderr
 };
 
-Result Run(const std::string& command) {
+Result Shell(const std::string& command) {
   Result r{-1, ""};
   FILE* pipe = popen((command + " 2>&1").c_str(), "r");
   if (!pipe) return r;
@@ -36,7 +36,7 @@ TEST(ZavikCheck, TheExamplesPass) {
   for (const auto& entry : std::filesystem::directory_iterator(EXAMPLES_DIR)) {
     if (entry.path().extension() != ".bin") continue;
     ++checked;
-    const Result r = Run(Quoted(ZAVIK_CHECK) + " " + Quoted(entry.path().string()));
+    const Result r = Shell(Quoted(ZAVIK_CHECK) + " " + Quoted(entry.path().string()));
     EXPECT_EQ(r.status, 0) << entry.path() << "\n" << r.output;
   }
   EXPECT_GT(checked, 0) << "no example images in " << EXAMPLES_DIR;
@@ -80,7 +80,7 @@ TEST(ZavikCheck, NamesEachUnsupportedEncodingWhereItIs) {
     SCOPED_TRACE(r.name);
     const std::string dir = test::TempDir("check");
     const std::string image = ImageWith(dir, r.bytes, r.reached);
-    const Result result = Run(Quoted(ZAVIK_CHECK) + " " + Quoted(image));
+    const Result result = Shell(Quoted(ZAVIK_CHECK) + " " + Quoted(image));
     EXPECT_EQ(result.status, r.status) << result.output;
     if (*r.expected) {
       EXPECT_NE(result.output.find(r.expected), std::string::npos) << result.output;
@@ -96,7 +96,7 @@ TEST(ZavikCheck, RefusesWhatIsNoImage) {
   const std::string compressed = test::TempFile("packed.bin", std::string(8, '\0') + "ZAVI" + std::string(20, '\0'));
   for (const std::string& args : {Quoted(shortFile), Quoted(compressed), Quoted(dir), std::string(""),
                                   Quoted(shortFile) + " --symbols"}) {
-    const Result r = Run(Quoted(ZAVIK_CHECK) + " " + args);
+    const Result r = Shell(Quoted(ZAVIK_CHECK) + " " + args);
     EXPECT_EQ(r.status, 2) << args << "\n" << r.output;
     EXPECT_NE(r.output.find("zavik-check: "), std::string::npos) << r.output;
   }
@@ -108,7 +108,7 @@ TEST(SdkNasm, AMissingEndIsNamedByTheAssembler) {
                                             "ZAVIK_APP main, 0x1000, 0\n"
                                             "section .text\n"
                                             "main: jmp main\n");
-  const Result r = Run(Quoted(NASM_PROGRAM) + " -f bin -I" + Quoted(std::string(SDK_DIR) + "/") + " -o " +
+  const Result r = Shell(Quoted(NASM_PROGRAM) + " -f bin -I" + Quoted(std::string(SDK_DIR) + "/") + " -o " +
                        Quoted(source + ".bin") + " " + Quoted(source));
   EXPECT_NE(r.status, 0);
   EXPECT_NE(r.output.find("ZAVIK_END_missing_as_the_last_line_of_the_source' not defined"), std::string::npos)
