@@ -5,6 +5,7 @@
 #include <QPoint>
 #include <QPointer>
 #include <QString>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -84,6 +85,8 @@ class QtHost : public Host {
   int zoom_ = 1;
   std::unique_ptr<QSoundEffect> sound_;
   std::unique_ptr<GlyphRenderer> font_;  // set up at the first print
+  // When ProcessEvents last let the event loop run (see there).
+  std::chrono::steady_clock::time_point eventsProcessed_{};
 };
 
 }  // namespace zavik
