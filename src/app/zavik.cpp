@@ -7,6 +7,7 @@
 #include "app/command_line.h"
 #include "host/qt/desktop.h"
 #include "host/qt/qt_host.h"
+#include "host/qt/termination.h"
 #include "host/record.h"
 #include "player.h"
 
@@ -45,6 +46,7 @@ int main(int argc, char** argv) {
     zavik::Player player(playerHost, argv[0], line.image.value_or(""));
     if (recorder) recorder->Attach(player);
     zavik::Desktop desktop(host, player);
+    const zavik::TerminationSignals terminationSignals([&player] { zavik::ShutDownOnSignal(player); });
     status = desktop.Run();
   }
   // The application windows let go by the player are deleted now.

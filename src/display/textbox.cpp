@@ -235,11 +235,14 @@ void PutString(Player& p) {
     selector = static_cast<int32_t>(ReadParam(p));
   } else {
     // The string follows in the command list itself, padded to whole doublewords.
+    // A negative length would move the cursor backwards: the list would never end.
     string = p.m.Regs[EBX];
     selector = p.m.SegRegs[DS];
-    const uint32_t bytes = size == 0 ? 4u * static_cast<uint32_t>(length)
-                                     : (static_cast<uint32_t>(size) * static_cast<uint32_t>(length) + 3u) & ~3u;
-    p.m.Regs[EBX] = static_cast<int32_t>(static_cast<uint32_t>(p.m.Regs[EBX]) + bytes);
+    if (length < 0)
+      EndRunawayList(p, "PutString:文字列の長さが負です(" + std::to_string(length) + ")",
+                     "PutString: negative inline string length " + std::to_string(length));
+    const auto n = static_cast<uint64_t>(length);
+    SkipInline(p, "PutString", size == 0 ? 4 * n : (static_cast<uint64_t>(size) * n + 3) & ~uint64_t{3});
   }
   if (length == 0) {
     p.con.Log.Prepend("PutString:Length Error!");
