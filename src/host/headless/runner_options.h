@@ -30,6 +30,7 @@ struct RunOptions {
   long traceLimit = 1000000;
   bool debug = false;
   bool help = false;              // --help: print the usage, run nothing
+  bool version = false;           // --version: print the version, run nothing
 };
 
 // Parses the arguments after the program name. Only the words are looked at: no file is
