@@ -2,6 +2,7 @@
 // event loop.
 #pragma once
 
+#include "host/qt/debugger_panel.h"
 #include "host/qt/desktop_commands.h"
 #include "host/qt/emu.h"
 #include "host/qt/qt_host.h"
@@ -28,6 +29,7 @@ class Desktop {
 
   Emu& Console() { return emu_; }
   DesktopCommands& Commands() { return commands_; }
+  DebuggerPanel& Debugger() { return debugger_; }
   SnapshotCommands& Snapshots() { return snapshots_; }
 
  private:
@@ -35,6 +37,7 @@ class Desktop {
   Player& player_;
   Emu emu_;
   DesktopCommands commands_;
+  DebuggerPanel debugger_;  // a tool window of the console (View > Debugger, F12)
   SnapshotCommands snapshots_;
 };
 
