@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "host/host.h"
+
 namespace zavik {
 
 struct Player;
@@ -18,6 +20,9 @@ struct OrderlyEnd {};
 struct ResetRequest {};
 
 [[noreturn]] void EndAtOnce(Player& p, const std::string& reason);
+// Shows the box `text` (OK) that tells the user of the end, with the reason as its
+// details where the desktop shows them, then ends at once with that reason.
+[[noreturn]] void EndAtOnceWithBox(Player& p, const std::string& text, BoxIcon icon, const std::string& reason);
 // Unloads the console: the orderly shutdown (stop the tone, delete the temporary files),
 // then the end.
 [[noreturn]] void UnloadConsole(Player& p);

@@ -179,6 +179,10 @@ int RunHeadless(int argc, char** argv) {
     std::cout << UsageText();
     return ExitOrderly;
   }
+  if (options->version) {
+    std::cout << "zavik-run " << ZAVIK_VERSION << "\n";
+    return ExitOrderly;
+  }
   RunOptions o = *options;
   o.programPath = argv[0];
 
