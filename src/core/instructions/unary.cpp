@@ -41,14 +41,14 @@ uint32_t TestImmediate(Machine& m, const OperandRef& op) {
 }  // namespace
 
 template <int A>
-uint32_t UnaryGroup(Player& p, uint32_t /*eip*/) {
+uint32_t UnaryGroup(Player& p, uint32_t eip) {
   Machine& m = p.m;
   const uint8_t opcode = m.InstrBytes[0];
   if (A == AnyForm && m.OpSizePrefix)
     UnsupportedWithBox(p, "F6-F7(GroupC):TEST/NOT/NEG/MUL/IMUL/DIV/IDIV reg/mem16",
                        "the 0xF6/0xF7 group with a 16-bit operand");
   const OperandRef op = DecodeOperand<A>(p, 1, opcode & 1);
-  m.EIP += op.Length;
+  const uint32_t next = LeaveAt(m, eip + op.Length);
   const uint32_t d = ReadRm(p, op);
   uint32_t r = d;
   switch (op.Reg) {
@@ -62,17 +62,17 @@ uint32_t UnaryGroup(Player& p, uint32_t /*eip*/) {
     default: SignedDivide(p, d); break;
   }
   if (r != d) WriteRm(p, op, r);
-  return p.m.EIP;
+  return next;
 }
 
 ZAVIK_ADDRESS_FORMS(UnaryGroup)
 
 template <int A>
-uint32_t IncDecGroup(Player& p, uint32_t /*eip*/) {
+uint32_t IncDecGroup(Player& p, uint32_t eip) {
   Machine& m = p.m;
   const uint8_t opcode = m.InstrBytes[0];
   const OperandRef op = DecodeOperand<A>(p, 1, opcode & 1);
-  m.EIP += op.Length;
+  const uint32_t next = LeaveAt(m, eip + op.Length);
   const uint32_t d = ReadRm(p, op);
   switch (op.Reg) {
     case 0: {
@@ -88,20 +88,20 @@ uint32_t IncDecGroup(Player& p, uint32_t /*eip*/) {
       if (r != d) WriteRm(p, op, r);
       break;
     }
-    case 2: CallRm(p, d); break;
-    case 3: CallFarRm(p, op); break;
-    case 4: JmpRm(p, d); break;
-    case 5: JmpFarRm(p, m.EIP); break;
+    case 2: CallRm(p, d); return d;
+    case 3: CallFarRm(p, op); return m.EIP;  // a far call or a system call: where it leads
+    case 4: return LeaveAt(m, d);
+    case 5: return JmpFarRm(p, next);
     case 6: PushRm(p, d); break;
-    default: CompressedImageStop(p, m.EIP); break;
+    default: return CompressedImageStop(p, next);
   }
-  return p.m.EIP;
+  return next;
 }
 
 ZAVIK_ADDRESS_FORMS(IncDecGroup)
 
 // The product reduced to its low 32 bits; CF and OF cleared.
-uint32_t ImulImmediate(Player& p, uint32_t /*eip*/) {
+uint32_t ImulImmediate(Player& p, uint32_t eip) {
   Machine& m = p.m;
   const OperandRef op = DecodeModRM(p, 1, WideFlag | RegIsDest);
   const int at = 1 + op.Length;
@@ -116,20 +116,20 @@ uint32_t ImulImmediate(Player& p, uint32_t /*eip*/) {
     imm = InstrDword(m, at);
     size = 4;
   }
-  m.EIP += op.Length + size;
+  const uint32_t next = LeaveAt(m, eip + op.Length + size);
   const OperandValues v = ReadOperands(p, op);
   WriteOperand(p, op, v.source * imm);
   m.EFLAGS &= ~(CF | OF);
-  return p.m.EIP;
+  return next;
 }
 
 // Flags unchanged.
-uint32_t ImulRm(Player& p, uint32_t /*eip*/) {
+uint32_t ImulRm(Player& p, uint32_t eip) {
   const OperandRef op = DecodeModRM(p, 2, WideFlag | RegIsDest);
-  p.m.EIP += op.Length;
+  const uint32_t next = LeaveAt(p.m, eip + op.Length);
   const OperandValues v = ReadOperands(p, op);
   WriteOperand(p, op, v.dest * v.source);
-  return p.m.EIP;
+  return next;
 }
 
 }  // namespace zavik
