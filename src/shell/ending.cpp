@@ -5,8 +5,6 @@
 
 namespace zavik {
 
-void EndAtOnce(Player&, const std::string& reason) { throw ImmediateEnd{reason}; }
-
 void UnloadConsole(Player& p) {
   ShutdownCleanup(p);
   throw OrderlyEnd{};
