@@ -9,7 +9,14 @@
 // The c_workload_break and c_workload_watch lines give the figure with breakpoints (or a
 // watchpoint) set that never hit, and its ratio to runs without, measured interleaved.
 //
+// The draw line gives the milliseconds of full redraws of text boxes, a graphics box and
+// an ImageDraw, beside one memcpy of a 640 x 480 buffer (see draw_bench.h).
+//
+// The log: a compare loop with "cmp" on, tick by tick as zavik-run runs them, until the
+// log holds 3 million entries: entries a second, the log's memory a line, the slowest tick.
+//
 // Usage: zavik-bench [runs]   (default 5)
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -20,6 +27,7 @@
 #include <vector>
 
 #include "core/loop.h"
+#include "draw_bench.h"
 #include "host/headless/headless_host.h"
 #include "player.h"
 #include "unicorn_runner.h"
@@ -180,6 +188,34 @@ void Print(const char* name, const Figures& f, bool native) {
   std::printf("\n");
 }
 
+struct LogFigures {
+  double entriesPerSecond = 0, bytesPerEntry = 0, worstTickMs = 0;
+};
+
+LogFigures MeasureLog() {
+  constexpr size_t Entries = 3000000;
+  const std::string image = std::string(ZAVIK_BENCH_DIR) + "/bench_cmp_loop.bin";
+  HeadlessHost host;
+  host.messages = nullptr;
+  Player p(host, "zavik-run", image);
+  p.Start();
+  if (p.Ended()) Fail("the player did not load " + image + ": " + p.EndReason());
+  p.con.Set(TCmp, true);
+  LogFigures f;
+  const auto start = Clock::now();
+  while (p.con.Log.LineCount() < Entries) {
+    const auto tick = Clock::now();
+    p.Timer1();
+    f.worstTickMs = std::max(f.worstTickMs, std::chrono::duration<double, std::milli>(Clock::now() - tick).count());
+    if (p.Ended() || !p.con.Check1[TEmu]) Fail("the compare loop stopped:\n" + p.con.Log.Line(0));
+  }
+  const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  const auto entries = static_cast<double>(p.con.Log.LineCount());
+  f.entriesPerSecond = entries / seconds;
+  f.bytesPerEntry = static_cast<double>(p.con.Log.MemoryBytes()) / entries;
+  return f;
+}
+
 }  // namespace
 }  // namespace zavik::bench
 
@@ -195,6 +231,10 @@ int main(int argc, char** argv) {
   Print("c_workload", work, true);
   std::printf("RESULT c_workload ours_mips=%.0f unicorn_mips=%.0f native_mips=%.0f\n", Mips(work.instructions, work.ours),
               Mips(work.instructions, work.unicorn), Mips(work.instructions, work.native));
+  PrintDrawResult(std::max(50, 10 * runs));
+  const LogFigures log = MeasureLog();
+  std::printf("RESULT log entries_per_s=%.0f bytes_per_entry=%.1f worst_tick_ms=%.2f\n", log.entriesPerSecond,
+              log.bytesPerEntry, log.worstTickMs);
   // With breakpoints set, beside runs without, each pair run one after the other.
   PrintArmed("c_workload_break", MeasureArmed(c, runs, SetBreakpoints));
   PrintArmed("c_workload_watch", MeasureArmed(c, runs, SetWatchpoint));

@@ -12,7 +12,8 @@ struct Option {
   const char* help;
 };
 
-constexpr std::array<Option, 2> Options = {{
+constexpr std::array<Option, 3> Options = {{
+    {"--record", "FILE", "write the session to FILE, for zavik-run --replay"},
     {"--help", nullptr, "show this help and exit"},
     {"--version", nullptr, "show the version and exit"},
 }};

@@ -2,10 +2,13 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <iostream>
+#include <memory>
 
 #include "app/command_line.h"
 #include "host/qt/desktop.h"
 #include "host/qt/qt_host.h"
+#include "host/qt/termination.h"
+#include "host/record.h"
 #include "player.h"
 
 int main(int argc, char** argv) {
@@ -27,11 +30,23 @@ int main(int argc, char** argv) {
   QApplication::setApplicationVersion(QStringLiteral(ZAVIK_VERSION));
   QApplication::setDesktopFileName(QStringLiteral("zavik"));
   zavik::QtHost host;
+  // With --record, a recording host stands between the player and the desktop.
+  std::unique_ptr<zavik::RecordingHost> recorder;
+  if (const auto record = line.values.find("--record"); record != line.values.end()) {
+    recorder = std::make_unique<zavik::RecordingHost>(host, record->second);
+    if (!recorder->Ok()) {
+      std::cerr << "zavik: cannot write the recording " << record->second << "\n";
+      return 2;
+    }
+  }
+  zavik::Host& playerHost = recorder ? static_cast<zavik::Host&>(*recorder) : host;
   int status = 0;
   {
     // argv[0] as given: a link named after an application starts that application.
-    zavik::Player player(host, argv[0], line.image.value_or(""));
+    zavik::Player player(playerHost, argv[0], line.image.value_or(""));
+    if (recorder) recorder->Attach(player);
     zavik::Desktop desktop(host, player);
+    const zavik::TerminationSignals terminationSignals([&player] { zavik::ShutDownOnSignal(player); });
     status = desktop.Run();
   }
   // The application windows let go by the player are deleted now.

@@ -42,6 +42,26 @@ namespace {
 
 const char* Bit(uint32_t flags, uint32_t mask) { return (flags & mask) ? "1" : "0"; }
 
+// The last `digits` (at most 8) upper-case hexadecimal digits of the value.
+void AppendHex(std::string& out, uint32_t value, int digits) {
+  static constexpr char Digits[] = "0123456789ABCDEF";
+  char buf[8];
+  for (int i = digits - 1; i >= 0; --i, value >>= 4) buf[i] = Digits[value & 0xF];
+  out.append(buf, digits);
+}
+
+void AppendFlagDigits(std::string& out, uint32_t f) {
+  out += "(CF:";
+  out += Bit(f, CF);
+  out += ",ZF:";
+  out += Bit(f, ZF);
+  out += ",SF:";
+  out += Bit(f, SF);
+  out += ",OF:";
+  out += Bit(f, OF);
+  out += ')';
+}
+
 std::string FlagDigits(uint32_t f) {
   return std::string("(CF:") + Bit(f, CF) + ",ZF:" + Bit(f, ZF) + ",SF:" + Bit(f, SF) +
          ",OF:" + Bit(f, OF) + ")";
@@ -71,11 +91,30 @@ void LogWithRegisters(Player& p, const std::string& message) {
   p.con.Log.Prepend(RegisterDump(p, message));
 }
 
+void AppendComparisonLine(std::string& out, uint32_t a, uint32_t b, uint32_t result) {
+  out += "CMP ";
+  AppendHex(out, a, 8);
+  out += ',';
+  AppendHex(out, b, 8);
+  out += "\u2192";
+  AppendHex(out, result, 8);
+}
+
+void AppendFlagsLine(std::string& out, uint32_t flags, uint32_t list, int32_t count) {
+  out += "EFL: 3";
+  AppendHex(out, flags & 0xF08C7, 3);
+  AppendFlagDigits(out, flags);
+  out += " at ";
+  AppendHex(out, list, 8);
+  out += " IPS:";
+  out += std::to_string(count);
+}
+
+// The log keeps the numbers; the lines are made when they are shown or written.
 void CompareTrace(Player& p, uint32_t a, uint32_t b, uint32_t result) {
   const Machine& m = p.m;
-  p.con.Log.Prepend("EFL: 3" + Hex(m.EFLAGS & 0xF08C7, 3) + FlagDigits(m.EFLAGS) + " at " +
-                    Hex(m.InstrStart - 72, 8) + " IPS:" + std::to_string(m.InstrCount));
-  p.con.Log.Prepend("CMP " + Hex(a, 8) + "," + Hex(b, 8) + "\u2192" + Hex(result, 8));
+  p.con.Log.PrependFlags(m.EFLAGS, m.InstrStart - 72, m.InstrCount);
+  p.con.Log.PrependComparison(a, b, result);
   Yield(p);
 }
 

@@ -21,6 +21,12 @@ std::string DecPadded(int64_t value, int digits);
 // Bytes as 2-digit upper-case hexadecimal numbers without separators.
 std::string HexBytes(const uint8_t* bytes, int count);
 
+// The lines of the comparison trace, appended to `out`: "CMP " H8(a) "," H8(b) "→"
+// H8(result), and "EFL: 3" H3(flags) "(CF:..,ZF:..,SF:..,OF:..)" " at " H8(list) " IPS:"
+// count, of the flags AluSub left.
+void AppendComparisonLine(std::string& out, uint32_t a, uint32_t b, uint32_t result);
+void AppendFlagsLine(std::string& out, uint32_t flags, uint32_t list, int32_t count);
+
 // The six-line register dump headed by `message`.
 std::string RegisterDump(const Player& p, const std::string& message);
 // Prepends the register dump headed by `message` to the log.

@@ -69,6 +69,49 @@ Steps OnSurface(int64_t origin, int64_t n, int limit) {
   return {std::max<int64_t>(0, -origin), std::min<int64_t>(n, limit - origin)};
 }
 
+// Which way a pixel's bytes give its colour.
+enum class Order { Box, Image };
+
+Rgb ColourOf(const Player& p, uint32_t v, uint32_t depth, Order order) {
+  return order == Order::Box ? BoxColour(p, v, depth) : ImageColour(p, v, depth);
+}
+
+// Converts n pixels of `depth` bytes lying one after another at `in` into stored pixels.
+void ConvertRow(const Player& p, const uint8_t* in, int64_t n, uint32_t depth, Order order, uint32_t* out) {
+  switch (depth) {
+    case 1:
+      for (int64_t j = 0; j < n; ++j) out[j] = OpaquePixel(PaletteColour(p, in[j]));
+      return;
+    case 2:
+      for (int64_t j = 0; j < n; ++j)
+        out[j] = OpaquePixel(ColourOf(p, in[2 * j] | (in[2 * j + 1] << 8), 2, order));
+      return;
+    default:
+      // Box order: bytes red, green, blue; image order: blue, green, red.
+      const int r = order == Order::Box ? 0 : 2, b = 2 - r;
+      for (int64_t j = 0; j < n; ++j) {
+        const uint8_t* q = in + 4 * j;
+        out[j] = 0xFF000000u | (static_cast<uint32_t>(q[r]) << 16) | (static_cast<uint32_t>(q[1]) << 8) | q[b];
+      }
+  }
+}
+
+// Draws n pixels of a row of guest pixels, the first at guest offset `at` (modulo 2^32)
+// of the memory `selector` reads, into `out`. A row lying wholly inside that memory is
+// converted straight from it; any other goes pixel by pixel through the memory reads
+// (bytes outside read 0, offsets wrap).
+void DrawGuestRow(const Player& p, int32_t selector, uint64_t at, int64_t n, uint32_t depth, Order order,
+                  uint32_t* out) {
+  const GuestMemory& mem = selector <= 7 ? p.m.CodeMemory : p.m.DataMemory;
+  const uint64_t first = static_cast<uint32_t>(at);
+  if (first + static_cast<uint64_t>(n) * depth <= mem.size) {
+    ConvertRow(p, mem.bytes.data() + first, n, depth, order, out);
+    return;
+  }
+  for (int64_t j = 0; j < n; ++j)
+    out[j] = OpaquePixel(ColourOf(p, ReadPixel(p, selector, static_cast<int64_t>(at + static_cast<uint64_t>(j) * depth), depth), depth, order));
+}
+
 // Fills `count` pixels of `depth` bytes from `start` through the memory operations. At
 // the first pixel that does not lie wholly inside data memory the write takes its fault
 // path once and the fill stops there.
@@ -102,16 +145,15 @@ void RedrawGraphicsBox(Player& p, int32_t box, int32_t column, int32_t row, int3
   const Steps is = OnSurface(top, rows, s.Height()), js = OnSurface(left, count, s.Width());
   const int64_t pixels = static_cast<int64_t>(static_cast<uint32_t>(box)) + FPixels;
   const int32_t ds = p.m.SegRegs[DS];
+  if (is.lo >= is.hi || js.lo >= js.hi) return;
   for (int64_t i = is.lo; i < is.hi; ++i) {
-    for (int64_t j = js.lo; j < js.hi; ++j) {
-      // Guest offsets wrap modulo 2^32: unsigned arithmetic keeps the low bits exact.
-      const uint64_t index = static_cast<uint64_t>(viewY + row + i) * static_cast<uint64_t>(stride) +
-                             static_cast<uint64_t>(viewX + column + j);
-      const auto at = static_cast<uint32_t>(static_cast<uint64_t>(pixels) + index * depth);
-      const uint32_t v = ReadPixel(p, ds, at, depth);
-      s.SetPixel(static_cast<int>(left + j), static_cast<int>(top + i), BoxColour(p, v, depth));
-    }
+    // Guest offsets wrap modulo 2^32: unsigned arithmetic keeps the low bits exact.
+    const uint64_t index = static_cast<uint64_t>(viewY + row + i) * static_cast<uint64_t>(stride) +
+                           static_cast<uint64_t>(viewX + column + js.lo);
+    const uint64_t at = static_cast<uint64_t>(pixels) + index * depth;
+    DrawGuestRow(p, ds, at, js.hi - js.lo, depth, Order::Box, s.Row(static_cast<int>(top + i)) + (left + js.lo));
   }
+  s.Touch();
   s.Refresh();
 }
 
@@ -164,11 +206,16 @@ void ImageDraw(Player& p) {
   Surface& s = slot->form->Scr();
   const int64_t left = x + 8, top = y + 29, rowBytes = width * d + skip;
   const Steps is = OnSurface(top, height, s.Height()), js = OnSurface(left, width, s.Width());
-  for (int64_t i = is.lo; i < is.hi; ++i)
-    for (int64_t j = js.lo; j < js.hi; ++j) {
-      const uint32_t v = ReadPixel(p, selector, source + i * rowBytes + j * d, d);
-      s.SetPixel(static_cast<int>(left + j), static_cast<int>(top + i), ImageColour(p, v, d));
+  if (is.lo < is.hi && js.lo < js.hi) {
+    for (int64_t i = is.lo; i < is.hi; ++i) {
+      // In unsigned arithmetic: any product of guest sizes is defined, and the low 32 bits
+      // are the guest's offset.
+      const uint64_t at = static_cast<uint64_t>(source) + static_cast<uint64_t>(i) * static_cast<uint64_t>(rowBytes) +
+                          static_cast<uint64_t>(js.lo) * d;
+      DrawGuestRow(p, selector, at, js.hi - js.lo, d, Order::Image, s.Row(static_cast<int>(top + i)) + (left + js.lo));
     }
+    s.Touch();
+  }
   s.Refresh();
 }
 

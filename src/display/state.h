@@ -1,5 +1,5 @@
 // State of the display: the window table, the palette, the title-bar drag state shared
-// by all windows, and the font bitmap.
+// by all windows, the font bitmap and the printed glyphs.
 #pragma once
 
 #include <array>
@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "display/glyphs.h"
 #include "display/surface.h"
 #include "host/host.h"
 
@@ -33,6 +34,8 @@ struct Display {
   // The font bitmap (Fontbox): 512 x 256, black ground.
   Surface FontBitmap{512, 256, 0x000000};
   bool FontBitmapLoaded = false;
+  // The window text font's glyphs printed so far.
+  GlyphCache Glyphs;
   uint32_t nextHandle = 1;  // host handles given to new windows
 };
 

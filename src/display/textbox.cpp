@@ -1,13 +1,12 @@
 // Text boxes: grids of 8-byte character cells in the application's data memory, drawn
 // into its window from the font bitmap or in the window text font.
-#include <QImage>
-#include <QString>
-
 #include "console/console.h"
 #include "core/memory.h"
+#include "display/bmp.h"
 #include "display/commands.h"
 #include "display/font_code.h"
 #include "display/guest_view.h"
+#include "display/print.h"
 #include "display/text_codec.h"
 #include "player.h"
 #include "services/dispatch.h"
@@ -80,7 +79,7 @@ void DrawTitle(Player& p, const TextBox& t, int32_t column, int32_t count) {
     s.FillRect(left, 4, left + 7, 19, bar);
     const uint8_t* cell = DataBytes(p, off, 1);
     const uint8_t ch = cell ? cell[0] : 0;
-    s.PrintByte(left, 4, ch, text);
+    PrintByte(p, s, left, 4, ch, text);
     if (ch != 0) caption += static_cast<char>(ch);
   }
   t.slot->form->SetCaption(Cp932ToUtf8(caption));
@@ -100,7 +99,7 @@ void DrawByteCell(Player& p, Surface& s, const TextBox& t, uint8_t* cell, int le
     if (p.disp.FontBitmapLoaded)
       s.XorBlock(left, top + 1, p.disp.FontBitmap, 8 * (ch >> 4), t.m * (ch & 15), 8, t.m - 3);
     else
-      s.PrintByte(left, top, ch, PaletteColour(p, cell[4]));
+      PrintByte(p, s, left, top, ch, PaletteColour(p, cell[4]));
   }
   cell[3] = 1;
 }
@@ -113,7 +112,7 @@ bool DrawCodeCell(Player& p, Surface& s, const TextBox& t, int64_t off, int left
   const Rgb fore = PaletteColour(p, cell[4]);
   if (IsSingleWidth(code)) {
     FillCell(p, s, t, cell, left, top);
-    s.PrintByte(left, top, static_cast<uint8_t>(code), fore);
+    PrintByte(p, s, left, top, static_cast<uint8_t>(code), fore);
     return false;
   }
   if (t.options & ColouredCells) {
@@ -124,7 +123,7 @@ bool DrawCodeCell(Player& p, Surface& s, const TextBox& t, int64_t off, int left
     s.FillRect(left, top, left + 15, top + t.m - 1, p.disp.Palette16[8]);
   }
   const SjisPair pair = SjisOfFontCode(code);
-  s.PrintPair(left, top, pair.lead, pair.trail, fore);
+  PrintPair(p, s, left, top, pair.lead, pair.trail, fore);
   return true;
 }
 
@@ -236,11 +235,14 @@ void PutString(Player& p) {
     selector = static_cast<int32_t>(ReadParam(p));
   } else {
     // The string follows in the command list itself, padded to whole doublewords.
+    // A negative length would move the cursor backwards: the list would never end.
     string = p.m.Regs[EBX];
     selector = p.m.SegRegs[DS];
-    const uint32_t bytes = size == 0 ? 4u * static_cast<uint32_t>(length)
-                                     : (static_cast<uint32_t>(size) * static_cast<uint32_t>(length) + 3u) & ~3u;
-    p.m.Regs[EBX] = static_cast<int32_t>(static_cast<uint32_t>(p.m.Regs[EBX]) + bytes);
+    if (length < 0)
+      EndRunawayList(p, "PutString:文字列の長さが負です(" + std::to_string(length) + ")",
+                     "PutString: negative inline string length " + std::to_string(length));
+    const auto n = static_cast<uint64_t>(length);
+    SkipInline(p, "PutString", size == 0 ? 4 * n : (static_cast<uint64_t>(size) * n + 3) & ~uint64_t{3});
   }
   if (length == 0) {
     p.con.Log.Prepend("PutString:Length Error!");
@@ -269,10 +271,9 @@ void RedrawTextBox(Player& p, int32_t box, int32_t column, int32_t row, int32_t 
 
 void LoadFontBitmap(Player& p, const std::string& path) {
   p.disp.FontBitmapLoaded = false;
-  QImage picture;
-  if (!picture.load(QString::fromStdString(path))) return;
-  p.disp.FontBitmap = Surface(512, 256, 0x000000);
-  p.disp.FontBitmap.Load(picture);
+  Surface font(512, 256, 0x000000);
+  if (!ReadBmpInto(path, font)) return;
+  p.disp.FontBitmap = std::move(font);
   p.disp.FontBitmapLoaded = true;
 }
 

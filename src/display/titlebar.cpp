@@ -1,6 +1,8 @@
 #include "display/titlebar.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "display/state.h"
 #include "player.h"
@@ -11,9 +13,21 @@ namespace zavik {
 
 namespace {
 
-Rgb PixelUnder(const Surface& s, double x, double y) {
-  return s.GetPixel(static_cast<int>(std::floor(x)), static_cast<int>(std::floor(y)));
+// Pointer positions and window moves are pinned well outside every surface and screen,
+// so that far-off (or not-a-number) positions convert to int without overflow.
+constexpr double PinLimit = 1 << 28;
+
+int Pinned(double v) {
+  if (!(v > -PinLimit)) return -static_cast<int>(PinLimit);
+  if (!(v < PinLimit)) return static_cast<int>(PinLimit);
+  return static_cast<int>(v);
 }
+
+int PinnedSum(int a, int b) {
+  return static_cast<int>(std::clamp<int64_t>(int64_t{a} + b, -int64_t{1 << 28}, int64_t{1 << 28}));
+}
+
+Rgb PixelUnder(const Surface& s, double x, double y) { return s.GetPixel(Pinned(std::floor(x)), Pinned(std::floor(y))); }
 
 }  // namespace
 
@@ -30,11 +44,11 @@ void TitleBarPress(Player& p, WindowSlot& slot, double x, double y) {
 void TitleBarDrag(Player& p, WindowSlot& slot, double x, double y) {
   if (!p.disp.dragging) return;
   const MousePosition last = LastMousePosition(p);
-  const int dx = static_cast<int>(std::nearbyint(x - 8 - last.x));
-  const int dy = static_cast<int>(std::nearbyint(y - 29 - last.y));
+  const int dx = Pinned(std::nearbyint(x - 8 - last.x));
+  const int dy = Pinned(std::nearbyint(y - 29 - last.y));
   HostWindow& window = *slot.form;
-  if (dy != 0) window.Move(window.Left(), window.Top() + dy);
-  if (dx != 0) window.Move(window.Left() + dx, window.Top());
+  if (dy != 0) window.Move(window.Left(), PinnedSum(window.Top(), dy));
+  if (dx != 0) window.Move(PinnedSum(window.Left(), dx), window.Top());
 }
 
 void TitleBarRelease(Player& p, WindowSlot& slot, double x, double y) {

@@ -1,6 +1,5 @@
 // What the player asks of a desktop. The desktop (Qt Widgets) and zavik-run (scripted,
-// virtual time) implement it; the logic never sees a toolkit type besides the QImage
-// inside a Surface.
+// virtual time) implement it; the logic never sees a toolkit type.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +11,7 @@
 namespace zavik {
 
 class Surface;
+class GlyphRenderer;
 struct InputEvent;
 
 enum class BoxIcon { None, Information, Exclamation };
@@ -69,6 +69,9 @@ class Host {
   // Opens a document with its associated program. Returns more than 32 on success, else
   // an error class: 0, 2 (not found), 3, 5, 11, 27, 31 (no association), or another code.
   virtual int OpenDocument(const std::string& path, const std::string& workingFolder) = 0;
+
+  // The window text font (a Mincho family, 12 points, no antialiasing), set up once.
+  virtual const GlyphRenderer& WindowFont() = 0;
 
   // A new, hidden application window for a slot of the window table.
   virtual std::unique_ptr<HostWindow> CreateWindow(int slot) = 0;

@@ -9,6 +9,7 @@
 #include "player.h"
 #include "services/commands.h"
 #include "services/signals.h"
+#include "shell/ending.h"
 
 namespace zavik {
 
@@ -116,17 +117,24 @@ Next ApiCommand(Player& p, int32_t selector) {
   return ReservedCommand(p, selector, code);
 }
 
+[[noreturn]] void EndEndlessList(Player& p) {
+  EndRunawayList(p, "1回の呼び出しのコマンドが" + std::to_string(MaxCommandsPerDispatch) + "個を超えました",
+                 "command list: more than " + std::to_string(MaxCommandsPerDispatch) + " commands in one dispatch");
+}
+
 void ApiGateList(Player& p, int32_t selector) {
-  for (int performed = 0;;) {
+  for (int64_t performed = 0;;) {
     if (ApiCommand(p, selector) == Next::EndDispatch) return;
     if (++performed % YieldEvery == 0) Yield(p);
+    if (performed >= MaxCommandsPerDispatch) EndEndlessList(p);
   }
 }
 
 // The system API gate: "LOG" is on while its list runs; it knows the list end and ShellOpen.
 void SystemGateList(Player& p, int32_t selector) {
   p.con.Set(TLog, true);
-  for (;;) {
+  for (int64_t performed = 0;; ++performed) {
+    if (performed >= MaxCommandsPerDispatch) EndEndlessList(p);
     const uint32_t code = ReadParam(p);
     if (p.con.Check1[TLog] && code != 0) LogExecuteApi(p, code);
     if (code == 0) {
@@ -161,6 +169,19 @@ void ApiDispatch(Player& p, int32_t selector) {
       break;
   }
   if (p.svc.ReturnPending) RestoreSignalFrame(p);
+}
+
+void EndRunawayList(Player& p, const std::string& boxDetail, const std::string& reason) {
+  MessageBox(p, "コマンドリストを続けられません\n" + boxDetail, BoxIcon::Exclamation);
+  EndAtOnce(p, reason);
+}
+
+void SkipInline(Player& p, const char* command, uint64_t bytes) {
+  const uint64_t next = uint64_t{static_cast<uint32_t>(p.m.Regs[EBX])} + bytes;
+  if (next > UINT32_MAX)
+    EndRunawayList(p, std::string(command) + ":データがアドレス空間の終わりを越えます",
+                   std::string(command) + ": inline data runs past the end of the address space");
+  p.m.Regs[EBX] = static_cast<int32_t>(static_cast<uint32_t>(next));
 }
 
 uint32_t ReadParam(Player& p) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace zavik {
 
@@ -11,5 +12,16 @@ struct Player;
 void ApiDispatch(Player& p, int32_t selector);
 // Reads the next doubleword of the command list at DS:EBX and advances EBX.
 uint32_t ReadParam(Player& p);
+
+// The most commands one dispatch performs. No application needs nearly as many; a list
+// that runs past it never ends (it loops through memory), so it ends the program.
+constexpr int64_t MaxCommandsPerDispatch = int64_t{1} << 20;
+
+// A command list the player cannot go on with (its cursor would move backwards, or it
+// runs past MaxCommandsPerDispatch): a box saying why, then the end at once.
+[[noreturn]] void EndRunawayList(Player& p, const std::string& boxDetail, const std::string& reason);
+// Advances EBX over `bytes` of inline data in the command list; a cursor that would wrap
+// past the end of the address space (and so move backwards) ends the program.
+void SkipInline(Player& p, const char* command, uint64_t bytes);
 
 }  // namespace zavik

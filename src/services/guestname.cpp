@@ -1,16 +1,35 @@
 #include "services/guestname.h"
 
-#include <algorithm>
+#include <cstdint>
 
 #include "display/text_codec.h"
 #include "shell/shell.h"
 
 namespace zavik {
 
+namespace {
+
+// True when every byte of the name belongs to a character the decoder maps: a printable
+// single byte, or a lead byte with the trail byte that completes it. The decoder drops
+// whatever else it meets (control bytes, 0x7F, 0x80, a lone lead byte...), so a name
+// holding such a byte would silently open another file.
+bool EveryByteMaps(const std::string& name) {
+  for (size_t i = 0; i < name.size(); ++i) {
+    const auto b = static_cast<uint8_t>(name[i]);
+    if (DecodeCp932Byte(b) != 0) continue;
+    if (i + 1 < name.size() && DecodeCp932Pair(b, static_cast<uint8_t>(name[i + 1])) != 0) {
+      ++i;
+      continue;
+    }
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 std::string GuestFilePath(const Player& p, const std::string& cp932Name) {
-  // The decoder drops control bytes, so a name holding one would silently become another.
-  if (std::any_of(cp932Name.begin(), cp932Name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; }))
-    return "";
+  if (!EveryByteMaps(cp932Name)) return "";
   return ResolveGuestFileName(p, Cp932ToUtf8(cp932Name));
 }
 

@@ -94,6 +94,8 @@ struct Services {
   int32_t LastTone = 0;
   bool ToneLooping = false;
   bool ToneFileMade = false;
+  // The file at the tone path is the one the player last created, whole.
+  bool ToneFileReady = false;
 
   // Module handles 0x200, 0x210, ..., 0x3F0.
   std::array<ModuleEntry, 32> ModuleTable;

@@ -92,10 +92,17 @@ void WriteToneFile(Player& p, int32_t frequency) {
   const std::string& path = p.sh.ToneFilePath;
   std::error_code ec;
   std::filesystem::remove(path, ec);
+  p.svc.ToneFileReady = false;
   if (frequency < 0) return;
+  // Only a file created fresh here is played: whatever else sits at the name (left there
+  // by someone else, or a part of a failed write) is not.
   std::string error;
-  if (!WritePrivateFile(path, ToneFileBytes(p, frequency), error))
-    p.con.Log.Prepend("SoundTrack: cannot write the tone file " + error);
+  if (WritePrivateFile(path, ToneFileBytes(p, frequency), error)) {
+    p.svc.ToneFileReady = true;
+    return;
+  }
+  std::filesystem::remove(path, ec);
+  p.con.Log.Prepend("SoundTrack: cannot create the tone file " + error + "; the tone is not played");
 }
 
 Next SoundTrackOpen(Player& p) {
@@ -128,13 +135,14 @@ Next SoundTrackTone(Player& p) {
       WriteToneFile(p, f);
       s.LastTone = f;
     }
-    if (f >= 0) {
+    if (f >= 0 && s.ToneFileReady) {
       p.host.PlayLooping(p.sh.ToneFilePath);
       s.ToneLooping = true;
       return Next::Continue;
     }
   }
-  // Silence, or a negative frequency, for which there is no tone file to play.
+  // Silence, or a tone without a file to play (a negative frequency, or a file that could
+  // not be created).
   p.host.StopSound();
   s.ToneLooping = false;
   return Next::Continue;

@@ -33,9 +33,12 @@ void ApplyConsole(Player& p, const PlayerState& s) {
 
 void PutPixels(Surface& scr, const WindowShot& w) {
   scr.Resize(w.surfaceWidth, w.surfaceHeight);
-  size_t i = 0;
-  for (int y = 0; y < w.surfaceHeight; ++y)
-    for (int x = 0; x < w.surfaceWidth; ++x) scr.SetPixel(x, y, w.pixels[i++]);
+  const Rgb* in = w.pixels.data();
+  for (int y = 0; y < w.surfaceHeight; ++y) {
+    uint32_t* row = scr.Row(y);
+    for (int x = 0; x < w.surfaceWidth; ++x) row[x] = OpaquePixel(*in++);
+  }
+  scr.Touch();
 }
 
 void ApplyWindow(Player& p, const WindowShot& w) {

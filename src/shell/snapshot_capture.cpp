@@ -30,9 +30,11 @@ WindowShot ShotOf(int slot, const WindowSlot& w) {
   s.surfaceWidth = scr.Width();
   s.surfaceHeight = scr.Height();
   s.pixels.resize(static_cast<size_t>(s.surfaceWidth) * static_cast<size_t>(s.surfaceHeight));
-  size_t i = 0;
-  for (int y = 0; y < s.surfaceHeight; ++y)
-    for (int x = 0; x < s.surfaceWidth; ++x) s.pixels[i++] = scr.GetPixel(x, y);
+  Rgb* out = s.pixels.data();
+  for (int y = 0; y < s.surfaceHeight; ++y) {
+    const uint32_t* row = scr.Row(y);
+    for (int x = 0; x < s.surfaceWidth; ++x) *out++ = row[x] & 0xFFFFFFu;
+  }
   return s;
 }
 

@@ -1,6 +1,7 @@
 // The console form Emu in-process: layout, toggles, caption, log, closing.
 #include <gtest/gtest.h>
 
+#include <QFontMetrics>
 #include <QRegularExpression>
 #include <QTest>
 
@@ -124,6 +125,92 @@ TEST(Console, TimersRunAtTheirIntervals) {
   EXPECT_EQ(rig.console().Timer2().interval(), 25);
   EXPECT_TRUE(rig.console().Timer1().isActive());
   EXPECT_TRUE(rig.console().Timer2().isActive());
+}
+
+}  // namespace
+}  // namespace zavik::test
+
+namespace zavik::test {
+namespace {
+
+// The colour at the middle of a button's left margin (clear of its caption).
+QRgb FaceColour(QPushButton& button) {
+  const QImage image = button.grab().toImage();
+  return image.pixel(3, image.height() / 2);
+}
+
+int Distance(QRgb a, QRgb b) {
+  return std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b));
+}
+
+TEST(ConsoleLook, OnIsUnmistakableAndHoverIsNotOn) {
+  DesktopRig rig(Guest("count_then_break"));
+  ASSERT_TRUE(rig.desktop.Start());
+  Emu& emu = rig.console();
+  emu.show();
+  QPushButton& on = emu.Check1(TEmu);
+  QPushButton& off = emu.Check1(TStep);
+  ASSERT_TRUE(on.isChecked());
+  ASSERT_FALSE(off.isChecked());
+  const QRgb onFace = FaceColour(on), offFace = FaceColour(off);
+  off.setAttribute(Qt::WA_UnderMouse, true);
+  const QRgb hoverFace = FaceColour(off);
+  off.setAttribute(Qt::WA_UnderMouse, false);
+  // Far apart: on is a strong colour, off and hover stay light and near each other.
+  EXPECT_GT(Distance(onFace, offFace), 200) << std::hex << onFace << " " << offFace;
+  EXPECT_GT(Distance(onFace, hoverFace), 200) << std::hex << onFace << " " << hoverFace;
+  EXPECT_GT(qGray(offFace) - qGray(onFace), 80);
+  // On reads as on without colour, too: its caption is light on dark.
+  const QImage shown = on.grab().toImage();
+  int light = 0;
+  for (int y = 0; y < shown.height(); ++y)
+    for (int x = 2; x < shown.width() - 2; ++x) light += qGray(shown.pixel(x, y)) > 200;
+  EXPECT_GT(light, 10);
+}
+
+TEST(ConsoleLook, EveryCaptionFitsItsButton) {
+  DesktopRig rig(Guest("count_then_break"));
+  ASSERT_TRUE(rig.desktop.Start());
+  Emu& emu = rig.console();
+  for (const int width : {Emu::InnerWidth, 300, 700}) {
+    emu.resize(width, emu.height());
+    for (int i = 0; i < ToggleCount; ++i) {
+      QPushButton& button = emu.Check1(i);
+      const int text = QFontMetrics(button.font()).horizontalAdvance(button.text());
+      // The border (a pixel on each side) and a pixel of air on each side.
+      EXPECT_LE(text, button.width() - 4) << ToggleCaptions[i] << " at " << width;
+    }
+  }
+}
+
+TEST(ConsoleGeometry, KeepsTheUsersPlaceAndSizeAcrossHideShowAndReset) {
+  DesktopRig rig(Guest("count_then_break"));
+  ASSERT_TRUE(rig.desktop.Start());
+  Emu& emu = rig.console();
+  emu.show();
+  const QRect mine(130, 90, 520, 300);
+  emu.setGeometry(mine);
+  emu.hide();
+  emu.show();
+  EXPECT_EQ(emu.geometry(), mine);
+  QTest::mouseClick(&emu.Check1(TReset), Qt::LeftButton);
+  emu.show();
+  EXPECT_EQ(emu.geometry(), mine);
+  EXPECT_EQ(emu.Log().geometry(), QRect(0, emu.Log().y(), 520, 300 - emu.Log().y()));
+}
+
+TEST(ConsoleGeometry, IsRememberedForTheNextRun) {
+  const QRect mine(140, 100, 480, 260);
+  {
+    DesktopRig rig(Guest("count_then_break"));
+    ASSERT_TRUE(rig.desktop.Start());
+    rig.console().setGeometry(mine);
+  }
+  QtHost host;
+  Player player(host, ZAVIK_DESKTOP, Guest("count_then_break"));
+  Desktop desktop(host, player);
+  ASSERT_TRUE(desktop.Start());
+  EXPECT_EQ(desktop.Console().geometry(), mine);
 }
 
 }  // namespace

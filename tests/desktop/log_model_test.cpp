@@ -74,6 +74,41 @@ TEST(LogModel, EmptyingResetsEvenWithLinesPending) {
   EXPECT_EQ(Rows(model), QStringList{""});
 }
 
+QStringList Lines(const zavik::Log& log) {
+  QStringList lines;
+  for (size_t r = 0; r < log.LineCount(); ++r) lines << QString::fromStdString(log.Line(r));
+  return lines;
+}
+
+// Past the log's ceiling the oldest rows go at the bottom and the note row takes their
+// place; rows not yet announced may have gone before they were ever shown.
+TEST(LogModel, FollowsTheOldestEntriesGivingWay) {
+  struct Case {
+    const char* name;
+    int before, after;  // comparisons announced, then prepended before the next flush
+    bool live;
+  } cases[] = {
+      {"shown rows give way", 3000, 3000, true},
+      {"the note row already shown", 6000, 3000, true},
+      {"rows never shown give way", 0, 9000, true},
+      {"hidden all along", 0, 9000, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    zavik::Log log(64 << 10);
+    LogModel model(log);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    model.SetLive(c.live);
+    for (int i = 0; i < c.before; ++i) log.PrependComparison(i, 0, i);
+    model.Flush();
+    for (int i = 0; i < c.after; ++i) log.PrependComparison(c.before + i, 0, i);
+    ASSERT_GT(log.DroppedEntries(), 0u);
+    model.SetLive(true);
+    EXPECT_EQ(Rows(model), Lines(log));
+    EXPECT_EQ(model.index(model.rowCount() - 1).data().toString().toStdString(), log.DropNote());
+  }
+}
+
 TEST(LogModel, LetsTheLogGoWhenDestroyed) {
   zavik::Log log;
   { LogModel model(log); }

@@ -15,6 +15,7 @@
 #include "display/surface.h"
 #include "host/qt/desktop_commands.h"
 #include "host/qt/settings.h"
+#include "host/qt/surface_image.h"
 #include "host/qt/zavik_win.h"
 #include "support/testkit.h"
 
@@ -171,7 +172,7 @@ TEST(Menus, PauseStepAndContinue) {
 
 TEST_F(MenusTest, ZoomEnlargesPixelForPixelAndMapsTheMouseBack) {
   ZavikWin& window = *WindowOfSlot(0);
-  const QImage surface = window.Scr().Image().convertToFormat(QImage::Format_RGB32);
+  const QImage surface = SurfaceImage(window.Scr()).convertToFormat(QImage::Format_RGB32);
   for (const int zoom : {2, 3, 1}) {
     SCOPED_TRACE(zoom);
     Action(QStringLiteral("Zoom%1").arg(zoom).toLatin1().constData()).trigger();

@@ -1,6 +1,7 @@
 #include "process_kit.h"
 
 #include <QElapsedTimer>
+#include <QMap>
 #include <QStandardPaths>
 #include <QThread>
 #include <functional>
@@ -63,9 +64,38 @@ Xvfb::Xvfb() {
   }
   display_ = QStringLiteral(":") + QString::fromLatin1(number.trimmed());
   process_ = std::move(process);
+  StartWindowManager();
+}
+
+bool Xvfb::StartWindowManager() {
+  const QString openbox = QStandardPaths::findExecutable(QStringLiteral("openbox"));
+  if (openbox.isEmpty()) return false;
+  auto wm = std::make_unique<QProcess>();
+  QProcessEnvironment env = Environment();
+  // Its own (empty) configuration folder: the defaults, never a user's settings.
+  env.insert(QStringLiteral("XDG_CONFIG_HOME"), QStringLiteral("/nonexistent"));
+  wm->setProcessEnvironment(env);
+  wm->setStandardOutputFile(QProcess::nullDevice());
+  wm->setStandardErrorFile(QProcess::nullDevice());
+  wm->start(openbox, {QStringLiteral("--sm-disable")});
+  if (!wm->waitForStarted(5000)) return false;
+  windowManager_ = std::move(wm);
+  // Managing once it has announced itself on the root window.
+  return WaitFor([&] {
+    const Finished r = RunProgram(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")},
+                                  Environment(), 5000);
+    return r.out.contains(QStringLiteral("window id"));
+  }, 10000);
 }
 
 Xvfb::~Xvfb() {
+  if (windowManager_ && windowManager_->state() != QProcess::NotRunning) {
+    windowManager_->terminate();
+    if (!windowManager_->waitForFinished(3000)) {
+      windowManager_->kill();
+      windowManager_->waitForFinished(2000);
+    }
+  }
   if (!process_) return;
   process_->terminate();
   if (!process_->waitForFinished(5000)) {
@@ -102,6 +132,32 @@ bool Xvfb::Key(const QString& name) const {
 QImage Xvfb::Screenshot(const QString& path) const {
   RunProgram(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"), path}, Environment(), 20000);
   return QImage(path);
+}
+
+bool Xvfb::Xdo(const QStringList& args, QString* out) const {
+  const Finished r = RunProgram(QStringLiteral("xdotool"), args, Environment(), 10000);
+  if (out) *out = r.out;
+  return r.finished && r.status == 0;
+}
+
+QRect Xvfb::Geometry(const QString& id) const {
+  QString out;
+  if (!Xdo({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), id}, &out)) return {};
+  QMap<QString, int> values;
+  for (const QString& line : out.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+    const QStringList pair = line.split(QLatin1Char('='));
+    if (pair.size() == 2) values[pair[0]] = pair[1].toInt();
+  }
+  return QRect(values.value(QStringLiteral("X")), values.value(QStringLiteral("Y")), values.value(QStringLiteral("WIDTH")),
+               values.value(QStringLiteral("HEIGHT")));
+}
+
+bool Xvfb::Activate(const QString& id) const {
+  if (!Xdo({QStringLiteral("windowactivate"), QStringLiteral("--sync"), id})) return false;
+  return WaitFor([&] {
+    QString active;
+    return Xdo({QStringLiteral("getactivewindow")}, &active) && active.trimmed() == id;
+  }, 5000);
 }
 
 Background::Background(const QString& program, const QStringList& args, const QProcessEnvironment& env) {

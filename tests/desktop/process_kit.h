@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -22,13 +23,16 @@ struct Finished {
 Finished RunProgram(const QString& program, const QStringList& args, const QProcessEnvironment& env,
                     int ms = 20000, const QString& folder = {});
 
-// A private X display: Xvfb on a free display it picks itself. Not Running() when Xvfb
-// is missing or does not start.
+// A private X display: Xvfb on a free display it picks itself, managed by openbox when
+// that is installed (real frames, stacking and activation). Not Running() when Xvfb is
+// missing or does not start.
 class Xvfb {
  public:
   Xvfb();
   ~Xvfb();
   bool Running() const { return process_ && process_->state() == QProcess::Running; }
+  // A window manager runs on the display.
+  bool Managed() const { return windowManager_ && windowManager_->state() == QProcess::Running; }
   QString Display() const { return display_; }
   // The environment for a Qt program on this display.
   QProcessEnvironment Environment() const;
@@ -39,9 +43,18 @@ class Xvfb {
   bool Key(const QString& name) const;
   // The whole screen (import -window root).
   QImage Screenshot(const QString& path) const;
+  // xdotool with these arguments; its output, and whether it succeeded.
+  bool Xdo(const QStringList& args, QString* out = nullptr) const;
+  // A window's place and size on the screen (its client area); null when unknown.
+  QRect Geometry(const QString& id) const;
+  // Raises and activates a window, as a click on it would, and waits for the activation.
+  bool Activate(const QString& id) const;
 
  private:
+  bool StartWindowManager();
+
   std::unique_ptr<QProcess> process_;
+  std::unique_ptr<QProcess> windowManager_;
   QString display_;
 };
 

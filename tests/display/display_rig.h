@@ -23,6 +23,9 @@ inline constexpr int32_t BoxAt = 0x4000;     // a text or graphics box record
 inline constexpr int32_t BufferAt = 0x9000;  // a signal buffer
 inline constexpr int32_t SourceAt = 0xA000;  // pixels or text for a command to read
 
+// A copy of a surface's pixels, to compare with later.
+inline std::vector<uint32_t> PixelsOf(const Surface& s) { return {s.Pixels().begin(), s.Pixels().end()}; }
+
 class DisplayTest : public ::testing::Test {
  protected:
   DisplayTest() : rig_(TempFile("loop.bin", ImageWithCode("\xEB\xFE"))) {

@@ -6,6 +6,12 @@
 namespace zavik::test {
 namespace {
 
+// The ImageDraw colour of a depth-2 pixel value: red in the high five bits.
+Rgb ImageColourOf(uint32_t v) {
+  return MakeRgb(static_cast<int>(((v >> 11) & 0x1F) * 33 / 4), static_cast<int>(((v >> 5) & 0x3F) * 65 / 16),
+                 static_cast<int>((v & 0x1F) * 33 / 4));
+}
+
 class GraphicsTest : public DisplayTest {
  protected:
   GraphicsTest() { OpenWindow(200, 120); }
@@ -87,10 +93,10 @@ TEST_F(GraphicsTest, AnUnknownDepthAtOpeningEndsTheProgram) {
 }
 
 TEST_F(GraphicsTest, AnUnknownDepthWithPixelsKeptDrawsNothing) {
-  const QImage before = Scr().Image().copy();
+  const std::vector<uint32_t> before = PixelsOf(Scr());
   Open(0x1000, 3, 0, 4, 4);
   EXPECT_TRUE(host().boxes.empty());
-  EXPECT_EQ(Scr().Image(), before);
+  EXPECT_EQ(PixelsOf(Scr()), before);
 }
 
 TEST_F(GraphicsTest, ImageDrawSkipsBytesAfterEachRow) {
@@ -120,12 +126,12 @@ TEST_F(GraphicsTest, LinesLeaveOutTheirEndPoint) {
 
 TEST_F(GraphicsTest, RedrawRegionsAreClippedToTheView) {
   Open(0x8000, 1, 0x0B, 4, 4);
-  const QImage before = Scr().Image().copy();
+  const std::vector<uint32_t> before = PixelsOf(Scr());
   p().Enter([&] {
     RedrawGraphicsBox(p(), BoxAt, 4, 0, 1, 1);
     RedrawGraphicsBox(p(), BoxAt, -1, 0, 1, 1);
   });
-  EXPECT_EQ(Scr().Image(), before);
+  EXPECT_EQ(PixelsOf(Scr()), before);
   p().Enter([&] { RedrawGraphicsBox(p(), BoxAt, 2, 2, 50, 50); });
   EXPECT_EQ(Pixel(10, 31), Palette(11));
   EXPECT_EQ(Pixel(11, 32), Palette(11));
@@ -146,6 +152,30 @@ TEST_F(GraphicsTest, FlushOfOtherOptionsTellsAndShutsDown) {
   EXPECT_EQ(host().boxes[0], "このグラフィックボックスフラッシュ関係には対応していません\napi=0x58\nopt=0x2001");
   EXPECT_TRUE(p().Ended());
   EXPECT_EQ(p().ExitStatus(), 0);
+}
+
+// A row that runs past the end of data memory reads what lies inside and 0 beyond, pixel
+// by pixel; offsets wrap modulo 2^32 into the memory again.
+TEST_F(GraphicsTest, ImageDrawRowsAcrossTheEndOfMemory) {
+  Open(0x8000, 1, 0, 1, 1);
+  const uint32_t size = p().m.DataMemory.size;
+  PokeBytes(static_cast<int32_t>(size - 6), std::string("\x11\x22\x33\x00\x44\x55", 6));
+  PokeBytes(0, std::string("\x66\x77\x88\x00", 4));
+  struct Case {
+    const char* name;
+    uint32_t depth, source;
+    int width;
+    std::vector<Rgb> pixels;
+  };
+  const Case cases[] = {
+      {"depth 4 across the end", 4, size - 6, 3, {0x332211, 0x005544, 0x000000}},
+      {"depth 2 across the end", 2, size - 2, 2, {ImageColourOf(0x5544), 0}},
+      {"depth 4 wrapping to 0", 4, 0xFFFFFFFCu, 2, {0, 0x887766}},
+  };
+  for (const Case& c : cases) {
+    Run({0x4C, c.depth, BoxAt, 0, 0, static_cast<uint32_t>(c.width), 1, 0, c.source, 15});
+    for (int j = 0; j < c.width; ++j) EXPECT_EQ(Pixel(8 + j, 29), c.pixels[static_cast<size_t>(j)]) << c.name << " pixel " << j;
+  }
 }
 
 TEST_F(GraphicsTest, BadBoxesAndHugeSizesNeverCrash) {

@@ -1,9 +1,7 @@
-// The surface's own pixel routines: end points, corners, clipping, XOR copies, resizing and
-// unantialiased printing.
+// The surface's own pixel routines: end points, corners, clipping, XOR copies and resizing.
 #include <gtest/gtest.h>
 
 #include <climits>
-#include <set>
 
 #include "display/surface.h"
 
@@ -95,26 +93,6 @@ TEST(Surface, ResizeKeepsTheDrawingAndCapsTheSize) {
   s.Resize(1 << 30, -5);
   EXPECT_EQ(s.Width(), MaxSurfaceSide);
   EXPECT_EQ(s.Height(), 1);
-  EXPECT_EQ(s.Image().format(), QImage::Format_RGB32);
-}
-
-TEST(Surface, PrintingUsesOnlyTheTextColour) {
-  Surface s(40, 20, 0);
-  s.PrintByte(0, 0, 'W', 0xFFFFFF);
-  s.PrintPair(16, 0, 0x82, 0xA0, 0xFFFFFF);
-  std::set<Rgb> colours;
-  for (int y = 0; y < 20; ++y)
-    for (int x = 0; x < 40; ++x) colours.insert(s.GetPixel(x, y));
-  EXPECT_EQ(colours, (std::set<Rgb>{0, 0xFFFFFF})) << "no antialiasing";
-  int left = 0, right = 0;
-  for (int y = 0; y < 16; ++y)
-    for (int x = 0; x < 16; ++x) (x < 8 ? left : right) += s.GetPixel(16 + x, y) != 0;
-  EXPECT_GT(left, 3);
-  EXPECT_GT(right, 3) << "a double-width character spans two cells";
-  Surface t(40, 20, 0);
-  t.PrintByte(0, 0, 'W', 0xFFFFFF);
-  t.PrintPair(16, 0, 0x82, 0xA0, 0xFFFFFF);
-  EXPECT_EQ(s.Image(), t.Image()) << "the same pixels every time";
 }
 
 }  // namespace

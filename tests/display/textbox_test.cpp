@@ -179,12 +179,12 @@ TEST_F(TextboxTest, TitleBoxDrawsOnTheBarAndSetsTheCaption) {
 TEST_F(TextboxTest, RegionsStartingOutsideDrawNothingAndLongOnesAreCut) {
   Open(0, 0, 4, 2, ByteMode);
   Poke32(Cell(0), 'Q');  // marked for drawing
-  const QImage before = Scr().Image().copy();
+  const std::vector<uint32_t> before = PixelsOf(Scr());
   p().Enter([&] {
     RedrawTextBox(p(), BoxAt, 4, 0, 1, 1);
     RedrawTextBox(p(), BoxAt, 0, -1, 1, 1);
   });
-  EXPECT_EQ(Scr().Image(), before);
+  EXPECT_EQ(PixelsOf(Scr()), before);
   Poke32(Cell(4), 'Q');
   p().Enter([&] { RedrawTextBox(p(), BoxAt, 0, 0, 100, 100); });
   EXPECT_EQ(Peek8(Cell(0) + 3), 1);

@@ -1,7 +1,11 @@
 // The palette, window opening and geometry, the frame, activation colours and the
 // title-bar actions.
+#include <cmath>
+#include <limits>
+
 #include "display/commands.h"
 #include "display/input.h"
+#include "display/titlebar.h"
 #include "display_rig.h"
 
 namespace zavik::test {
@@ -180,6 +184,27 @@ TEST_F(TitleBarTest, DraggingTheBarMovesTheWindowWithThePointer) {
   EXPECT_FALSE(p().disp.dragging);
   Move(80, 30);
   EXPECT_EQ(w.Left(), left + 10);
+}
+
+// Far-off pointer positions (as a script may give) move the window to a pinned place and
+// never convert out of range.
+TEST_F(TitleBarTest, FarPointerPositionsArePinned) {
+  HostWindow& w = *Slot(0).form;
+  Down(50, 10);
+  const double far[] = {2147483648.0, -2147483649.0, 1e300, -1e300, std::numeric_limits<double>::infinity(),
+                        std::numeric_limits<double>::quiet_NaN()};
+  for (const double v : far) {
+    p().Enter([&] {
+      TitleBarDrag(p(), Slot(0), v, v);
+      TitleBarDrag(p(), Slot(0), v, v);
+      TitleBarPress(p(), Slot(0), v, 10);
+      TitleBarRelease(p(), Slot(0), 10, v);
+    });
+    EXPECT_LE(std::abs(w.Left()), 1 << 28) << v;
+    EXPECT_LE(std::abs(w.Top()), 1 << 28) << v;
+    p().disp.dragging = true;
+  }
+  EXPECT_FALSE(p().Ended());
 }
 
 TEST_F(TitleBarTest, MiddleClickOnTheTitleBarTogglesTheConsole) {

@@ -17,6 +17,7 @@
 #include <regex>
 
 #include "display/input.h"
+#include "host/qt/surface_image.h"
 #include "support/testkit.h"
 
 namespace zavik {
@@ -203,7 +204,7 @@ TEST(Demo, ChasingTheApplesScoresWithABeepForEach) {
   rig.Ticks(5);
   ASSERT_NE(p.disp.WindowTable[0].hwnd, 0u);
   auto caption = [&] { return p.disp.WindowTable[0].form->Caption(); };
-  auto board = [&]() -> const QImage& { return p.disp.WindowTable[0].form->Scr().Image(); };
+  auto board = [&] { return SurfaceImage(p.disp.WindowTable[0].form->Scr()); };
   ASSERT_EQ(Scores(caption()), std::make_pair(0, 0));
 
   Dir dir = Right;

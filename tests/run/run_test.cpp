@@ -5,6 +5,9 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 
@@ -119,6 +122,150 @@ TEST(ZavikRun, WriteProtectionThenUndefinedOpcode) {
   EXPECT_EQ(s["instr_count"].toInt(), 5);
   EXPECT_FALSE(s["toggles"].toObject()["emu"].toBool());
   EXPECT_TRUE(s["toggles"].toObject()["step"].toBool());
+}
+
+// A key sends its down, the press of the character it types (if any), and its up; the
+// guest records them as 0x10000 + vk, 0x20000 + character and 0x30000 + vk.
+TEST(ZavikRun, KeysSendDownPressAndUp) {
+  struct Case {
+    const char* events;
+    std::vector<uint32_t> signals;
+  };
+  const Case cases[] = {
+      {"3 key 0x41\n", {0x10041, 0x20061, 0x30041}},
+      {"3 key a\n", {0x10041, 0x20061, 0x30041}},
+      {"3 key Q\n", {0x10051, 0x20051, 0x30051}},
+      {"3 key 0x31\n3 key !\n", {0x10031, 0x20031, 0x30031, 0x10031, 0x20021, 0x30031}},
+      {"3 key 0xBA\n", {0x100BA, 0x2003B, 0x300BA}},
+      // Enter is translated to 0xA0 in each of its three events.
+      {"3 key enter\n", {0x100A0, 0x200A0, 0x300A0}},
+      {"3 key 0x0D\n", {0x100A0, 0x200A0, 0x300A0}},
+      {"3 key left\n", {0x10025, 0x30025}},
+      {"3 key 0x70\n", {0x10070, 0x30070}},
+      {"3 type ab\n", {0x20061, 0x20062}},
+  };
+  for (const Case& c : cases) {
+    const std::string dir = TempDir("keys");
+    const Result r = RunZavik({"--ticks", "6", "--events", Q(TempFile("keys.events", c.events)), "--memory",
+                               Q(dir + "/m.bin"), Q(Guest("keys"))});
+    EXPECT_EQ(r.status, 3) << c.events << r.err;
+    const std::string memory = Slurp(dir + "/m.bin");
+    std::vector<uint32_t> signals;
+    for (size_t at = 0; at + 4 <= memory.size() && at < 256; at += 4) {
+      uint32_t v = 0;
+      for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<uint8_t>(memory[at + i]);
+      if (v == 0) break;
+      signals.push_back(v);
+    }
+    EXPECT_EQ(signals, c.signals) << c.events;
+  }
+}
+
+// Something other than a regular file where a file is expected: a folder, a FIFO that
+// no one writes to, a device that never ends. None is read, none blocks.
+struct HostilePath {
+  const char* name;
+  std::string path;
+  const char* why;
+};
+
+std::vector<HostilePath> HostilePaths() {
+  const std::string fifo = TempDir("fifo") + "/fifo";
+  EXPECT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  return {{"folder", TempDir("folder"), "Is a directory"},
+          {"FIFO", fifo, "not a regular file"},
+          {"device", "/dev/zero", "not a regular file"}};
+}
+
+TEST(ZavikRun, AnImageThatIsNoRegularFileEndsAtOnceWithItsReason) {
+  for (const HostilePath& c : HostilePaths()) {
+    const Result r = RunZavik({"--ticks", "5", Q(c.path)});
+    EXPECT_EQ(r.status, 1) << c.name << ": " << r.err;
+    EXPECT_NE(r.err.find("box: ファイルを開けません | " + c.path + ": " + c.why + "\n"), std::string::npos)
+        << c.name << ": " << r.err;
+  }
+}
+
+// A sparse file larger than any image is refused by its size, before anything is read.
+TEST(ZavikRun, AnImageLargerThanAnyImageIsRefused) {
+  const std::string path = TempFile("huge.bin", "");
+  {
+    std::ofstream f(path, std::ios::binary);
+    f << std::string(8, '\x90') << "KEME" << std::string(4, '\0') << std::string("\x00\x01\x00\x00", 4)
+      << std::string(4, '\0');
+  }
+  std::filesystem::resize_file(path, (int64_t{1} << 30) + 1);
+  const Result r = RunZavik({"--ticks", "5", Q(path)});
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_NE(r.err.find("box: ZAVIK実行ファイルではありません\n"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("image larger than 1 GiB"), std::string::npos) << r.err;
+}
+
+TEST(ZavikRun, AnEventsFileThatIsNoRegularFileIsBadUsage) {
+  for (const HostilePath& c : HostilePaths()) {
+    const Result r = RunZavik({"--events", Q(c.path), Q(Guest("idle"))});
+    EXPECT_EQ(r.status, 2) << c.name << ": " << r.err;
+    EXPECT_NE(r.err.find("zavik-run: cannot read the events file " + c.path + ": " + c.why + "\n"),
+              std::string::npos)
+        << c.name << ": " << r.err;
+  }
+}
+
+TEST(ZavikRun, AnEventsErrorNamesItsLineAndRunsNothing) {
+  const std::string events = TempFile("range.events", "# the first tick\n0 toggle API\n4294967296 toggle emu\n");
+  const Result r = RunZavik({"--events", Q(events), Q(TempFile("text.bin", "no image\n"))});
+  EXPECT_EQ(r.status, 2) << r.err;
+  EXPECT_EQ(r.err.rfind("zavik-run: events line 3: tick 4294967296 out of range (0 to 2147483647)\n", 0), 0u)
+      << r.err;
+  EXPECT_EQ(r.err.find("box:"), std::string::npos) << "the image was loaded: " << r.err;
+}
+
+// Outputs that cannot be written are bad usage, found before the image is even loaded (a
+// text file as the image would show a box).
+TEST(ZavikRun, AnOutputThatCannotBeWrittenIsBadUsageBeforeTheRun) {
+  const std::string dir = TempDir("outputs");
+  const std::string fifo = dir + "/fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::string file = TempFile("plain.txt", "x");
+  struct Case {
+    const char* option;
+    std::string path;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"--log", dir, "Is a directory"},
+      {"--state", dir + "/missing/s.json", "No such file or directory"},
+      {"--memory", "/dev/full", "No space left on device"},
+      {"--log", fifo, "nothing reads from it"},
+      {"--screenshots", file + "/shots", "Not a directory"},
+  };
+  const std::string image = TempFile("text.bin", "no image\n");
+  for (const Case& c : cases) {
+    const Result r = RunZavik({c.option, Q(c.path), Q(image)});
+    EXPECT_EQ(r.status, 2) << c.option << " " << c.path << ": " << r.err;
+    EXPECT_NE(r.err.find("zavik-run: cannot write " + c.path), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(c.why), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("box:"), std::string::npos) << "the run started: " << r.err;
+  }
+}
+
+// Outputs written through a pipe or over an older, longer file.
+TEST(ZavikRun, OutputsReplaceOlderFilesAndGoThroughPipes) {
+  const std::string dir = TempDir("replace");
+  {
+    std::ofstream f(dir + "/m.bin", std::ios::binary);
+    f << std::string(0x400, 'x');
+  }
+  QProcess proc;
+  proc.setProgram(ZAVIK_RUN);
+  proc.setArguments({"--ticks", "2", "--memory", Q(dir + "/m.bin"), "--state", "/dev/stdout", Q(Guest("idle"))});
+  proc.start();
+  ASSERT_TRUE(proc.waitForFinished(120000));
+  EXPECT_EQ(proc.exitCode(), 3) << proc.readAllStandardError().toStdString();
+  const QJsonObject s = QJsonDocument::fromJson(proc.readAllStandardOutput()).object();
+  EXPECT_EQ(s["ticks"].toInt(), 2);
+  EXPECT_EQ(s["ebx"].toInt(), 0x1234);
+  EXPECT_EQ(Slurp(dir + "/m.bin"), std::string(0x100, '\0'));
 }
 
 }  // namespace

@@ -113,6 +113,43 @@ TEST_F(Gate, ListRunningOffTheEndOfDataMemoryEnds) {
   EXPECT_FALSE(p().Ended());
 }
 
+TEST_F(Gate, InlineStringThatWouldMoveTheCursorBackEndsTheProgram) {
+  // PutString at 0x100: code, options, column, row, box, fore, back, [base], length.
+  struct Case {
+    const char* what;
+    uint32_t options, length;
+  };
+  const Case cases[] = {
+      {"negative length, doubleword characters", 0x0000, 0xFFFFFFF8},
+      {"negative length, byte characters", 0x1000, 0xFFFFFFFF},
+      {"length whose bytes wrap to 0", 0x0000, 0x40000000},
+      {"length whose bytes wrap past the start", 0x0000, 0x7FFFFFFF},
+      {"pairs past the end of the address space", 0x2000, 0x7FFFFFFF},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Rig fresh(TempFile("case" + std::to_string(n++) + ".bin", ImageWithCode("\xEB\xFE")));
+    Player& q = fresh.p();
+    PokeInto(q, 0xF000, {0x04, 0, 0x00});
+    q.m.Regs[EBX] = 0xF000;
+    q.Enter([&] { ApiDispatch(q, 0xC7); });
+    const bool based = (c.options & 0x3000) != 0;
+    if (based)
+      PokeInto(q, 0x100, {0x40, c.options, 0, 0, 0, 0, 0, 0, c.length, 0x00});
+    else
+      PokeInto(q, 0x100, {0x40, c.options, 0, 0, 0, 0, 0, c.length, 0x00});
+    q.m.Regs[EBX] = 0x100;
+    q.Enter([&] { ApiDispatch(q, 0xC7); });
+    EXPECT_TRUE(q.Ended());
+    EXPECT_EQ(q.ExitStatus(), 1);
+    ASSERT_FALSE(fresh.host.boxes.empty());
+    EXPECT_EQ(fresh.host.boxes.back().rfind("コマンドリストを続けられません\n", 0), 0u) << fresh.host.boxes.back();
+    // The cursor has not moved past the length.
+    EXPECT_EQ(static_cast<uint32_t>(q.m.Regs[EBX]), based ? 0x124u : 0x120u);
+  }
+}
+
 TEST_F(Gate, ReturnPendingRestoresTheFrameWhenTheDispatchEnds) {
   Init();
   Machine& m = p().m;

@@ -162,6 +162,35 @@ TEST_F(Modules, NamesOutsideTheImageFolderAreRefused) {
   EXPECT_FALSE(p().Ended());
 }
 
+TEST_F(Modules, NamesWithBytesTheCodePageCannotMapAreRefused) {
+  Write(folder() + "/data.bin", "data");
+  Write(folder() + "/\xEF\xBE\x83.bin", "katakana");   // half-width TE
+  Write(folder() + "/\xE3\x83\x86.bin", "full-width");  // full-width TE
+  struct Case {
+    const char* what;
+    std::string name;
+    uint32_t signal;
+  };
+  const Case cases[] = {
+      {"plain", "data.bin", 0x60},
+      {"half-width katakana", "\xC3.bin", 0x60},
+      {"a lead and trail pair", "\x83\x65.bin", 0x60},
+      {"DEL", "dat\x7F" "a.bin", 0x6F},
+      {"0x80", "dat\x80" "a.bin", 0x6F},
+      {"0xA0", "dat\xA0" "a.bin", 0x6F},
+      {"0xFD", "dat\xFD" "a.bin", 0x6F},
+      {"a lone lead byte at the end", "data.bin\x83", 0x6F},
+      {"a lead byte before a non-trail byte", "dat\x83\x7F" "a.bin", 0x6F},
+  };
+  for (const Case& c : cases) {
+    p().svc.SignalBuffer.Pending = 0;
+    p().svc.SignalBuffer.WritePos = 0;
+    AttachNamed(0x200, c.name, 0x60);
+    EXPECT_EQ(Signals(), std::vector<uint32_t>{c.signal}) << c.what;
+    EXPECT_EQ(Entry(0x200).Path.empty(), c.signal == 0x6F) << c.what;
+  }
+}
+
 TEST_F(Modules, NamedLinkIsNotFollowed) {
   const std::string target = TempDir("elsewhere") + "/target.txt";
   Write(target, "linked");

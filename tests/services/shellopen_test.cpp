@@ -7,7 +7,7 @@
 #include <map>
 #include <optional>
 
-#include "services/opener.h"
+#include "host/qt/opener.h"
 
 namespace fs = std::filesystem;
 

@@ -131,6 +131,23 @@ TEST_F(Tones, ToneFileIsNeverWrittenThroughALink) {
   EXPECT_EQ(ReadFile(path).size(), 3244u);
 }
 
+TEST_F(Tones, ToneWhoseFileCannotBeCreatedFreshIsNotPlayed) {
+  // Something the player cannot remove sits at the name: a folder with a file inside.
+  fs::create_directory(path);
+  std::ofstream(path + "/inside") << "x";
+  Run(0x100, {0x8C, 0, Period(440), 0x00});
+  EXPECT_TRUE(host().played.empty());
+  EXPECT_FALSE(p().svc.ToneLooping);
+  EXPECT_NE(TopLine().find("the tone is not played"), std::string::npos) << TopLine();
+  // The same tone again is not played either; once the name is free it is.
+  Run(0x100, {0x8C, 0, Period(440), 0x00});
+  EXPECT_TRUE(host().played.empty());
+  fs::remove_all(path);
+  Run(0x100, {0x8C, 0, Period(1000), 0x00});
+  EXPECT_EQ(host().played, std::vector<std::string>{path});
+  EXPECT_EQ(ReadFile(path).size(), 2092u);
+}
+
 TEST_F(Tones, ShutdownStopsTheToneAndDeletesTheFile) {
   host().SetConsoleVisible(false);
   Run(0x100, {0x8C, 0, Period(440), 0x08, 0x00});

@@ -4,6 +4,8 @@
 #include <QStringList>
 #include <iostream>
 
+#include "host/qt/window_font.h"
+
 namespace zavik {
 
 std::string OneLine(const std::string& text) {
@@ -68,6 +70,11 @@ int HeadlessHost::OpenDocument(const std::string& path, const std::string&) {
   opened.push_back(path);
   if (messages) *messages << "open: " << path << std::endl;
   return 33;
+}
+
+const GlyphRenderer& HeadlessHost::WindowFont() {
+  if (!font_) font_ = std::make_unique<QtWindowFont>();
+  return *font_;
 }
 
 std::unique_ptr<HostWindow> HeadlessHost::CreateWindow(int) { return std::make_unique<HeadlessWindow>(); }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "display/glyphs.h"
 #include "display/surface.h"
 #include "host/host.h"
 
@@ -68,6 +69,7 @@ class HeadlessHost : public Host {
   bool StartProcess(const std::string& program, const std::vector<std::string>& args,
                     std::string& error) override;
   int OpenDocument(const std::string& path, const std::string& workingFolder) override;
+  const GlyphRenderer& WindowFont() override;
   std::unique_ptr<HostWindow> CreateWindow(int slot) override;
   void SetConsoleVisible(bool visible) override { consoleVisible_ = visible; }
   bool ConsoleVisible() const override { return consoleVisible_; }
@@ -76,6 +78,7 @@ class HeadlessHost : public Host {
 
  private:
   bool consoleVisible_ = false;
+  std::unique_ptr<GlyphRenderer> font_;  // set up at the first print
 };
 
 // A message box's text as one line: line breaks shown as " | ".

@@ -8,6 +8,7 @@
 
 #include "display/input.h"
 #include "host/headless/headless_host.h"
+#include "host/headless/replay.h"
 #include "player.h"
 #include "services/regularfile.h"
 #include "shell/shell.h"
@@ -197,6 +198,7 @@ int RunHeadless(int argc, char** argv) {
   int qtArgc = 1;
   char* qtArgv[] = {argv[0], nullptr};
   QGuiApplication app(qtArgc, qtArgv);
+  if (!o.replayFile.empty()) return RunReplay(o);
   return RunPlayer(o, events, *outputs);
 }
 

@@ -117,6 +117,11 @@ constexpr auto Options = std::to_array<Option>({
        o.loadStateFile = v;
        return "";
      }},
+    {"--replay", "FILE", "feed a session recorded by zavik --record and compare (IMAGE optional)",
+     [](RunOptions& o, const std::string& v) -> std::string {
+       o.replayFile = v;
+       return "";
+     }},
     {"--help", "", "this text",
      [](RunOptions& o, const std::string&) -> std::string {
        o.help = true;
@@ -155,7 +160,7 @@ Parsed<RunOptions> ParseOptions(const std::vector<std::string>& args) {
     if (std::string error = option->apply(o, value); !error.empty()) return Result::Fail(error);
   }
   if (o.help) return o;
-  if (o.image.empty()) return Result::Fail("no image given");
+  if (o.image.empty() && o.replayFile.empty()) return Result::Fail("no image given");
   return o;
 }
 

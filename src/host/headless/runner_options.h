@@ -22,6 +22,7 @@ struct RunOptions {
   bool keepTemp = false;
   std::string saveStateFile;      // a snapshot of the whole run at the end
   std::string loadStateFile;      // loaded after the image, before the first tick
+  std::string replayFile;         // a recorded session to feed and compare
   bool help = false;              // --help: print the usage, run nothing
 };
 

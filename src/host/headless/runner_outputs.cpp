@@ -13,6 +13,7 @@
 #include <sstream>
 #include <utility>
 
+#include "host/qt/surface_image.h"
 #include "player.h"
 
 namespace zavik {
@@ -128,7 +129,7 @@ bool Outputs::Write(const Player& p, long ticks, const std::string& end) const {
       const WindowSlot& w = p.disp.WindowTable[i];
       if (w.hwnd == 0 || !w.form) continue;
       const std::string path = screenshotDir_ + "/window" + std::to_string(i) + ".png";
-      if (!w.form->Scr().Image().save(QString::fromStdString(path), "PNG")) report(CannotWrite(path, "the PNG was not saved"));
+      if (!SaveSurfacePng(w.form->Scr(), path)) report(CannotWrite(path, "the PNG was not saved"));
     }
   }
   return ok;

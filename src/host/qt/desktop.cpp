@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 
+#include "host/record_input.h"
 #include "player.h"
 
 namespace zavik {
@@ -38,7 +39,7 @@ int Desktop::Run() {
   host_.onEnded = nullptr;
   if (!player_.Ended()) {
     // The event loop was ended from outside (the session ends): shut down in order.
-    player_.CloseConsole();
+    SendInput(player_, {.kind = InputKind::CloseConsole});
     return player_.Ended() ? player_.ExitStatus() : status;
   }
   return player_.ExitStatus();

@@ -18,7 +18,9 @@
 #include "host/qt/dialogs.h"
 #include "host/qt/emu.h"
 #include "host/qt/qt_host.h"
+#include "host/qt/surface_image.h"
 #include "host/qt/zavik_win.h"
+#include "host/record_input.h"
 #include "player.h"
 #include "shell/shell.h"
 
@@ -90,7 +92,7 @@ void DesktopCommands::BuildFileMenu(QMenu& menu) {
   shot->setShortcut(QKeySequence(Qt::Key_Print));
   menu.addSeparator();
   QAction* quit = menu.addAction(tr("&Quit"), this, [this] {
-    if (!player_.Ended()) player_.CloseConsole();
+    if (!player_.Ended()) SendInput(player_, {.kind = InputKind::CloseConsole});
   });
   quit->setObjectName(QStringLiteral("Quit"));
   quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
@@ -192,18 +194,18 @@ void DesktopCommands::Reload() {
 }
 
 void DesktopCommands::Reset() {
-  if (!player_.Ended()) player_.ToggleClicked(TReset, true);
+  if (!player_.Ended()) SendInput(player_, {.kind = InputKind::Toggle, .code = TReset, .on = true});
 }
 
 void DesktopCommands::TogglePause() {
-  if (!player_.Ended()) player_.ToggleClicked(TEmu, !player_.con.Check1[TEmu]);
+  if (!player_.Ended()) SendInput(player_, {.kind = InputKind::Toggle, .code = TEmu, .on = !player_.con.Check1[TEmu]});
 }
 
 // "step" on and "emu" on: the next tick runs one instruction and pauses again.
 void DesktopCommands::StepOne() {
   if (player_.Ended()) return;
-  if (!player_.con.Check1[TStep]) player_.ToggleClicked(TStep, true);
-  if (!player_.Ended() && !player_.con.Check1[TEmu]) player_.ToggleClicked(TEmu, true);
+  if (!player_.con.Check1[TStep]) SendInput(player_, {.kind = InputKind::Toggle, .code = TStep, .on = true});
+  if (!player_.Ended() && !player_.con.Check1[TEmu]) SendInput(player_, {.kind = InputKind::Toggle, .code = TEmu, .on = true});
 }
 
 void DesktopCommands::SetZoom(int zoom) {
@@ -224,7 +226,7 @@ QImage DesktopCommands::Screenshot() const {
   }
   if (shown.empty()) return {};
   if (shown.size() == 1) {
-    const QImage& image = shown.front()->Scr().Image();
+    const QImage image = SurfaceImage(shown.front()->Scr());
     return image.copy(QRect(QPoint(0, 0), shown.front()->ClientSize()));
   }
   QImage picture(bounds.size(), QImage::Format_ARGB32);
@@ -232,7 +234,7 @@ QImage DesktopCommands::Screenshot() const {
   QPainter painter(&picture);
   for (const ZavikWin* window : shown) {
     const QRect place = PlaceOf(*window);
-    painter.drawImage(place.topLeft() - bounds.topLeft(), window->Scr().Image(), QRect(QPoint(0, 0), place.size()));
+    painter.drawImage(place.topLeft() - bounds.topLeft(), SurfaceImage(window->Scr()), QRect(QPoint(0, 0), place.size()));
   }
   return picture;
 }

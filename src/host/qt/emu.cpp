@@ -16,6 +16,7 @@
 #include <algorithm>
 
 #include "host/qt/log_model.h"
+#include "host/record_input.h"
 #include "player.h"
 
 namespace zavik {
@@ -93,7 +94,7 @@ Emu::Emu(Player& player) : player_(player), menuBar_(this), menu_(this), log_(th
     button->setChecked(player_.con.Check1[i]);
     button->setFocusPolicy(Qt::NoFocus);
     connect(button, &QPushButton::clicked, this, [this, i](bool checked) {
-      player_.ToggleClicked(i, checked);
+      SendInput(player_, {.kind = InputKind::Toggle, .code = i, .on = checked});
       // The player may have refused or reverted the change; show what holds.
       if (!player_.Ended()) ToggleChanged(i, player_.con.Check1[i]);
     });
@@ -124,11 +125,11 @@ Emu::Emu(Player& player) : player_(player), menuBar_(this), menu_(this), log_(th
   timer1_.setObjectName(QStringLiteral("Timer1"));
   timer1_.setInterval(Timer1Interval);
   timer1_.setTimerType(Qt::PreciseTimer);
-  connect(&timer1_, &QTimer::timeout, this, [this] { player_.Timer1(); });
+  connect(&timer1_, &QTimer::timeout, this, [this] { SendInput(player_, {.kind = InputKind::Tick}); });
   timer2_.setObjectName(QStringLiteral("Timer2"));
   timer2_.setInterval(Timer2Interval);
   timer2_.setTimerType(Qt::PreciseTimer);
-  connect(&timer2_, &QTimer::timeout, this, [this] { player_.Timer2(); });
+  connect(&timer2_, &QTimer::timeout, this, [this] { SendInput(player_, {.kind = InputKind::ClockRefresh}); });
 
   LayOut();
 }
@@ -246,7 +247,7 @@ void Emu::closeEvent(QCloseEvent* event) {
   }
   // The user closes the console: the orderly shutdown, which ends the program.
   event->ignore();
-  player_.CloseConsole();
+  SendInput(player_, {.kind = InputKind::CloseConsole});
 }
 
 }  // namespace zavik

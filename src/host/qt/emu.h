@@ -21,6 +21,7 @@
 #include <functional>
 
 #include "console/console.h"
+#include "host/qt/log_view.h"
 
 namespace zavik {
 
@@ -90,7 +91,7 @@ class Emu : public QWidget {
   QMenu* helpMenu_;
   QFrame menu_;
   std::array<QPushButton*, ToggleCount> check1_{};  // children of menu_
-  QListView log_;
+  LogView log_;
   LogModel* model_;  // child of this form
   QTimer timer1_;
   QTimer timer2_;

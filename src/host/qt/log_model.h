@@ -8,12 +8,15 @@
 
 namespace zavik {
 
-// Entries prepended to the log reach the view in batches: the model keeps showing the
-// lines it has announced (the newest ones it does not know yet are skipped over) and
-// announces all new lines at once, at Flush or from a timer. Prepending therefore stays
-// O(1) per entry however long the log grows. A view lays out all its rows after an
-// insertion, so a long log is announced less often (a million lines about twice a
+// Changes of the log reach the view in batches: the model keeps showing the rows it has
+// announced (row r is the kept line `pending_ + r`: the newest lines it has not announced
+// yet are skipped over) and announces all changes at once, at Flush or from a timer: first
+// the oldest rows that gave way at the bottom, then the new rows on top. Prepending
+// therefore stays O(1) per entry however long the log grows. A view lays out all its rows
+// after a change, so a long log is announced less often (a million lines about twice a
 // second), and a log nobody looks at (SetLive(false)) not at all until it is shown.
+//
+// Once entries were dropped the last row is the log's note that says how many.
 class LogModel : public QAbstractListModel {
   Q_OBJECT
 
@@ -24,20 +27,21 @@ class LogModel : public QAbstractListModel {
   int rowCount(const QModelIndex& parent = QModelIndex()) const override;
   QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
 
-  // Announces the lines prepended since the last flush.
+  // Announces the changes since the last flush.
   void Flush();
   // Whether a view shows the lines: while not, nothing is announced; becoming live flushes.
   void SetLive(bool live);
-  // The delay before prepended lines are announced, for a log of `rows` lines.
+  // The delay before changes are announced, for a log of `rows` lines.
   static int FlushDelayMs(size_t rows);
 
  private:
-  void Prepended(size_t added);
+  void Changed();
   void Cleared();
 
   zavik::Log& log_;
-  size_t shown_ = 0;    // rows the view knows
-  size_t pending_ = 0;  // lines on top of them not yet announced
+  size_t shown_ = 0;    // rows of kept lines the view knows (the note row not counted)
+  size_t pending_ = 0;  // kept lines on top of them not yet announced
+  bool noteShown_ = false;
   bool live_ = true;
   QTimer flushTimer_;
 };

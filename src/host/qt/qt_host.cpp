@@ -14,10 +14,11 @@
 
 #include "host/qt/dialogs.h"
 #include "host/qt/emu.h"
+#include "host/qt/opener.h"
 #include "host/qt/qt_window.h"
+#include "host/qt/window_font.h"
 #include "host/qt/zavik_win.h"
 #include "player.h"
-#include "services/opener.h"
 
 namespace zavik {
 
@@ -51,9 +52,19 @@ ScreenSize QtHost::Screen() {
   return {size.width() / zoom_, size.height() / zoom_};
 }
 
+// A yield comes after every traced comparison, so millions of times a second, while one
+// pass of the event loop costs microseconds even with nothing to do. Within a millisecond
+// of the last pass the yield returns at once: everything a pass delivers (input, toggle
+// clicks, timers, repaints) arrives at a moment of the host's choosing anyway, and a
+// millisecond later is a moment it could have chosen, a twentieth of a tick. A yield after
+// a pause of a millisecond or more, as in every waiting loop, always runs the pass.
 void QtHost::ProcessEvents() {
+  using Clock = std::chrono::steady_clock;
+  constexpr auto Interval = std::chrono::milliseconds(1);
+  if (Clock::now() - eventsProcessed_ < Interval) return;
   RepaintWindows();
   QCoreApplication::processEvents(QEventLoop::AllEvents);
+  eventsProcessed_ = Clock::now();
 }
 
 double QtHost::TimeOfDay() { return QTime::currentTime().msecsSinceStartOfDay() / 1000.0; }
@@ -89,6 +100,11 @@ bool QtHost::StartProcess(const std::string& program, const std::vector<std::str
 
 int QtHost::OpenDocument(const std::string& path, const std::string& workingFolder) {
   return OpenWithDesktop(path, workingFolder);
+}
+
+const GlyphRenderer& QtHost::WindowFont() {
+  if (!font_) font_ = std::make_unique<QtWindowFont>();
+  return *font_;
 }
 
 std::unique_ptr<HostWindow> QtHost::CreateWindow(int slot) {

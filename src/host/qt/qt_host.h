@@ -5,10 +5,12 @@
 #include <QPoint>
 #include <QPointer>
 #include <QString>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <vector>
 
+#include "display/glyphs.h"
 #include "host/host.h"
 
 class QMenu;
@@ -41,6 +43,7 @@ class QtHost : public Host {
   bool StartProcess(const std::string& program, const std::vector<std::string>& args,
                     std::string& error) override;
   int OpenDocument(const std::string& path, const std::string& workingFolder) override;
+  const GlyphRenderer& WindowFont() override;
   std::unique_ptr<HostWindow> CreateWindow(int slot) override;
   void SetConsoleVisible(bool visible) override;
   bool ConsoleVisible() const override;
@@ -81,6 +84,9 @@ class QtHost : public Host {
   std::vector<TitleMenuBuilder> titleMenuBuilders_;
   int zoom_ = 1;
   std::unique_ptr<QSoundEffect> sound_;
+  std::unique_ptr<GlyphRenderer> font_;  // set up at the first print
+  // When ProcessEvents last let the event loop run (see there).
+  std::chrono::steady_clock::time_point eventsProcessed_{};
 };
 
 }  // namespace zavik

@@ -13,6 +13,8 @@
 
 #include "display/input.h"
 #include "host/qt/keys.h"
+#include "host/qt/surface_image.h"
+#include "host/record_input.h"
 #include "player.h"
 
 namespace zavik {
@@ -67,7 +69,7 @@ void ZavikWin::Detach() {
 }
 
 void ZavikWin::RepaintIfDrawn() {
-  if (isVisible() && scr_.Image().cacheKey() != paintedKey_) update();
+  if (isVisible() && scr_.Changes() != paintedChanges_) update();
 }
 
 void ZavikWin::SetClientSize(int width, int height) {
@@ -91,12 +93,12 @@ void ZavikWin::paintEvent(QPaintEvent* event) {
   const QRect dirty = zoom_ == 1 ? event->rect()
                                  : QRect(QPoint(event->rect().left() / zoom_, event->rect().top() / zoom_),
                                          QPoint(event->rect().right() / zoom_, event->rect().bottom() / zoom_));
-  const QImage& image = static_cast<const Surface&>(scr_).Image();
+  const QImage image = SurfaceImage(scr_);  // the surface's own pixels, not a copy
   painter.drawImage(dirty, image, dirty);
   // Whatever lies outside the surface (a window larger than its Scr) shows the background.
   for (const QRect& rest : QRegion(dirty).subtracted(QRegion(image.rect())))
     painter.fillRect(rest, QColor(QRgb(SurfaceBackground)));
-  paintedKey_ = image.cacheKey();
+  paintedChanges_ = scr_.Changes();
 }
 
 void ZavikWin::keyPressEvent(QKeyEvent* event) {
@@ -105,7 +107,7 @@ void ZavikWin::keyPressEvent(QKeyEvent* event) {
   Player& p = *player_;
   // An auto-repeat is a key down and a key press for each repeat, without a key up.
   if (const int vk = VirtualKey(event->key(), event->modifiers()))
-    p.Enter([&p, this, vk] { KeyDown(p, slot_, vk); });
+    SendInput(p, {.kind = InputKind::KeyDown, .slot = slot_, .code = vk});
   if (TypesCharacter(*event)) TypeCharacters(event->text());
 }
 
@@ -114,7 +116,7 @@ void ZavikWin::keyReleaseEvent(QKeyEvent* event) {
   if (!player_ || event->isAutoRepeat()) return;
   Player& p = *player_;
   if (const int vk = VirtualKey(event->key(), event->modifiers()))
-    p.Enter([&p, this, vk] { KeyUp(p, slot_, vk); });
+    SendInput(p, {.kind = InputKind::KeyUp, .slot = slot_, .code = vk});
 }
 
 void ZavikWin::inputMethodEvent(QInputMethodEvent* event) {
@@ -134,7 +136,7 @@ void ZavikWin::TypeCharacters(const QString& text) {
   Player& p = *player_;
   for (const int16_t code : Cp932Codes(text)) {
     if (!player_) return;  // an event may end the program
-    p.Enter([&p, this, code] { KeyPress(p, slot_, code); });
+    SendInput(p, {.kind = InputKind::KeyPress, .slot = slot_, .code = code});
   }
 }
 
@@ -146,7 +148,10 @@ void ZavikWin::SendMouse(QMouseEvent* event, MouseHandler handler, int buttons) 
   const QPointF at = zoom_ == 1 ? event->position()
                                 : QPointF(std::floor(event->position().x() / zoom_),
                                           std::floor(event->position().y() / zoom_));
-  p.Enter([&p, this, at, handler, buttons] { handler(p, slot_, at.x(), at.y(), buttons); });
+  const InputKind kind = handler == MouseDown ? InputKind::MouseDown
+                         : handler == MouseUp ? InputKind::MouseUp
+                                              : InputKind::MouseMove;
+  SendInput(p, {.kind = kind, .slot = slot_, .code = buttons, .x = at.x(), .y = at.y()});
 }
 
 void ZavikWin::mousePressEvent(QMouseEvent* event) {
@@ -178,7 +183,7 @@ void ZavikWin::changeEvent(QEvent* event) {
   if (event->type() != QEvent::ActivationChange || !player_) return;
   Player& p = *player_;
   const bool active = isActiveWindow();
-  p.Enter([&p, this, active] { WindowActivated(p, slot_, active); });
+  SendInput(p, {.kind = InputKind::Activate, .slot = slot_, .on = active});
 }
 
 void ZavikWin::dragEnterEvent(QDragEnterEvent* event) {
@@ -196,7 +201,7 @@ void ZavikWin::closeEvent(QCloseEvent* event) {
   // The desktop asks to close the window (a window manager's close key): the same as its
   // close button, the orderly shutdown.
   event->ignore();
-  if (player_) player_->CloseConsole();
+  if (player_) SendInput(*player_, {.kind = InputKind::CloseConsole});
 }
 
 bool ZavikWin::focusNextPrevChild(bool) {

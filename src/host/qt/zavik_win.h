@@ -71,7 +71,7 @@ class ZavikWin : public QWidget {
   Player* player_;  // null once detached
   const int slot_;
   Surface scr_;
-  qint64 paintedKey_ = 0;
+  uint64_t paintedChanges_ = ~uint64_t{0};  // the surface changes shown last
   QSize client_{1, 1};
   int zoom_ = 1;
   bool rightOnTitle_ = false;  // the release of that press is not the player's either

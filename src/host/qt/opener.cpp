@@ -1,4 +1,4 @@
-#include "services/opener.h"
+#include "host/qt/opener.h"
 
 #include <QProcess>
 #include <QString>

@@ -1,0 +1,49 @@
+# What `cmake --install` puts under the prefix, and the Debian package CPack makes of it.
+# The programs find their data relative to their own location (bin/../share/zavik), so
+# the tree may be installed under any prefix.
+
+include(GNUInstallDirs)
+
+install(FILES data/FONT-LICENSE DESTINATION share/zavik)
+install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+# The example applications, assembled, and their sources.
+install(DIRECTORY ${CMAKE_BINARY_DIR}/examples/ DESTINATION share/zavik/examples
+  FILES_MATCHING PATTERN "*.bin" PATTERN "CMakeFiles" EXCLUDE)
+file(GLOB ZAVIK_EXAMPLE_SOURCES ${CMAKE_SOURCE_DIR}/examples/*.asm ${CMAKE_SOURCE_DIR}/examples/*.c)
+install(FILES ${ZAVIK_EXAMPLE_SOURCES} DESTINATION share/zavik/examples)
+
+# Desktop integration: the menu entry and the type of ZAVIK images (the icon is made and
+# installed by tools/).
+install(FILES data/zavik.desktop DESTINATION share/applications)
+install(FILES data/zavik-mime.xml DESTINATION share/mime/packages RENAME zavik.xml)
+
+# Manual pages, with the project's version.
+foreach(page zavik.1 zavik-run.1)
+  set(ZAVIK_VERSION ${PROJECT_VERSION})
+  configure_file(docs/man/${page} ${CMAKE_BINARY_DIR}/man/${page} @ONLY)
+  install(FILES ${CMAKE_BINARY_DIR}/man/${page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+endforeach()
+
+# cpack -G DEB
+set(CPACK_PACKAGE_NAME zavik)
+set(CPACK_PACKAGE_VENDOR "ZAVIK player developers")
+set(CPACK_PACKAGE_CONTACT "ZAVIK player developers <zavik@localhost>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "player for applications written for the ZAVIK operating system")
+set(CPACK_PACKAGE_DESCRIPTION "zavik runs ZAVIK applications, 32-bit x86 images, on the desktop: it interprets
+their code and carries out their system calls (windows, text and pixel boxes, keys, mouse,
+timers, tones, files), with a debug console. zavik-run is the same player without a
+desktop, for scripts and tests. An SDK for NASM and C and example applications are included.")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION otherosfs)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_STRIP_FILES ON)
+# Beyond the libraries the programs link: the platform and multimedia plug-ins Qt loads at
+# run time, and the Japanese fonts the application's text is drawn in.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS
+  "libqt6core6 (>= 6.4), libqt6gui6 (>= 6.4), libqt6widgets6 (>= 6.4), libqt6multimedia6 (>= 6.4), qt6-qpa-plugins, gstreamer1.0-plugins-base, fonts-ipafont-gothic, fonts-ipafont-mincho")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils, pulseaudio | pipewire-pulse")
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "nasm, gcc-multilib")
+set(CPACK_GENERATOR DEB)
+include(CPack)

@@ -1,0 +1,35 @@
+#include "display/print.h"
+
+#include "display/glyphs.h"
+#include "display/text_codec.h"
+#include "player.h"
+
+namespace zavik {
+
+namespace {
+
+// Nothing of a glyph reaches beyond two cells' width or height from its corner, so a
+// print farther off the surface is not even rendered.
+constexpr int GlyphReach = 64;
+
+bool NearSurface(const Surface& s, int x, int y) {
+  return x >= -GlyphReach && y >= -GlyphReach && x <= s.Width() + GlyphReach && y <= s.Height() + GlyphReach;
+}
+
+}  // namespace
+
+void PrintCharacter(Surface& s, GlyphCache& cache, const GlyphRenderer& renderer, int x, int y, char32_t c,
+                    Rgb colour, bool bold) {
+  if (c == 0 || !NearSurface(s, x, y)) return;
+  s.DrawGlyph(x, y, cache.Get(renderer, c, bold), colour);
+}
+
+void PrintByte(Player& p, Surface& s, int x, int y, uint8_t code, Rgb colour) {
+  PrintCharacter(s, p.disp.Glyphs, p.host.WindowFont(), x, y, DecodeCp932Byte(code), colour);
+}
+
+void PrintPair(Player& p, Surface& s, int x, int y, uint8_t lead, uint8_t trail, Rgb colour) {
+  PrintCharacter(s, p.disp.Glyphs, p.host.WindowFont(), x, y, DecodeCp932Pair(lead, trail), colour);
+}
+
+}  // namespace zavik

@@ -1,0 +1,23 @@
+// Printing CP932 characters onto a surface in the window text font, through the glyph
+// cache: the first print of a character renders it, every later one copies its pixels.
+#pragma once
+
+#include <cstdint>
+
+#include "display/surface.h"
+
+namespace zavik {
+
+struct Player;
+class GlyphCache;
+class GlyphRenderer;
+
+// Prints `c` with the top-left corner of its cell at (x, y); a character of code 0 prints
+// nothing.
+void PrintCharacter(Surface& s, GlyphCache& cache, const GlyphRenderer& renderer, int x, int y, char32_t c,
+                    Rgb colour, bool bold = false);
+// A CP932 byte, or a Shift-JIS lead/trail pair, in the player's window text font.
+void PrintByte(Player& p, Surface& s, int x, int y, uint8_t code, Rgb colour);
+void PrintPair(Player& p, Surface& s, int x, int y, uint8_t lead, uint8_t trail, Rgb colour);
+
+}  // namespace zavik

@@ -1,0 +1,192 @@
+#include "host/headless/replay.h"
+
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include "host/headless/runner.h"
+#include "player.h"
+#include "shell/shell.h"
+#include "shell/snapshot.h"
+
+namespace zavik {
+
+void ReplayHost::Diverged() {
+  if (diverged_ < 0) diverged_ = tick_;
+}
+
+void ReplayHost::ApplyAt(long tick, int yield) {
+  while (player_ && next_ < rec_.inputs.size() && rec_.inputs[next_].tick == tick &&
+         rec_.inputs[next_].yield == yield) {
+    const InputEvent e = rec_.inputs[next_++].event;
+    ApplyInput(*player_, e);
+  }
+}
+
+void ReplayHost::ApplyBetween(long tick) {
+  tick_ = tick;
+  inTick_ = false;
+  ApplyAt(tick, 0);
+}
+
+void ReplayHost::BeginTick(long tick) {
+  tick_ = tick;
+  yield_ = 0;
+  inTick_ = true;
+}
+
+void ReplayHost::EndTick() {
+  inTick_ = false;
+  // An input recorded at a yield of this tick that the run did not reach.
+  if (next_ < rec_.inputs.size() && rec_.inputs[next_].tick == tick_ && rec_.inputs[next_].yield > 0) Diverged();
+}
+
+void ReplayHost::Yielding() {
+  if (!inTick_) return;
+  ++yield_;
+  ApplyAt(tick_, yield_);
+}
+
+void ReplayHost::ProcessEvents() {
+  HeadlessHost::ProcessEvents();
+  Yielding();
+}
+
+bool ReplayHost::MessageBox(const std::string& text, BoxIcon icon, BoxButtons buttons) {
+  Yielding();
+  HeadlessHost::MessageBox(text, icon, buttons);
+  if (rec_.boxes.empty()) {
+    Diverged();
+    return false;
+  }
+  const bool answer = rec_.boxes.front();
+  rec_.boxes.pop_front();
+  return answer;
+}
+
+std::optional<std::string> ReplayHost::ChooseFile(const std::string&, const std::string&, std::string& error) {
+  Yielding();
+  if (rec_.chooses.empty()) {
+    Diverged();
+    return std::nullopt;
+  }
+  ChooseResult c = rec_.chooses.front();
+  rec_.chooses.pop_front();
+  error = c.error;
+  return c.path;
+}
+
+ScreenSize ReplayHost::Screen() {
+  if (rec_.screens.empty()) {
+    Diverged();
+    return screen;
+  }
+  const ScreenSize s = rec_.screens.front();
+  rec_.screens.pop_front();
+  return s;
+}
+
+double ReplayHost::TimeOfDay() {
+  if (rec_.times.empty()) {
+    Diverged();
+    return lastTime_;
+  }
+  lastTime_ = rec_.times.front();
+  rec_.times.pop_front();
+  return lastTime_;
+}
+
+bool ReplayHost::StartProcess(const std::string& program, const std::vector<std::string>& args, std::string& error) {
+  if (rec_.processes.empty()) {
+    Diverged();
+    return false;
+  }
+  auto [started, why] = rec_.processes.front();
+  rec_.processes.pop_front();
+  // The recorded session's program (dekomp) ran then; it runs again, so that its output is
+  // there for the replay.
+  if (started) HeadlessHost::StartProcess(program, args, error);
+  error = why;
+  return started;
+}
+
+int ReplayHost::OpenDocument(const std::string& path, const std::string& workingFolder) {
+  HeadlessHost::OpenDocument(path, workingFolder);
+  if (rec_.opens.empty()) {
+    Diverged();
+    return 0;
+  }
+  const int result = rec_.opens.front();
+  rec_.opens.pop_front();
+  return result;
+}
+
+bool ReplayHost::ConsoleVisible() const {
+  std::deque<bool>& consoles = rec_.consoles;
+  if (consoles.empty()) return HeadlessHost::ConsoleVisible();
+  const bool visible = consoles.front();
+  consoles.pop_front();
+  return visible;
+}
+
+namespace {
+
+bool ReadRecordingFile(const std::string& path, Recording& rec, std::string& error) {
+  std::ifstream f(path, std::ios::binary);
+  if (!f) {
+    error = "cannot read " + path;
+    return false;
+  }
+  std::ostringstream text;
+  text << f.rdbuf();
+  return ParseRecording(text.str(), rec, error);
+}
+
+int Diverged(long tick) {
+  std::cout << "replay: diverged at tick " << tick << std::endl;
+  return ExitReplayDiverged;
+}
+
+}  // namespace
+
+int RunReplay(const RunOptions& o) {
+  Recording rec;
+  std::string error;
+  if (!ReadRecordingFile(o.replayFile, rec, error)) {
+    std::cerr << "zavik-run: " << error << "\n";
+    return ExitBadUsage;
+  }
+  ReplayHost host(rec);
+  Player p(host, rec.program.empty() ? o.programPath : rec.program,
+           o.image.empty() ? rec.commandLine : o.image);
+  host.Attach(p);
+  p.Start();
+  if (!p.Ended() && DigestHex(ImageDigest(p)) != rec.image) {
+    std::cerr << "zavik-run: the recording is of another image\n";
+    return Diverged(0);
+  }
+  long tick = 0;
+  uint64_t check = 0;
+  for (;;) {
+    host.ApplyBetween(tick);
+    if (host.DivergedAt() >= 0) return Diverged(host.DivergedAt());
+    if (p.Ended() || rec.checks.count(tick + 1) == 0) break;
+    ++tick;
+    host.BeginTick(tick);
+    p.Timer1();
+    host.EndTick();
+    check = RollCheck(check, p);
+    const TickCheck& want = rec.checks[tick];
+    if (want.instructions != p.m.InstrCount || want.hash != check || host.DivergedAt() >= 0)
+      return Diverged(host.DivergedAt() >= 0 ? host.DivergedAt() : tick);
+  }
+  const EndDigests got = DigestsOf(p);
+  const bool same = !rec.ended || (p.Ended() && p.ExitStatus() == rec.endStatus && got.data == rec.digests.data &&
+                                   got.windows == rec.digests.windows);
+  if (!p.Ended()) ShutdownCleanup(p);
+  if (!same) return Diverged(tick);
+  std::cout << "replay: identical" << std::endl;
+  return ExitOrderly;
+}
+
+}  // namespace zavik

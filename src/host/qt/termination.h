@@ -1,0 +1,36 @@
+// SIGTERM, SIGINT and SIGHUP on the desktop: the orderly shutdown, as when the user
+// closes the console (the tone stops, the temporary files go), then the usual exit.
+#pragma once
+
+#include <QSocketNotifier>
+#include <functional>
+#include <memory>
+
+namespace zavik {
+
+struct Player;
+
+class TerminationSignals {
+ public:
+  // Catches the three signals from now on; each one received runs `onSignal` in the event
+  // loop. One instance at a time.
+  explicit TerminationSignals(std::function<void()> onSignal);
+  // The default dispositions again.
+  ~TerminationSignals();
+  TerminationSignals(const TerminationSignals&) = delete;
+  TerminationSignals& operator=(const TerminationSignals&) = delete;
+
+ private:
+  void Drain();
+
+  int readEnd_ = -1, writeEnd_ = -1;
+  std::unique_ptr<QSocketNotifier> notifier_;
+  std::function<void()> onSignal_;
+};
+
+// What a termination signal does: closes the console (the orderly shutdown). A modal box
+// or dialog open at that moment is closed first, as if cancelled, so the shutdown runs
+// without waiting for the user.
+void ShutDownOnSignal(Player& player);
+
+}  // namespace zavik

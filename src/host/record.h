@@ -1,0 +1,130 @@
+// Session recording: a Host that stands between the player and the desktop and writes
+// down, as the session runs, everything from outside that reaches the player, with the
+// point of the run where it arrived; and the reading of such a recording for a replay.
+// docs/recording-format.md describes the file.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "host/host.h"
+#include "host/record_input.h"
+
+namespace zavik {
+
+struct Player;
+
+inline constexpr int RecordingVersion = 1;
+inline constexpr const char* RecordingMagic = "zavik-recording";
+
+// The cheap check after every tick: the instruction count, and a hash of the registers
+// that rolls on from tick to tick, so that the first tick that differs is where a replay
+// left the recorded run.
+struct TickCheck {
+  int32_t instructions = 0;
+  uint64_t hash = 0;
+};
+uint64_t RollCheck(uint64_t previous, const Player& p);
+
+// Digests of the end of a session: data memory, and the surface of every open window.
+struct EndDigests {
+  std::string data;
+  std::map<int, std::string> windows;
+};
+EndDigests DigestsOf(const Player& p);
+
+// A text for one word of a line: bytes below 0x21, 0x7F and '%' as %XX.
+std::string EscapeWord(const std::string& s);
+std::string UnescapeWord(const std::string& s);
+
+class RecordingHost : public Host {
+ public:
+  // Writes to `path`; check Ok() before use. `inner` does the work.
+  RecordingHost(Host& inner, const std::string& path);
+  ~RecordingHost() override;
+  bool Ok() const { return static_cast<bool>(out_); }
+  const std::string& Path() const { return path_; }
+
+  // The player, once made; the header names its program and command line.
+  void Attach(Player& player);
+  // A note in the recording (menu actions that change the run, such as loading a state).
+  void Note(const std::string& words);
+
+  bool MessageBox(const std::string& text, BoxIcon icon, BoxButtons buttons) override;
+  std::optional<std::string> ChooseFile(const std::string& title, const std::string& filter,
+                                        std::string& error) override;
+  ScreenSize Screen() override;
+  void ProcessEvents() override;
+  double TimeOfDay() override;
+  void PlayLooping(const std::string& path) override { inner_.PlayLooping(path); }
+  void StopSound() override { inner_.StopSound(); }
+  bool StartProcess(const std::string& program, const std::vector<std::string>& args,
+                    std::string& error) override;
+  int OpenDocument(const std::string& path, const std::string& workingFolder) override;
+  const GlyphRenderer& WindowFont() override { return inner_.WindowFont(); }
+  std::unique_ptr<HostWindow> CreateWindow(int slot) override { return inner_.CreateWindow(slot); }
+  void SetConsoleVisible(bool visible) override { inner_.SetConsoleVisible(visible); }
+  bool ConsoleVisible() const override;
+  void LayOutConsole() override { inner_.LayOutConsole(); }
+  void InputArrives(const InputEvent& e) override;
+  void InputHandled(const InputEvent& e) override;
+  void ProgramEnded(int status, const std::string& reason) override;
+
+ private:
+  void Line(const std::string& words) const;
+  void Yielding();
+
+  Host& inner_;
+  std::string path_;
+  mutable std::ofstream out_;
+  mutable std::chrono::steady_clock::time_point lastFlush_;
+  Player* player_ = nullptr;
+  long tick_ = 0;       // ticks started
+  int yield_ = 0;       // yields inside the running tick
+  bool inTick_ = false;
+  uint64_t check_ = 0;
+  bool ended_ = false;
+  bool imageWritten_ = false;
+};
+
+// A recording read back.
+struct RecordedInput {
+  long tick = 0;
+  int yield = 0;
+  InputEvent event;
+};
+struct ChooseResult {
+  std::optional<std::string> path;
+  std::string error;
+};
+struct Recording {
+  std::string program;
+  std::string commandLine;
+  std::string image;  // SHA-256 of the image, hexadecimal
+  std::vector<RecordedInput> inputs;  // in order
+  std::map<long, TickCheck> checks;   // by tick
+  long ticks = 0;                     // ticks recorded
+  std::deque<double> times;
+  std::deque<ScreenSize> screens;
+  std::deque<bool> boxes;
+  std::deque<ChooseResult> chooses;
+  std::deque<int> opens;
+  std::deque<std::pair<bool, std::string>> processes;
+  std::deque<bool> consoles;
+  std::vector<std::string> notes;
+  bool ended = false;
+  int endStatus = 0;
+  EndDigests digests;
+};
+// Parses a recording's text; false with `error` (and the line) when it is not one.
+bool ParseRecording(const std::string& text, Recording& out, std::string& error);
+
+}  // namespace zavik

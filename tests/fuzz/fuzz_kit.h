@@ -1,0 +1,88 @@
+// What the fuzz targets share: a scratch folder, a quiet player host that starts no
+// processes, a reader of the fuzz input, and host entries that must not take long.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "host/headless/headless_host.h"
+#include "player.h"
+
+namespace zavik::fuzz {
+
+// The headless host without output and without processes: a fuzzed image never starts
+// the decompressor.
+class FuzzHost : public HeadlessHost {
+ public:
+  FuzzHost() { messages = nullptr; }
+  bool StartProcess(const std::string& program, const std::vector<std::string>&, std::string& error) override {
+    error = program + ": no processes are started while fuzzing";
+    return false;
+  }
+};
+
+// Set up once per process: the Qt application (fonts, images) and a private scratch
+// folder, which is also the temporary folder (TEMP) of every player.
+const std::string& ScratchFolder();
+// Empties the scratch folder and writes `bytes` into a file `name` there; its path.
+std::string FreshFile(const std::string& name, std::string_view bytes);
+// The program path of every player: the build's zavik-run, so the font bitmap is found.
+std::string ProgramPath();
+
+// Runs one host entry. In the fuzzers' own build (ZAVIK_FUZZ_ENTRY_LIMIT_MS defined) an
+// entry slower than that is a finding: the input never ends, or is far too slow.
+template <class Action>
+void Timed(const char* what, Action&& action) {
+#ifdef ZAVIK_FUZZ_ENTRY_LIMIT_MS
+  const auto start = std::chrono::steady_clock::now();
+  action();
+  const auto ms =
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+  if (ms > ZAVIK_FUZZ_ENTRY_LIMIT_MS) {
+    std::fprintf(stderr, "fuzz: %s took %lld ms (limit %d ms)\n", what, static_cast<long long>(ms),
+                 ZAVIK_FUZZ_ENTRY_LIMIT_MS);
+    std::abort();
+  }
+#else
+  (void)what;
+  action();
+#endif
+}
+
+// One tick as zavik-run runs it: 20 ms of virtual time, the clock refresh, then Timer1.
+inline void Tick(Player& p, FuzzHost& host) {
+  host.virtualSeconds += 0.020;
+  Timed("a clock refresh", [&] { p.Timer2(); });
+  Timed("a tick", [&] { p.Timer1(); });
+}
+// Ends a run that is still going with the orderly clean-up (temporary files removed).
+void Finish(Player& p);
+
+// Reads the fuzz input front to back: little-endian numbers, zeros past the end.
+class InputReader {
+ public:
+  InputReader(const uint8_t* data, size_t size) : data_(data), size_(size) {}
+  bool AtEnd() const { return at_ >= size_; }
+  size_t Left() const { return AtEnd() ? 0 : size_ - at_; }
+  uint8_t U8() { return at_ < size_ ? data_[at_++] : 0; }
+  uint16_t U16() { return static_cast<uint16_t>(U8() | (U8() << 8)); }
+  uint32_t U32() { return U16() | (static_cast<uint32_t>(U16()) << 16); }
+  // The next n bytes (fewer at the end).
+  std::string_view Take(size_t n) {
+    const size_t k = n < Left() ? n : Left();
+    const std::string_view out(reinterpret_cast<const char*>(data_) + at_, k);
+    at_ += k;
+    return out;
+  }
+
+ private:
+  const uint8_t* data_;
+  size_t size_;
+  size_t at_ = 0;
+};
+
+}  // namespace zavik::fuzz

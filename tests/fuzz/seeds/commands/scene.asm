@@ -1,0 +1,34 @@
+; A window with a title, a text box and a graphics box; keys and clicks, then the exit.
+%include "fuzz_steps.inc"
+FUZZ_MEMORY
+init_list:
+    LibraryInit
+    SignalBufferInit 64, signal_buffer, 0, 0xFFFFFFFF
+    SignalDefine 0x5E, KIND_KEY, 0x20, 1
+    WindowOpen window, 0, 160, 80
+    TextboxOpen 0x1000, title_box, 0, 5, 1, 0, 0, window, 0xC0, 0x20
+    PutBytes 0, 0, title_box, 15, 0, "scene"
+    TextboxOpen 1, text_box, 0, 10, 1, 0, 0, window, 0xC0, 0x20
+    PutBytes 0, 0, text_box, 15, 0, "Hi"
+    GraphicsBoxOpen 0, graphics_box, 1, 0x0C, 4, 2, 0, 60, window
+    LineDraw graphics_box, 10, 0, 70, 20, 70
+    ImageDraw 4, graphics_box, 30, 60, 1, 1, 0, pixel, 15
+    ListEnd
+exit_list:
+    AppExit
+    ListEnd
+pixel:         db 0x10, 0x20, 0x30, 0x00
+window:        dd 0
+signal_buffer: times 16 dd 0
+title_box:     times 16 + 5 * 2 dd 0
+text_box:      times 16 + 10 * 2 dd 0
+graphics_box:  times 16 + 8 dd 0
+FUZZ_STEPS
+    Dispatch init_list
+    Ticks 2
+    Key 0, 0x41
+    MouseDown 0, 20, 40
+    MouseMove 0, 30, 45
+    MouseUp 0, 30, 45
+    Ticks 3
+    Dispatch exit_list

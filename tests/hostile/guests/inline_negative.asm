@@ -1,0 +1,16 @@
+; A PutString whose inline string has a negative length, which would move the list's
+; cursor back onto itself for ever.
+%include "zavik.inc"
+ZAVIK_APP main, 0x1000, 0
+
+section .text
+main:
+    ZCALL list
+    jmp $
+
+section .data
+list:
+    LibraryInit
+    dd CMD_PUT_STRING, 0, 0, 0, 0, 0, 0, -8
+    ListEnd
+ZAVIK_END

@@ -1,0 +1,164 @@
+// Hostile guests, files and event lines through zavik-run: each run ends within its time
+// limit, with a clear message and the status that fits.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QFile>
+#include <QProcessEnvironment>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+#include "process_kit.h"
+#include "support/testkit.h"
+
+namespace fs = std::filesystem;
+
+namespace zavik::test {
+namespace {
+
+// Generous: the sanitizer build is many times slower than a release build.
+constexpr int TimeLimitMs = 120000;
+
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+std::string Slurp(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+}
+
+std::string MakeFifo(const std::string& path) {
+  ::unlink(path.c_str());
+  EXPECT_EQ(::mkfifo(path.c_str(), 0600), 0) << path;
+  return path;
+}
+
+std::string EventsFile(const std::string& name, const std::string& text) { return TempFile(name, text); }
+
+// A file of `bytes` bytes that takes no room: a valid header, then a hole.
+std::string SparseImage(const std::string& path, off_t bytes) {
+  std::string header(24, '\0');
+  header.replace(8, 4, "KEME");
+  header[16] = 1;
+  std::ofstream(path, std::ios::binary) << header;
+  EXPECT_EQ(::truncate(path.c_str(), bytes), 0);
+  return path;
+}
+
+Finished RunZavik(const QStringList& args, const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment()) {
+  return RunProgram(ZAVIK_RUN, args, env, TimeLimitMs);
+}
+
+struct Case {
+  const char* name;
+  std::function<QStringList()> args;  // zavik-run's arguments
+  int status;
+  std::vector<std::string> said;  // texts stderr holds
+};
+
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
+class Hostile : public ::testing::TestWithParam<Case> {};
+
+TEST_P(Hostile, EndsCleanly) {
+  const Case& c = GetParam();
+  const Finished r = RunZavik(c.args());
+  ASSERT_TRUE(r.finished) << "still running after the time limit";
+  EXPECT_EQ(r.status, c.status) << r.err.toStdString();
+  for (const std::string& text : c.said) EXPECT_NE(r.err.toStdString().find(text), std::string::npos) << text << "\n" << r.err.toStdString();
+}
+
+const char* const Unending = "box: コマンドリストを続けられません | ";
+
+const Case Cases[] = {
+    // Command lists that never end: the program ends at once with a box.
+    {"InlineStringWithANegativeLength", [] { return QStringList{"--ticks", "100", Q(Guest("inline_negative"))}; }, 1,
+     {Unending, "PutString: negative inline string length -8"}},
+    {"BackwardsCursorAroundAFaultingCommand",
+     [] { return QStringList{"--ticks", "100", "--on", "LOG", Q(Guest("faulting_loop"))}; }, 1, {Unending}},
+    {"MoreCommandsThanOneDispatchRuns", [] { return QStringList{"--ticks", "400", Q(Guest("endless_list"))}; }, 1,
+     {Unending, "more than 1048576 commands in one dispatch"}},
+    // Images that are no regular file, or far too large.
+    {"FolderAsImage", [] { return QStringList{Q(TempDir("folder"))}; }, 1, {"box: "}},
+    {"FifoAsImage", [] { return QStringList{Q(MakeFifo(TempDir("fifo") + "/app.bin"))}; }, 1, {"box: "}},
+    {"DevZeroAsImage", [] { return QStringList{"/dev/zero"}; }, 1, {"box: "}},
+    // Events files that are no regular file: bad usage.
+    {"FolderAsEvents", [] { return QStringList{"--events", Q(TempDir("events")), Q(Guest("tone"))}; }, 2,
+     {"zavik-run: "}},
+    {"FifoAsEvents",
+     [] { return QStringList{"--events", Q(MakeFifo(TempDir("events") + "/e.txt")), Q(Guest("tone"))}; }, 2,
+     {"zavik-run: "}},
+    {"DevZeroAsEvents", [] { return QStringList{"--events", "/dev/zero", Q(Guest("tone"))}; }, 2, {"zavik-run: "}},
+    // Event lines out of range.
+    {"ClickBeyondTheIntegerRange",
+     [] { return QStringList{"--events", Q(EventsFile("click.events", "1 click 2147483648 1\n")), Q(Guest("tone"))}; },
+     2, {"events line 1"}},
+    {"MoveBelowTheIntegerRange",
+     [] { return QStringList{"--events", Q(EventsFile("move.events", "0 key enter\n1 move -2147483649 0\n")), Q(Guest("tone"))}; },
+     2, {"events line 2"}},
+    {"TickBeyondTheIntegerRange",
+     [] { return QStringList{"--events", Q(EventsFile("tick.events", "4294967296 toggle emu\n")), Q(Guest("tone"))}; },
+     2, {"events line 1"}},
+    // Outputs that cannot be written: bad usage, found before the first tick.
+    {"LogIntoAFolder", [] { return QStringList{"--log", Q(TempDir("log")), Q(Guest("tone"))}; }, 2, {"zavik-run: "}},
+    {"MemoryIntoAFullDevice", [] { return QStringList{"--memory", "/dev/full", Q(Guest("tone"))}; }, 2,
+     {"zavik-run: "}},
+    {"SparseImageOver1GiB",
+     [] { return QStringList{Q(SparseImage(TempDir("sparse") + "/app.bin", off_t{1100} << 20))}; }, 1,
+     {"box: ZAVIK実行ファイルではありません"}},
+    // Drawing that once made single ticks last long, and arithmetic at the ends of the range.
+    {"LongDrawingLists", [] { return QStringList{"--ticks", "3000", Q(Guest("slow_draws"))}; }, 0, {}},
+    {"ImageDrawAtTheEndsOfTheRange", [] { return QStringList{"--ticks", "100", Q(Guest("draw_overflow"))}; }, 0, {}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Inputs, Hostile, ::testing::ValuesIn(Cases),
+                         [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+uint32_t Le32(const std::string& b, size_t at) {
+  return static_cast<uint8_t>(b[at]) | (static_cast<uint8_t>(b[at + 1]) << 8) | (static_cast<uint8_t>(b[at + 2]) << 16) |
+         (static_cast<uint32_t>(static_cast<uint8_t>(b[at + 3])) << 24);
+}
+
+TEST(HostileFiles, NamesTheCodePageCannotMapAndAFifoAreRefused) {
+  // The image's folder holds data.bin and a FIFO; the guest attaches five names, each
+  // with its outcome base: 0x10 data.bin, 0x20 "dat\x80a.bin", 0x30 "dat\x7Fa.bin",
+  // 0x40 "data.bin" + a lone lead byte, 0x50 the FIFO.
+  const std::string dir = TempDir("names");
+  ASSERT_TRUE(QFile::copy(Q(Guest("names")), Q(dir + "/names.bin")));
+  std::ofstream(dir + "/data.bin") << "data";
+  MakeFifo(dir + "/pipe.dat");
+  const Finished r = RunZavik({"--memory", Q(dir + "/memory.bin"), Q(dir + "/names.bin")});
+  ASSERT_TRUE(r.finished) << "still running after the time limit";
+  EXPECT_EQ(r.status, 0) << r.err.toStdString();
+  const std::string memory = Slurp(dir + "/memory.bin");
+  ASSERT_GE(memory.size(), 20u);
+  const uint32_t expected[] = {0x10, 0x2F, 0x3F, 0x4F, 0x5F};
+  for (size_t i = 0; i < 5; ++i) EXPECT_EQ(Le32(memory, 4 * i), expected[i]) << "attach " << i;
+}
+
+TEST(HostileFiles, ToneFileThatCannotBeCreatedFreshIsNotPlayed) {
+  // A first run finds the tone file's name (the run is the same every time) ...
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  const std::string temp = TempDir("temp");
+  env.insert("TEMP", Q(temp));
+  Finished r = RunProgram(ZAVIK_RUN, {"--ticks", "5", "--keep-temp", Q(Guest("tone"))}, env, TimeLimitMs);
+  ASSERT_TRUE(r.finished);
+  std::vector<fs::path> made;
+  for (const auto& e : fs::directory_iterator(temp)) made.push_back(e.path());
+  ASSERT_EQ(made.size(), 1u);
+  ASSERT_EQ(made[0].extension(), ".wav");
+  // ... then something the player cannot remove takes that name.
+  fs::remove(made[0]);
+  fs::create_directory(made[0]);
+  std::ofstream(made[0] / "inside") << "x";
+  const std::string log = TempDir("log") + "/log.txt";
+  r = RunProgram(ZAVIK_RUN, {"--ticks", "5", "--log", Q(log), Q(Guest("tone"))}, env, TimeLimitMs);
+  ASSERT_TRUE(r.finished);
+  EXPECT_EQ(r.status, 3) << r.err.toStdString();
+  EXPECT_NE(Slurp(log).find("the tone is not played"), std::string::npos) << Slurp(log);
+  EXPECT_TRUE(fs::exists(made[0] / "inside"));
+}
+
+}  // namespace
+}  // namespace zavik::test
