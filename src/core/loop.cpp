@@ -123,10 +123,11 @@ ZAVIK_HOT bool FetchUnlessBreak(Player& p, const CodeMarks& marks, uint32_t eip)
 
 // Runs instructions while `left` lasts; with Breaks, the code breakpoints are looked at
 // before each one. Returns nothing when the breakpoints changed so that the other form is
-// due, with `left` counting on.
+// due, with `left` counting on. Each form is a function of its own, so that each loop
+// gets the registers to itself.
 //
 template <bool Breaks>
-std::optional<LoopExit> RunWhile(Player& p, int64_t& left) {
+[[gnu::noinline]] std::optional<LoopExit> RunWhile(Player& p, int64_t& left) {
   Machine& m = p.m;
   const Console& con = p.con;
   auto traceNext = static_cast<uint32_t>(m.EipTraceNext);

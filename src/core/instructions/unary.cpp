@@ -28,15 +28,13 @@ void SignedDivide(Player& p, uint32_t divisor) {
 }
 
 // The immediate of TEST r/m, imm: a byte for 0xF6, a doubleword for 0xF7.
-uint32_t TestImmediate(Machine& m, const OperandRef& op) {
+uint32_t TestImmediate(const Machine& m, const OperandRef& op) {
   const int at = 1 + op.Length;
-  if (op.Width == ByteWidth) {
-    m.EIP += 1;
-    return InstrByte(m, at);
-  }
-  m.EIP += 4;
-  return InstrDword(m, at);
+  return op.Width == ByteWidth ? InstrByte(m, at) : InstrDword(m, at);
 }
+
+// Its length in bytes.
+uint32_t TestImmediateLength(const OperandRef& op) { return op.Width == ByteWidth ? 1 : 4; }
 
 }  // namespace
 
@@ -48,12 +46,15 @@ uint32_t UnaryGroup(Player& p, uint32_t eip) {
     UnsupportedWithBox(p, "F6-F7(GroupC):TEST/NOT/NEG/MUL/IMUL/DIV/IDIV reg/mem16",
                        "the 0xF6/0xF7 group with a 16-bit operand");
   const OperandRef op = DecodeOperand<A>(p, 1, opcode & 1);
-  const uint32_t next = LeaveAt(m, eip + op.Length);
+  uint32_t next = LeaveAt(m, eip + op.Length);
   const uint32_t d = ReadRm(p, op);
   uint32_t r = d;
   switch (op.Reg) {
     case 0:
-    case 1: LogicFlags(m, d & TestImmediate(m, op)); break;
+    case 1:
+      next = LeaveAt(m, next + TestImmediateLength(op));
+      LogicFlags(m, d & TestImmediate(m, op));
+      break;
     case 2: r = ~d; break;
     case 3: r = 0 - d; break;
     case 4: AluMul(p, d, opcode & 1); break;
