@@ -8,6 +8,7 @@
 namespace zavik {
 
 struct Player;
+enum class BoxIcon;  // host/host.h
 
 // Ending at once: no clean-up, temporary files stay.
 struct ImmediateEnd {
@@ -19,5 +20,8 @@ struct OrderlyEnd {};
 struct ResetRequest {};
 
 [[noreturn]] inline void EndAtOnce(Player& /*p*/, const std::string& reason) { throw ImmediateEnd{reason}; }
+// Shows the box `text` (OK) that tells the user of the end, with the reason as its
+// details where the desktop shows them, then ends at once with that reason.
+[[noreturn]] void EndAtOnceWithBox(Player& p, const std::string& text, BoxIcon icon, const std::string& reason);
 
 }  // namespace zavik

@@ -106,9 +106,11 @@ bool AfterInstruction(Player& p, LoopExit& exit) {
 
 // Fetch with the code breakpoints: false when the loop stops at one before the
 // instruction at eip (then nothing is fetched). The marks cover the code memory, so the
-// test of eip against its size serves both.
-ZAVIK_HOT bool FetchUnlessBreak(Player& p, const CodeMarks& marks, uint32_t eip) {
+// test of eip against its size serves both. The marks are read from the breakpoints each
+// time (one load), which leaves the loop's registers to the dispatch tables.
+ZAVIK_HOT bool FetchUnlessBreak(Player& p, uint32_t eip) {
   Machine& m = p.m;
+  const CodeMarks marks = p.dbg.Marks();
   if (eip < m.CodeMemory.size) [[likely]] {
     if (marks.marks[eip] != 0) [[unlikely]] {
       if (CodeBreakHit(p, eip)) return false;
@@ -135,10 +137,9 @@ template <bool Breaks>
   uint32_t eip = m.EIP;
   if (TogglesStop(con)) m.LoopAttention = true;
   Dispatch dispatch = DispatchFor(PrefixActive(m));
-  [[maybe_unused]] CodeMarks marks = p.dbg.Marks();
   for (int64_t n = left; n > 0; --n) {
     if constexpr (Breaks) {
-      if (!FetchUnlessBreak(p, marks, eip)) [[unlikely]] {
+      if (!FetchUnlessBreak(p, eip)) [[unlikely]] {
         left = n;
         return LoopExit::Paused;
       }
@@ -166,7 +167,6 @@ template <bool Breaks>
         left = n - 1;
         return std::nullopt;
       }
-      if constexpr (Breaks) marks = p.dbg.Marks();
     }
   }
   left = 0;

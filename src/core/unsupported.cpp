@@ -17,16 +17,16 @@ std::string InstructionText(const Machine& m) {
   return s;
 }
 
-}  // namespace
-
-void Unsupported(Player& p, const std::string& what) {
-  EndAtOnce(p, "unsupported instruction " + InstructionText(p.m) + " ... at " + Hex(p.m.InstrStart, 8) +
-                   ": " + what);
+std::string Reason(const Machine& m, const std::string& what) {
+  return "unsupported instruction " + InstructionText(m) + " ... at " + Hex(m.InstrStart, 8) + ": " + what;
 }
 
+}  // namespace
+
+void Unsupported(Player& p, const std::string& what) { EndAtOnce(p, Reason(p.m, what)); }
+
 void UnsupportedWithBox(Player& p, const std::string& text, const std::string& what) {
-  MessageBox(p, text);
-  Unsupported(p, what);
+  EndAtOnceWithBox(p, text, BoxIcon::None, Reason(p.m, what));
 }
 
 }  // namespace zavik

@@ -21,8 +21,7 @@ constexpr uint32_t DefaultFontReply = 4;
 void AskToIgnore(Player& p, const std::string& what, const std::string& notice, BoxIcon noticeIcon,
                  const std::string& reason) {
   if (MessageBox(p, what + "\n" + IgnoreQuestion, BoxIcon::Exclamation, BoxButtons::YesNo)) return;
-  MessageBox(p, notice, noticeIcon);
-  EndAtOnce(p, reason);
+  EndAtOnceWithBox(p, notice, noticeIcon, reason);
 }
 
 void AskFont(Player& p, const std::string& what) {

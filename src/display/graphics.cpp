@@ -178,8 +178,8 @@ void GraphicsBoxOpen(Player& p) {
   for (int i = 0; i < 7; ++i) SetBoxField(p, box, FOptions + 4 * i, fields[i]);
   if (!(options & KeepPixels)) {
     if (!KnownDepth(depth & 7)) {
-      MessageBox(p, "不明な色数です。\nmode:" + HexPlain(depth) + "h");
-      EndAtOnce(p, "GraphicsBoxOpen: unknown depth " + HexPlain(depth));
+      EndAtOnceWithBox(p, "不明な色数です。\nmode:" + HexPlain(depth) + "h", BoxIcon::None,
+                       "GraphicsBoxOpen: unknown depth " + HexPlain(depth));
     }
     const int64_t count = int64_t{static_cast<int32_t>(viewWidth)} * static_cast<int32_t>(viewHeight);
     if (static_cast<int32_t>(viewWidth) > 0 && count > 0)

@@ -51,8 +51,8 @@ void AskExtendedOpen(Player& p, WindowSlot& slot) {
                                  "無視しますか?",
                                  BoxIcon::Exclamation, BoxButtons::YesNo);
   if (!ignore) {
-    MessageBox(p, "ウィンドウ拡張オープンで中断されました。");
-    EndAtOnce(p, "WindowOpen: the extended open was refused");
+    EndAtOnceWithBox(p, "ウィンドウ拡張オープンで中断されました。", BoxIcon::None,
+                     "WindowOpen: the extended open was refused");
   }
   slot.flags &= ~3u;
   SkipExtendedParams(p);

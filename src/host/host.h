@@ -47,6 +47,12 @@ class Host {
 
   // A modal message box without a title of its own. Returns true for OK or Yes.
   virtual bool MessageBox(const std::string& text, BoxIcon icon, BoxButtons buttons) = 0;
+  // The box (OK) shown just before the program ends at once. A desktop offers `reason`,
+  // the end's reason, as the box's details; by default it is the plain box.
+  virtual void EndingBox(const std::string& text, BoxIcon icon, const std::string& reason) {
+    (void)reason;
+    MessageBox(text, icon, BoxButtons::Ok);
+  }
   // A modal file-open dialog. `filter` is pairs of description and pattern list, each item
   // ended by "|"; the first pair is selected. nullopt when the user cancels. A failure of
   // the dialog itself sets `error` and returns nullopt.

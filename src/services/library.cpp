@@ -42,8 +42,8 @@ Next LibraryInitRecords(Player& p) {
     if (code != RecordEnd) s.DataMapped = true;
     if (code == RecordEnd) return Next::EndDispatch;
     if (code != RecordFill) {
-      MessageBox(p, "API:圧縮ファイルは未対応です : -" + Hex(static_cast<uint32_t>(code), 2));
-      EndAtOnce(p, "LibraryInit: unsupported record " + Hex(static_cast<uint32_t>(code), 8));
+      EndAtOnceWithBox(p, "API:圧縮ファイルは未対応です : -" + Hex(static_cast<uint32_t>(code), 2), BoxIcon::None,
+                       "LibraryInit: unsupported record " + Hex(static_cast<uint32_t>(code), 8));
     }
     const uint32_t q = ReadParam(p);
     const auto descriptor = static_cast<int32_t>(q & ~3u);

@@ -156,13 +156,12 @@ Next ModuleHandleInit(Player& p) {
   ModuleEntry& entry = Entry(p, handle, "ModuleHandleInit");
   const auto first = static_cast<int32_t>(ReadDword(p, selector, offset));
   if (first >= 0 || (first & 3) == 0) {
-    MessageBox(p, "モジュールハンドル初期化シェルのサブコマンドではありません", BoxIcon::Exclamation);
-    EndAtOnce(p, "ModuleHandleInit: no sub-list at " + Hex(static_cast<uint32_t>(offset), 8));
+    EndAtOnceWithBox(p, "モジュールハンドル初期化シェルのサブコマンドではありません", BoxIcon::Exclamation,
+                     "ModuleHandleInit: no sub-list at " + Hex(static_cast<uint32_t>(offset), 8));
   }
   const SubList list = WalkSubList(p, offset, selector, true, [&](uint32_t code) {
-    MessageBox(p, "対応していないモジュールハンドル初期化のサブコマンド(0x" + HexPlain(code) + ")です",
-               BoxIcon::Information);
-    EndAtOnce(p, "ModuleHandleInit: unsupported sub-list record " + Hex(code, 8));
+    EndAtOnceWithBox(p, "対応していないモジュールハンドル初期化のサブコマンド(0x" + HexPlain(code) + ")です",
+                     BoxIcon::Information, "ModuleHandleInit: unsupported sub-list record " + Hex(code, 8));
   });
   const std::string title = DialogTitle(p);
   entry.Path = ChooseFile(p, title, "全てのファイル(*.*)|*.*|", "");
@@ -184,8 +183,8 @@ Next ModuleHandleMove(Player& p) {
   const auto selector = static_cast<int32_t>(ReadParam(p));
   ModuleEntry& entry = Entry(p, handle, "ModuleHandleMove");
   const SubList list = WalkSubList(p, offset, selector, false, [&](uint32_t code) {
-    MessageBox(p, "サポートされていないモジュールハンドル移動サブコマンド(0x" + HexPlain(code) + ")です");
-    EndAtOnce(p, "ModuleHandleMove: unsupported sub-list record " + Hex(code, 8));
+    EndAtOnceWithBox(p, "サポートされていないモジュールハンドル移動サブコマンド(0x" + HexPlain(code) + ")です", BoxIcon::None,
+                     "ModuleHandleMove: unsupported sub-list record " + Hex(code, 8));
   });
   // A name is a plain name in the image's folder; anything else is refused.
   entry.Path = list.nameTooLong ? "" : GuestFilePath(p, list.name);
@@ -244,8 +243,8 @@ Next ModuleUnmap(Player& p) {
 Next ModuleInfo(Player& p) {
   const uint32_t sub = ReadParam(p);
   if (sub != InfoSize) {
-    MessageBox(p, "対応していないモジュール情報サブコマンド(-0x" + HexPlain(0u - sub) + ")です");
-    EndAtOnce(p, "ModuleInfo: unsupported sub-command " + Hex(sub, 8));
+    EndAtOnceWithBox(p, "対応していないモジュール情報サブコマンド(-0x" + HexPlain(0u - sub) + ")です", BoxIcon::None,
+                     "ModuleInfo: unsupported sub-command " + Hex(sub, 8));
   }
   const uint32_t handle = ReadParam(p);
   const uint32_t length = ReadParam(p);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "core/ending.h"
+#include "host/host.h"
 
 namespace zavik {
 

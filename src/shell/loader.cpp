@@ -36,8 +36,8 @@ RegularFile OpenImage(Player& p, const std::string& path) {
   RegularFile f = OpenRegularFile(path, O_RDONLY);
   if (!f) {
     const std::string why = path + ": " + f.why;
-    MessageBox(p, "ファイルを開けません\n" + why, BoxIcon::Exclamation);
-    EndAtOnce(p, "cannot open image " + why);
+    EndAtOnceWithBox(p, "ファイルを開けません\n" + why, BoxIcon::Exclamation,
+                     "cannot open image " + why);
   }
   return f;
 }
@@ -48,15 +48,15 @@ int64_t ReadImage(Player& p, const RegularFile& f, int64_t position, uint8_t* in
   const int64_t n = ReadAt(f.fd.get(), position, into, count);
   if (n < 0) {
     const std::string path = p.sh.ImagePath;
-    MessageBox(p, "ファイルを読めません\n" + path, BoxIcon::Exclamation);
-    EndAtOnce(p, "cannot read image " + path + ": " + std::strerror(errno));
+    EndAtOnceWithBox(p, "ファイルを読めません\n" + path, BoxIcon::Exclamation,
+                     "cannot read image " + path + ": " + std::strerror(errno));
   }
   return n;
 }
 
 [[noreturn]] void RefuseImage(Player& p, const std::string& why) {
-  MessageBox(p, NotExecutable, BoxIcon::Exclamation);
-  EndAtOnce(p, "not a ZAVIK executable: " + p.sh.ImagePath + " (" + why + ")");
+  EndAtOnceWithBox(p, NotExecutable, BoxIcon::Exclamation,
+                   "not a ZAVIK executable: " + p.sh.ImagePath + " (" + why + ")");
 }
 
 // dekomp: the player's folder first, then PATH.
@@ -76,14 +76,14 @@ void Restore(Player& p, const std::string& input) {
     // Created here, exclusively and private to the user, so the tool writes into our own
     // file and never through a link planted at the predictable name.
     if (!WritePrivateFile(restored, {}, error)) {
-      MessageBox(p, "展開ファイルを作成できません\n" + error, BoxIcon::Exclamation);
-      EndAtOnce(p, "cannot create the restored image " + error);
+      EndAtOnceWithBox(p, "展開ファイルを作成できません\n" + error, BoxIcon::Exclamation,
+                       "cannot create the restored image " + error);
     }
   }
   const std::vector<std::string> args = {"-restore", "in:" + input, "out:" + restored};
   if (!p.host.StartProcess(DekompProgram(p), args, error)) {
-    MessageBox(p, "展開ツール dekomp を起動できません\n" + error, BoxIcon::Exclamation);
-    EndAtOnce(p, "cannot start dekomp: " + error);
+    EndAtOnceWithBox(p, "展開ツール dekomp を起動できません\n" + error, BoxIcon::Exclamation,
+                     "cannot start dekomp: " + error);
   }
   Yield(p);
   Yield(p);
@@ -121,8 +121,8 @@ void LoadImage(Player& p) {
     const uint32_t signature = Le32(&header[8]);
     if (signature == SignatureCompressed) {
       if (round >= 2) {
-        MessageBox(p, "圧縮実行ファイルを展開できませんでした。", BoxIcon::Exclamation);
-        EndAtOnce(p, "dekomp left a compressed image: " + p.sh.ImagePath);
+        EndAtOnceWithBox(p, "圧縮実行ファイルを展開できませんでした。", BoxIcon::Exclamation,
+                         "dekomp left a compressed image: " + p.sh.ImagePath);
       }
       Restore(p, p.sh.ImagePath);
       continue;

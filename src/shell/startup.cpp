@@ -90,8 +90,8 @@ void ChooseImage(Player& p) {
     if (!Readable(p.sh.ImagePath)) {
       p.sh.ImagePath = p.sh.ProgramFolder + name + ".bin";
       if (!Readable(p.sh.ImagePath)) {
-        MessageBox(p, "ファイルが見つかりません", BoxIcon::Information);
-        EndAtOnce(p, "no image named " + name + ".org or " + name + ".bin in " + p.sh.ProgramFolder);
+        EndAtOnceWithBox(p, "ファイルが見つかりません", BoxIcon::Information,
+                         "no image named " + name + ".org or " + name + ".bin in " + p.sh.ProgramFolder);
       }
     }
   }

@@ -160,3 +160,41 @@ TEST(FileDialog, CancelAtStartUpEndsAtOnce) {
 
 }  // namespace
 }  // namespace zavik::test
+
+namespace zavik::test {
+namespace {
+
+TEST(EndingBox, TheReasonOfAnEndAtOnceIsTheBoxsDetails) {
+  const std::string notImage = TempFile("plain.bin", std::string(64, 'x'));
+  const struct {
+    const char* name;
+    std::string image;
+    const char* text;     // the box as specified
+    const char* details;  // found in the details
+  } cases[] = {
+      {"an unsupported encoding", Guest("unsupported_boxed"), "5", "unsupported instruction F7 E9"},
+      {"not an image", notImage, "ZAVIK実行ファイルではありません", "not a ZAVIK executable"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    DesktopRig rig(c.image);
+    QString text, details;
+    AnswerNextModal([&](QWidget& modal) {
+      auto* box = qobject_cast<QMessageBox*>(&modal);
+      ASSERT_NE(box, nullptr);
+      text = box->text();
+      details = box->detailedText();
+      box->accept();
+    });
+    if (rig.desktop.Start()) {
+      ASSERT_TRUE(DesktopRig::RunUntil([&] { return rig.player.Ended(); }));
+    }
+    EXPECT_EQ(rig.player.ExitStatus(), 1);
+    EXPECT_EQ(text, QString::fromUtf8(c.text));
+    EXPECT_TRUE(details.contains(QString::fromUtf8(c.details))) << details.toStdString();
+    EXPECT_EQ(details.toStdString(), rig.player.EndReason());
+  }
+}
+
+}  // namespace
+}  // namespace zavik::test

@@ -232,5 +232,45 @@ TEST_F(OnDesktop, TheTitleBarsContextMenuTogglesTheConsole) {
   EXPECT_TRUE(WaitFor([&] { return x_->Geometry(app_).size() == QSize(544, 202); }, 10000));
 }
 
+TEST_F(OnDesktop, TheConsoleKeepsThePlaceAndSizeTheUserGaveIt) {
+  Start(GuestPath("key_echo"));
+  QString console = ShowConsole();
+  ASSERT_TRUE(x_->Xdo({QStringLiteral("windowsize"), QStringLiteral("--sync"), console, QStringLiteral("520"),
+                       QStringLiteral("300")}));
+  ASSERT_TRUE(x_->Xdo({QStringLiteral("windowmove"), QStringLiteral("--sync"), console, QStringLiteral("150"),
+                       QStringLiteral("420")}));
+  QThread::msleep(300);
+  const QRect mine = x_->Geometry(console);
+  ASSERT_EQ(mine.size(), QSize(520, 300));
+
+  auto toggle = [&](bool shown) {
+    EXPECT_TRUE(Click(app_, QPoint(40, 10), 2));
+    return WaitFor([&] { return Window(QStringLiteral("^Quenlo")).isEmpty() != shown; }, 10000);
+  };
+  // Hidden and shown again from the title bar.
+  ASSERT_TRUE(toggle(false));
+  ASSERT_TRUE(toggle(true));
+  console = Window(QStringLiteral("^Quenlo"));
+  EXPECT_EQ(x_->Geometry(console), mine);
+
+  // Reset hides it; shown again, it is where the user put it.
+  ASSERT_TRUE(x_->Activate(console));
+  ASSERT_TRUE(Keys(QStringLiteral("ctrl+shift+r")));
+  ASSERT_TRUE(WaitFor([&] { return Window(QStringLiteral("^Quenlo")).isEmpty(); }, 10000));
+  ASSERT_TRUE(WaitFor([&] { return !(app_ = Window(QStringLiteral("^zavik$"))).isEmpty(); }, 10000));
+  ASSERT_TRUE(toggle(true));
+  console = Window(QStringLiteral("^Quenlo"));
+  EXPECT_EQ(x_->Geometry(console), mine);
+
+  // And in the next run.
+  ASSERT_TRUE(x_->Activate(console));
+  ASSERT_TRUE(Keys(QStringLiteral("ctrl+q")));
+  int status = -1;
+  ASSERT_TRUE(Ends(status));
+  Start(GuestPath("key_echo"));
+  ASSERT_TRUE(toggle(true));
+  EXPECT_EQ(x_->Geometry(Window(QStringLiteral("^Quenlo"))), mine);
+}
+
 }  // namespace
 }  // namespace zavik::test

@@ -21,7 +21,7 @@ QMessageBox::Icon BoxIconOf(BoxIcon icon) {
 
 }  // namespace
 
-bool ShowMessageBox(const std::string& text, BoxIcon icon, BoxButtons buttons) {
+bool ShowMessageBox(const std::string& text, BoxIcon icon, BoxButtons buttons, const std::string& details) {
   QString body = QString::fromStdString(text);
   body.replace(QLatin1String("\r\n"), QLatin1String("\n"));
   const QMessageBox::StandardButtons choice =
@@ -29,6 +29,7 @@ bool ShowMessageBox(const std::string& text, BoxIcon icon, BoxButtons buttons) {
   QMessageBox box(BoxIconOf(icon), QString::fromLatin1(DialogTitle), body, choice);
   // Texts may carry names from the application: never read them as markup.
   box.setTextFormat(Qt::PlainText);
+  if (!details.empty()) box.setDetailedText(QString::fromStdString(details));
   box.setDefaultButton(buttons == BoxButtons::YesNo ? QMessageBox::Yes : QMessageBox::Ok);
   const int answer = box.exec();
   return answer == QMessageBox::Ok || answer == QMessageBox::Yes;

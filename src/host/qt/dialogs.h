@@ -12,9 +12,9 @@ namespace zavik {
 // The title of every box and of an untitled dialog: the player's name.
 inline constexpr const char* DialogTitle = "zavik";
 
-// A message box with `text` (line breaks as "\n" or "\r\n"), shown as plain text.
-// True for OK or Yes.
-bool ShowMessageBox(const std::string& text, BoxIcon icon, BoxButtons buttons);
+// A message box with `text` (line breaks as "\n" or "\r\n"), shown as plain text, and
+// `details` behind its "Show Details..." button when not empty. True for OK or Yes.
+bool ShowMessageBox(const std::string& text, BoxIcon icon, BoxButtons buttons, const std::string& details = {});
 
 // The file-open dialog: `filter` is "description|patterns|..." (patterns separated by
 // ';'), its first entry selected; a typed name without extension gets ".bin". nullopt

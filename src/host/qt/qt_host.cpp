@@ -40,6 +40,13 @@ bool QtHost::MessageBox(const std::string& text, BoxIcon icon, BoxButtons button
   return ShowMessageBox(text, icon, buttons);
 }
 
+void QtHost::EndingBox(const std::string& text, BoxIcon icon, const std::string& reason) {
+  RepaintWindows();
+  // A player started from a file manager has no standard error: the reason is also the
+  // box's details.
+  ShowMessageBox(text, icon, BoxButtons::Ok, reason);
+}
+
 std::optional<std::string> QtHost::ChooseFile(const std::string& title, const std::string& filter,
                                               std::string&) {
   return ShowFileDialog(title, filter);

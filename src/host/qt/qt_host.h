@@ -33,6 +33,7 @@ class QtHost : public Host {
   void Detach();
 
   bool MessageBox(const std::string& text, BoxIcon icon, BoxButtons buttons) override;
+  void EndingBox(const std::string& text, BoxIcon icon, const std::string& reason) override;
   std::optional<std::string> ChooseFile(const std::string& title, const std::string& filter,
                                         std::string& error) override;
   ScreenSize Screen() override;
