@@ -13,7 +13,10 @@
 // an ImageDraw, beside one memcpy of a 640 x 480 buffer (see draw_bench.h).
 //
 // The log: a compare loop with "cmp" on, tick by tick as zavik-run runs them, until the
-// log holds 3 million entries: entries a second, the log's memory a line, the slowest tick.
+// log holds 3 million entries: entries a second, the log's memory a line, the slowest tick
+// (medians of the runs).
+// desktop_cmp: the same loop in the desktop player (offscreen, its console shown), paced
+// by its 20 ms tick, with "cmp" off and on in turn: instructions a second and their ratio.
 //
 // Usage: zavik-bench [runs]   (default 5)
 #include <algorithm>
@@ -27,6 +30,7 @@
 #include <vector>
 
 #include "core/loop.h"
+#include "desktop_cmp.h"
 #include "draw_bench.h"
 #include "host/headless/headless_host.h"
 #include "player.h"
@@ -216,6 +220,20 @@ LogFigures MeasureLog() {
   return f;
 }
 
+// The median of each figure over `runs` runs (at least three): a worst tick is the
+// figure a busy machine disturbs most.
+LogFigures MedianLog(int runs) {
+  std::vector<LogFigures> all;
+  for (int i = 0; i < std::max(3, runs); ++i) all.push_back(MeasureLog());
+  auto median = [&](double LogFigures::*field) {
+    std::vector<double> v;
+    for (const LogFigures& f : all) v.push_back(f.*field);
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+  };
+  return {median(&LogFigures::entriesPerSecond), median(&LogFigures::bytesPerEntry), median(&LogFigures::worstTickMs)};
+}
+
 }  // namespace
 }  // namespace zavik::bench
 
@@ -232,9 +250,12 @@ int main(int argc, char** argv) {
   std::printf("RESULT c_workload ours_mips=%.0f unicorn_mips=%.0f native_mips=%.0f\n", Mips(work.instructions, work.ours),
               Mips(work.instructions, work.unicorn), Mips(work.instructions, work.native));
   PrintDrawResult(std::max(50, 10 * runs));
-  const LogFigures log = MeasureLog();
+  const LogFigures log = MedianLog(runs);
   std::printf("RESULT log entries_per_s=%.0f bytes_per_entry=%.1f worst_tick_ms=%.2f\n", log.entriesPerSecond,
               log.bytesPerEntry, log.worstTickMs);
+  const DesktopCmpFigures desk = MeasureDesktopCmp(std::string(ZAVIK_BENCH_DIR) + "/bench_cmp_loop.bin", 3, 2.0);
+  std::printf("RESULT desktop_cmp off_ips=%.0f on_ips=%.0f ratio=%.3f log_lines=%zu\n", desk.offIps, desk.onIps,
+              desk.offIps > 0 ? desk.onIps / desk.offIps : 0, desk.logLines);
   // With breakpoints set, beside runs without, each pair run one after the other.
   PrintArmed("c_workload_break", MeasureArmed(c, runs, SetBreakpoints));
   PrintArmed("c_workload_watch", MeasureArmed(c, runs, SetWatchpoint));

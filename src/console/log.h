@@ -37,9 +37,11 @@ struct LogEntry {
 
 class Log {
  public:
-  // 128 MiB: some four million comparisons or two million lines of text, well past what
-  // anyone reads back, yet a small part of a desktop machine's memory.
-  static constexpr size_t DefaultCeilingBytes = size_t{128} << 20;
+  // 64 MiB: two million traced comparisons (four million lines, half a minute of a guest
+  // comparing at full pace) or about a million lines of text. That is far more than anyone
+  // reads back, a small part of a desktop machine's memory, and as many rows as the
+  // desktop's view lays out without slowing the guest.
+  static constexpr size_t DefaultCeilingBytes = size_t{64} << 20;
 
   explicit Log(size_t ceilingBytes = DefaultCeilingBytes) : ceiling_(ceilingBytes) {}
   Log(const Log&) = delete;

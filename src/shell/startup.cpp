@@ -1,13 +1,15 @@
+#include <fcntl.h>
+
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 
 #include "console/format.h"
 #include "display/commands.h"
 #include "player.h"
+#include "services/regularfile.h"
 #include "shell/data_folders.h"
 #include "shell/ending.h"
 #include "shell/shell.h"
@@ -62,9 +64,10 @@ std::string FolderOfProgram(const std::string& argv0) {
   return s;
 }
 
+// The file can be opened for reading. The open never blocks (a FIFO at the name); what
+// is not a regular file is refused by the loader with its reason.
 bool Readable(const std::string& path) {
-  std::ifstream f(path);
-  return f.good();
+  return UniqueFd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)).get() >= 0;
 }
 
 // TempTag: floor(r * 200) * 10,000,000 + t * 100, rounded half to even, in lower-case

@@ -5,6 +5,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QFile>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
@@ -316,6 +318,27 @@ TEST(ImageCheck, KnowsZavikImagesBySignature) {
     EXPECT_EQ(IsZavikImage(path), c.image) << c.name;
   }
   EXPECT_FALSE(IsZavikImage(QString::fromStdString(dir)));  // a folder
+}
+
+}  // namespace
+}  // namespace zavik::test
+
+namespace zavik::test {
+namespace {
+
+TEST(RememberedZoom, NewWindowsOpenAtTheZoomOfTheLastRun) {
+  FreshSettings fresh;
+  DesktopSettings().SetZoom(3);
+  QtHost host;
+  Player player(host, ZAVIK_DESKTOP, Guest("signals_all"));
+  Desktop desktop(host, player);
+  ASSERT_TRUE(desktop.Start());
+  ASSERT_TRUE(DesktopRig::RunUntil([] { return WindowOfSlot(0) != nullptr; }));
+  EXPECT_EQ(WindowOfSlot(0)->size(), QSize(176, 117) * 3);
+  // The logic sees the window and the screen in surface pixels: the window is centred.
+  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  EXPECT_LE(std::abs(WindowOfSlot(0)->geometry().center().x() - screen.center().x()), 3);
+  EXPECT_LE(std::abs(WindowOfSlot(0)->geometry().center().y() - screen.center().y()), 3);
 }
 
 }  // namespace

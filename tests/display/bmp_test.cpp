@@ -68,7 +68,7 @@ std::string Handmade(int width, int height, int bits, uint32_t compression, cons
   const uint32_t at = 14 + 40 + static_cast<uint32_t>(extra.size());
   return "BM" + le(at + static_cast<uint32_t>(pixels.size()), 4) + le(0, 4) + le(at, 4) + le(40, 4) +
          le(static_cast<uint32_t>(width), 4) + le(static_cast<uint32_t>(height), 4) + le(1, 2) +
-         le(static_cast<uint32_t>(bits), 2) + le(compression, 4) + le(0, 20) + extra + pixels;
+         le(static_cast<uint32_t>(bits), 2) + le(compression, 4) + std::string(20, '\0') + extra + pixels;
 }
 
 TEST(Bmp, OtherLayouts) {

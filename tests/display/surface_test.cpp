@@ -3,6 +3,9 @@
 
 #include <climits>
 
+#include <functional>
+
+#include "display/glyphs.h"
 #include "display/surface.h"
 
 namespace zavik {
@@ -82,6 +85,34 @@ TEST(Surface, XorBlockCombinesAndClips) {
   EXPECT_EQ(CountInk(s, 0x0000FF), 100) << "XOR twice restores";
   s.XorBlock(0, 0, font, 12, 12, 8, 8);  // partly outside the source
   EXPECT_EQ(CountInk(s, 0x0000FF), 100);
+}
+
+// Every routine that changes pixels counts a change, so the desktop repaints after it.
+TEST(Surface, EveryDrawingCountsAChange) {
+  const Surface font(16, 16, 0xFFFFFF);
+  Glyph dot;
+  dot.runs = {{0, 0, 1}};
+  dot.right = dot.bottom = 1;
+  struct Case {
+    const char* name;
+    std::function<void(Surface&)> draw;
+  };
+  const Case cases[] = {
+      {"pixel", [](Surface& s) { s.SetPixel(1, 1, Ink); }},
+      {"line", [](Surface& s) { s.Line(0, 0, 5, 3, Ink); }},
+      {"rectangle", [](Surface& s) { s.Rect(1, 1, 4, 4, Ink); }},
+      {"fill", [](Surface& s) { s.FillRect(1, 1, 4, 4, Ink); }},
+      {"glyph", [&](Surface& s) { s.DrawGlyph(2, 2, dot, Ink); }},
+      {"glyph cut by the edge", [&](Surface& s) { s.DrawGlyph(-1, 2, dot, Ink); s.DrawGlyph(0, 2, dot, Ink); }},
+      {"xor", [&](Surface& s) { s.XorBlock(0, 0, font, 0, 0, 4, 4); }},
+      {"resize", [](Surface& s) { s.Resize(9, 9); }},
+  };
+  for (const Case& c : cases) {
+    Surface s(8, 8);
+    const uint64_t before = s.Changes();
+    c.draw(s);
+    EXPECT_GT(s.Changes(), before) << c.name;
+  }
 }
 
 TEST(Surface, ResizeKeepsTheDrawingAndCapsTheSize) {

@@ -230,7 +230,7 @@ TEST(ZavikRun, AnOutputThatCannotBeWrittenIsBadUsageBeforeTheRun) {
   struct Case {
     const char* option;
     std::string path;
-    const char* why;
+    std::string why;
   };
   const Case cases[] = {
       {"--log", dir, "Is a directory"},
@@ -238,6 +238,8 @@ TEST(ZavikRun, AnOutputThatCannotBeWrittenIsBadUsageBeforeTheRun) {
       {"--memory", "/dev/full", "No space left on device"},
       {"--log", fifo, "nothing reads from it"},
       {"--screenshots", file + "/shots", "Not a directory"},
+      {"--save-state", dir, "Is a directory"},
+      {"--save-state", dir + "/missing/s.zst", "no folder " + dir + "/missing"},
   };
   const std::string image = TempFile("text.bin", "no image\n");
   for (const Case& c : cases) {

@@ -58,6 +58,20 @@ TEST(OutsideFiles, AnImageOfMoreThanOneGibibyteIsRefusedByItsSize) {
   EXPECT_NE(rig.host.endReason.find("image larger than 1 GiB"), std::string::npos) << rig.host.endReason;
 }
 
+// A player named after its application looks for NAME.org, then NAME.bin; a FIFO at
+// NAME.org is neither waited on nor read.
+TEST(OutsideFiles, AFifoBesideAPlayerNamedAfterItsApplicationIsRefused) {
+  const std::string dir = TempDir("named");
+  ASSERT_EQ(::mkfifo((dir + "/demo.org").c_str(), 0600), 0);
+  HeadlessHost host;
+  host.messages = nullptr;
+  Player p(host, dir + "/demo", "");
+  p.Start();
+  EXPECT_TRUE(p.Ended());
+  ASSERT_EQ(host.boxes.size(), 1u);
+  EXPECT_EQ(host.boxes[0], "ファイルを開けません\n" + dir + "/demo.org: not a regular file");
+}
+
 // A module's file, named by the application or picked, is used only when regular; the
 // outcome is a failure, not "not found", and the open returns at once for every access.
 TEST(OutsideFiles, AModuleFileThatIsNoRegularFileIsRefused) {

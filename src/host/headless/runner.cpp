@@ -99,9 +99,11 @@ bool LoadStateInto(Player& p, const std::string& path, VirtualClock& clock, Head
   return true;
 }
 
-void SaveStateTo(const std::string& path, const std::vector<uint8_t>& bytes) {
+bool SaveStateTo(const std::string& path, const std::vector<uint8_t>& bytes) {
   std::string error;
-  if (!WriteStateFile(path, bytes, error)) std::cerr << "zavik-run: cannot write the state " << error << "\n";
+  if (WriteStateFile(path, bytes, error)) return true;
+  std::cerr << "zavik-run: cannot write the state " << error << "\n";
+  return false;
 }
 
 // The tick loop: the clock refreshes due (Timer2 every 25 ms of virtual time), the events
@@ -167,8 +169,8 @@ int RunPlayer(const RunOptions& o, const std::vector<ScriptEvent>& events, const
   } else if (!o.keepTemp) {
     ShutdownCleanup(p);
   }
-  const bool written = outputs.Write(p, ticks, end);
-  if (!o.saveStateFile.empty()) SaveStateTo(o.saveStateFile, state);
+  bool written = outputs.Write(p, ticks, end);
+  if (!o.saveStateFile.empty()) written = SaveStateTo(o.saveStateFile, state) && written;
   return written ? status : ExitBadUsage;
 }
 
@@ -177,6 +179,10 @@ int RunHeadless(int argc, char** argv) {
   if (!options) return BadUsage(options.Error());
   if (options->help) {
     std::cout << UsageText();
+    return ExitOrderly;
+  }
+  if (options->version) {
+    std::cout << "zavik-run " << ZAVIK_VERSION << "\n";
     return ExitOrderly;
   }
   RunOptions o = *options;

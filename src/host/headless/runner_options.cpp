@@ -122,6 +122,11 @@ constexpr auto Options = std::to_array<Option>({
        o.replayFile = v;
        return "";
      }},
+    {"--version", "", "the version",
+     [](RunOptions& o, const std::string&) -> std::string {
+       o.version = true;
+       return "";
+     }},
     {"--help", "", "this text",
      [](RunOptions& o, const std::string&) -> std::string {
        o.help = true;
@@ -159,7 +164,7 @@ Parsed<RunOptions> ParseOptions(const std::vector<std::string>& args) {
     }
     if (std::string error = option->apply(o, value); !error.empty()) return Result::Fail(error);
   }
-  if (o.help) return o;
+  if (o.help || o.version) return o;
   if (o.image.empty() && o.replayFile.empty()) return Result::Fail("no image given");
   return o;
 }

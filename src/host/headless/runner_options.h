@@ -24,6 +24,7 @@ struct RunOptions {
   std::string loadStateFile;      // loaded after the image, before the first tick
   std::string replayFile;         // a recorded session to feed and compare
   bool help = false;              // --help: print the usage, run nothing
+  bool version = false;           // --version: print the version, run nothing
 };
 
 // Parses the arguments after the program name. Only the words are looked at: no file is

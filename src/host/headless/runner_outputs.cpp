@@ -50,6 +50,19 @@ std::string PrepareFolder(const std::string& dir) {
   return "";
 }
 
+// A file written whole under a fresh name beside it and then renamed over it (the saved
+// state): its folder must take new files, and the name must not be a folder; "" or what
+// is wrong.
+std::string CheckReplaceable(const std::string& path) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) return CannotWrite(path, std::strerror(EISDIR));
+  std::string folder = std::filesystem::path(path).parent_path().string();
+  if (folder.empty()) folder = ".";
+  if (!std::filesystem::is_directory(folder, ec)) return CannotWrite(path, "no folder " + folder);
+  if (::access(folder.c_str(), W_OK | X_OK) != 0) return CannotWrite(path, std::strerror(errno));
+  return "";
+}
+
 std::string JsonString(const std::string& s) {
   std::string out = "\"";
   for (unsigned char c : s) {
@@ -103,6 +116,9 @@ Parsed<Outputs> Outputs::Open(const RunOptions& o) {
   for (const auto& [file, path] : files) {
     if (path->empty()) continue;
     if (std::string error = file->Open(*path); !error.empty()) return Parsed<Outputs>::Fail(error);
+  }
+  if (!o.saveStateFile.empty()) {
+    if (std::string error = CheckReplaceable(o.saveStateFile); !error.empty()) return Parsed<Outputs>::Fail(error);
   }
   if (!o.screenshotDir.empty()) {
     if (std::string error = PrepareFolder(o.screenshotDir); !error.empty()) return Parsed<Outputs>::Fail(error);

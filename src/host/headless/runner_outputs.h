@@ -1,5 +1,5 @@
 // zavik-run's output files: the console log, the state as JSON, the data memory and the
-// windows' screenshots. They are opened (and the screenshots' folder made) before the
+// windows' screenshots (and the saved state's folder, which its own writer fills). They are opened (and the screenshots' folder made) before the
 // first tick, so a path that cannot be written is found at once, as bad usage; they are
 // written when the run ends.
 #pragma once

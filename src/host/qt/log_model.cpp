@@ -30,6 +30,11 @@ int LogModel::rowCount(const QModelIndex& parent) const {
   return static_cast<int>(shown_ + (noteShown_ ? 1 : 0));
 }
 
+QModelIndex LogModel::index(int row, int column, const QModelIndex& parent) const {
+  if (parent.isValid() || column != 0 || row < 0 || row >= rowCount()) return {};
+  return createIndex(row, column);
+}
+
 QVariant LogModel::data(const QModelIndex& index, int role) const {
   if (role != Qt::DisplayRole || !index.isValid() || index.row() < 0) return {};
   const auto row = static_cast<size_t>(index.row());
@@ -40,8 +45,11 @@ QVariant LogModel::data(const QModelIndex& index, int role) const {
 }
 
 int LogModel::FlushDelayMs(size_t rows) {
-  // About a tenth of the time goes to the view's layout (some 40 ms for a million rows).
-  return static_cast<int>(std::min<size_t>(rows / 2500, 1000));
+  // The view's layout after a change takes some 30 to 45 ms a million rows, time the
+  // guest's ticks wait for: a long log is announced seldom enough that the layouts take
+  // a twentieth of the time at most (a million rows once a second), and at least every
+  // four seconds (the log's ceiling keeps it to some four million rows).
+  return static_cast<int>(std::min<size_t>(rows / 1000, 4000));
 }
 
 void LogModel::Changed() {

@@ -13,8 +13,8 @@ namespace zavik {
 // yet are skipped over) and announces all changes at once, at Flush or from a timer: first
 // the oldest rows that gave way at the bottom, then the new rows on top. Prepending
 // therefore stays O(1) per entry however long the log grows. A view lays out all its rows
-// after a change, so a long log is announced less often (a million lines about twice a
-// second), and a log nobody looks at (SetLive(false)) not at all until it is shown.
+// after a change, so a long log is announced less often (a million lines once a second),
+// and a log nobody looks at (SetLive(false)) not at all until it is shown.
 //
 // Once entries were dropped the last row is the log's note that says how many.
 class LogModel : public QAbstractListModel {
@@ -25,6 +25,9 @@ class LogModel : public QAbstractListModel {
   ~LogModel() override;
 
   int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+  // The view asks for the index of every row when it lays them out: made without the
+  // base's checks through further virtual calls.
+  QModelIndex index(int row, int column = 0, const QModelIndex& parent = QModelIndex()) const override;
   QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
 
   // Announces the changes since the last flush.
