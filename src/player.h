@@ -15,6 +15,8 @@
 
 namespace zavik {
 
+class InstructionObserver;
+
 struct Player {
   Player(Host& host, std::string programPath, std::string commandLine);
   Player(const Player&) = delete;
@@ -27,6 +29,8 @@ struct Player {
   Display disp;
   Shell sh;
   Breakpoints dbg;  // breakpoints and watchpoints, and the last hit
+  // Sees each instruction the tick runs, while set (see tick.h); not owned.
+  InstructionObserver* observer = nullptr;
 
   // Host entries. Each runs inside Enter; none throws.
   void Start();                         // the console's Load event

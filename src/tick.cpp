@@ -33,6 +33,18 @@ void Watchdog(Player& p) {
   }
 }
 
+// The tick's instructions one at a time, each between the observer's calls; the loop's
+// reasons to leave early end the tick as they do for the whole budget.
+void RunObserved(Player& p, InstructionObserver& observer) {
+  for (int64_t left = p.m.TickBudget; left > 0 && !p.Ended(); --left) {
+    if (!p.con.Check1[TEmu]) return;  // paused by the observer
+    observer.Before(p);
+    const LoopExit exit = RunInstructions(p, 1);
+    observer.After(p);
+    if (exit != LoopExit::Budget) return;
+  }
+}
+
 }  // namespace
 
 void RunTick(Player& p) {
@@ -49,7 +61,11 @@ void RunTick(Player& p) {
     UpdateCaption(p);
     return;
   }
-  RunInstructions(p, p.m.TickBudget);
+  if (p.observer) {
+    RunObserved(p, *p.observer);
+  } else {
+    RunInstructions(p, p.m.TickBudget);
+  }
   UpdateCaption(p);
   Watchdog(p);
 }

@@ -4,12 +4,20 @@
 # OUTPUT_DIR/NAME.bin (the image), NAME.elf, NAME.sym (nm: symbol addresses; data symbols
 # are data offsets, code symbols code offsets) and NAME.dis (objdump -d). The target NAME
 # builds them; ${NAME}_BIN holds the image's path in the caller's scope.
+#
+# After linking, zavik-check reads the image: an encoding the player does not run fails
+# the build with its address, function and what to write instead, and no image is left.
+# The checker is the zavik-check target of the same build when there is one, else the
+# program ZAVIK_CHECK (found on PATH by default).
 set(ZAVIK_C_SDK_DIR ${CMAKE_CURRENT_LIST_DIR})
 find_program(ZAVIK_C_GCC gcc REQUIRED)
 find_program(ZAVIK_C_LD ld REQUIRED)
 find_program(ZAVIK_C_OBJCOPY objcopy REQUIRED)
 find_program(ZAVIK_C_NM nm REQUIRED)
 find_program(ZAVIK_C_OBJDUMP objdump REQUIRED)
+if(NOT TARGET zavik-check)
+  find_program(ZAVIK_CHECK zavik-check REQUIRED)
+endif()
 
 # -fno-isolate-erroneous-paths-dereference: no UD2 on paths gcc proves to dereference null.
 # -mno-80387: floating point becomes a link error instead of x87 opcodes the player lacks.
@@ -52,14 +60,24 @@ function(zavik_c_app name outdir)
 
   set(elf ${outdir}/${name}.elf)
   set(bin ${outdir}/${name}.bin)
+  set(unchecked ${outdir}/${name}.unchecked.bin)
+  if(TARGET zavik-check)
+    set(check $<TARGET_FILE:zavik-check>)
+    set(check_dep zavik-check)
+  else()
+    set(check ${ZAVIK_CHECK})
+    set(check_dep)
+  endif()
   add_custom_command(OUTPUT ${bin} ${outdir}/${name}.sym ${outdir}/${name}.dis
     COMMAND ${CMAKE_COMMAND} -E make_directory ${outdir}
     COMMAND ${ZAVIK_C_LD} -m elf_i386 --no-check-sections --defsym=zavik_stack_size=${A_STACK}
             -T ${ZAVIK_C_SDK_DIR}/zavik.ld ${objects} -o ${elf}
-    COMMAND ${ZAVIK_C_OBJCOPY} -O binary ${elf} ${bin}
+    COMMAND ${ZAVIK_C_OBJCOPY} -O binary ${elf} ${unchecked}
     COMMAND ${ZAVIK_C_NM} -n ${elf} > ${outdir}/${name}.sym
     COMMAND ${ZAVIK_C_OBJDUMP} -d ${elf} > ${outdir}/${name}.dis
-    DEPENDS ${objects} ${ZAVIK_C_SDK_DIR}/zavik.ld
+    COMMAND ${check} ${unchecked} --symbols ${outdir}/${name}.sym
+    COMMAND ${CMAKE_COMMAND} -E rename ${unchecked} ${bin}
+    DEPENDS ${objects} ${ZAVIK_C_SDK_DIR}/zavik.ld ${check_dep}
     COMMENT "zavik link ${name}.bin")
   add_custom_target(${name} ALL DEPENDS ${bin})
   set(${name}_BIN ${bin} PARENT_SCOPE)

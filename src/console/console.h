@@ -6,7 +6,6 @@
 #include <string>
 
 #include "console/log.h"
-#include "console/symbols.h"
 
 namespace zavik {
 
@@ -30,9 +29,6 @@ struct Console {
                                        false, false, false, false, false};
   zavik::Log Log;
   std::string Caption = "Quenlo";
-  // Names for addresses in the debugger's output: given by the host (--symbols), else
-  // read from beside the image at the first start.
-  SymbolTable Symbols;
 
   void Set(int index, bool on) {
     if (Check1[index] == on) return;

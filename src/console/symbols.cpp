@@ -156,15 +156,14 @@ std::string SymbolTable::Describe(uint32_t address, SymbolSpace space) const {
   return s->name + "+" + HexOffset(address - s->address);
 }
 
-const Symbol* SymbolTable::Find(std::string_view name) const {
-  // Code first: a name given for a breakpoint is meant as code where both have it.
-  const Symbol* data = nullptr;
+const Symbol* SymbolTable::Find(std::string_view name, SymbolSpace prefer) const {
+  const Symbol* other = nullptr;
   for (const auto& s : symbols_) {
     if (s.name != name) continue;
-    if (s.space == SymbolSpace::Code) return &s;
-    if (!data) data = &s;
+    if (s.space == prefer) return &s;
+    if (!other) other = &s;
   }
-  return data;
+  return other;
 }
 
 std::optional<std::filesystem::path> SymbolFileBeside(const std::filesystem::path& image) {
@@ -186,12 +185,12 @@ std::optional<uint32_t> ParseNumber(std::string_view text) {
   return static_cast<uint32_t>(value);
 }
 
-std::optional<uint32_t> ParseAddress(std::string_view text, const SymbolTable& symbols) {
+std::optional<uint32_t> ParseAddress(std::string_view text, const SymbolTable& symbols, SymbolSpace space) {
   const auto plus = text.find('+');
   const std::string_view base = text.substr(0, plus);
   std::optional<uint32_t> offset = 0;
   if (plus != std::string_view::npos) offset = ParseNumber(text.substr(plus + 1));
-  if (const Symbol* s = symbols.Find(base); s && offset) return s->address + *offset;
+  if (const Symbol* s = symbols.Find(base, space); s && s->space == space && offset) return s->address + *offset;
   if (plus != std::string_view::npos) return std::nullopt;
   if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) return ParseHex(text.substr(2));
   return ParseHex(text);

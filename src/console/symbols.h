@@ -44,8 +44,8 @@ class SymbolTable {
   std::string Describe(uint32_t address, SymbolSpace space = SymbolSpace::Code) const;
   // The nearest symbol at or below `address` in `space`, or none.
   const Symbol* Containing(uint32_t address, SymbolSpace space = SymbolSpace::Code) const;
-  // The symbol of that exact name (either space), or none.
-  const Symbol* Find(std::string_view name) const;
+  // The symbol of that exact name, in `prefer` where both spaces have it, or none.
+  const Symbol* Find(std::string_view name, SymbolSpace prefer = SymbolSpace::Code) const;
   // A symbol exactly at `address` in `space`, or none.
   const Symbol* At(uint32_t address, SymbolSpace space = SymbolSpace::Code) const;
 
@@ -58,9 +58,10 @@ class SymbolTable {
 // when it is a regular file; none otherwise.
 std::optional<std::filesystem::path> SymbolFileBeside(const std::filesystem::path& image);
 
-// An address given by a user: a symbol of `symbols` ("main", "main+0x10", "main+16"), or a
+// An address given by a user: a symbol of `space` ("main", "main+0x10", "main+16"), or a
 // hexadecimal number ("0x2E" or "2E"). A symbol wins over a number of the same spelling.
-std::optional<uint32_t> ParseAddress(std::string_view text, const SymbolTable& symbols);
+std::optional<uint32_t> ParseAddress(std::string_view text, const SymbolTable& symbols,
+                                     SymbolSpace space = SymbolSpace::Code);
 // A number: hexadecimal with "0x", else decimal; none if malformed or above 32 bits.
 std::optional<uint32_t> ParseNumber(std::string_view text);
 

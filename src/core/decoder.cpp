@@ -215,4 +215,6 @@ constinit const std::array<InstructionHandler, 256> HandlerTable = TableFor<AnyF
 constinit const std::array<InstructionHandler, AddressFormCount * 256> PlainHandlerTable =
     PlainTables(std::make_index_sequence<AddressFormCount>{});
 
+InstructionHandler TwoByteHandler(uint8_t second) { return TwoByteTable[second]; }
+
 }  // namespace zavik

@@ -20,6 +20,9 @@ ZAVIK_INTERNAL extern const std::array<InstructionHandler, 256> HandlerTable;
 // compiled for its form.
 ZAVIK_INTERNAL extern const std::array<InstructionHandler, AddressFormCount * 256> PlainHandlerTable;
 
+// The handler of a second opcode byte after 0x0F.
+InstructionHandler TwoByteHandler(uint8_t second);
+
 // The start of the row of PlainHandlerTable for every ModR/M byte.
 inline constexpr std::array<uint16_t, 256> PlainRowTable = [] {
   std::array<uint16_t, 256> rows{};

@@ -121,8 +121,8 @@ void LoadFont(Player& p) {
 // The symbols of the image as chosen (a restored copy has none beside it), unless the
 // host gave some. A symbol file that cannot be read leaves the table empty.
 void LoadSymbolsBeside(Player& p) {
-  if (!p.con.Symbols.Empty() || p.sh.ImagePath.empty()) return;
-  if (const auto file = SymbolFileBeside(p.sh.ImagePath)) p.con.Symbols.Load(*file);
+  if (!p.dbg.symbols.Empty() || p.sh.ImagePath.empty()) return;
+  if (const auto file = SymbolFileBeside(p.sh.ImagePath)) p.dbg.symbols.Load(*file);
 }
 
 void FirstRun(Player& p) {

@@ -91,6 +91,12 @@ INSTANTIATE_TEST_SUITE_P(
                     DescribeCase{"MapConstantsIgnored", true, 0x380, Data, "message+0x290"}),
     [](const testing::TestParamInfo<DescribeCase>& info) { return std::string(info.param.name); });
 
+TEST(Symbols, DataAddressesResolveDataSymbols) {
+  SymbolTable t = Read(NmList, false);
+  EXPECT_EQ(ParseAddress("counter+4", t, SymbolSpace::Data), 0x44u);
+  EXPECT_EQ(ParseAddress("main", t, SymbolSpace::Data), std::nullopt);
+}
+
 TEST(Symbols, AnAddressBelowEverySymbolHasNoName) {
   SymbolTable t;
   t.Add({"late", 0x100, SymbolSpace::Code});
@@ -117,7 +123,8 @@ INSTANTIATE_TEST_SUITE_P(
     Symbols, Address,
     testing::Values(AddressCase{"Symbol", "main", 0x20}, AddressCase{"SymbolPlusHex", "main+0x10", 0x30},
                     AddressCase{"SymbolPlusDecimal", "main+16", 0x30},
-                    AddressCase{"CodeBeforeData", "_start", 0x0}, AddressCase{"DataSymbol", "counter", 0x40},
+                    AddressCase{"CodeBeforeData", "_start", 0x0},
+                    AddressCase{"DataSymbolIsNoCodeAddress", "counter", std::nullopt},
                     AddressCase{"SymbolWinsOverNumber", "add", 0x60},
                     AddressCase{"PrefixedHex", "0x2E", 0x2E}, AddressCase{"BareHexAsLogged", "0000002E", 0x2E},
                     AddressCase{"UnknownName", "nosuch", std::nullopt},

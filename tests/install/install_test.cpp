@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QStandardPaths>
+#include <csignal>
 #include <memory>
 
 #include "process_kit.h"
@@ -190,6 +191,57 @@ TEST_F(Installed, TheMimeDatabaseKnowsZavikImages) {
     ASSERT_EQ(r.status, 0) << r.err.toStdString();
     EXPECT_EQ(r.out.contains(QStringLiteral("application/x-zavik-executable")), c.zavik) << r.out.toStdString();
   }
+}
+
+TEST_F(Installed, AFileManagerOpensAnImageWithThePlayer) {
+  for (const char* tool : {"update-mime-database", "update-desktop-database", "gio", "Xvfb", "xdotool"})
+    if (!Have(tool)) GTEST_SKIP() << tool << " is not installed";
+  Xvfb x;
+  if (!x.Running()) GTEST_SKIP() << "Xvfb does not start";
+  // The installed tree is the user's data folder; its programs are on the PATH.
+  for (const char* update : {"update-mime-database", "update-desktop-database"}) {
+    const QString folder = Path(QByteArrayView(update) == "update-mime-database" ? "share/mime" : "share/applications");
+    const Finished r = RunProgram(QString::fromLatin1(update), {folder}, Environment());
+    ASSERT_EQ(r.status, 0) << update << ": " << r.err.toStdString();
+  }
+  QProcessEnvironment env = x.Environment();
+  env.insert(QStringLiteral("XDG_DATA_HOME"), Path("share"));
+  env.insert(QStringLiteral("XDG_CONFIG_HOME"), QString::fromStdString(TempDir("config")));
+  env.insert(QStringLiteral("PATH"), Path("bin") + QLatin1Char(':') + env.value(QStringLiteral("PATH")));
+  const QString image = QString::fromStdString(TempDir("documents")) + QStringLiteral("/my game.bin");
+  ASSERT_TRUE(QFile::copy(Path("share/zavik/examples/hello.bin"), image));
+
+  // What a double click does: the desktop's default application for the file's type. The
+  // player outlives gio, so it gets no pipe of the test's that would close under it.
+  const Finished open = RunProgram(QStringLiteral("sh"),
+                                   {QStringLiteral("-c"), QStringLiteral("exec gio open \"$1\" >/dev/null 2>&1"),
+                                    QStringLiteral("sh"), image},
+                                   env);
+  ASSERT_EQ(open.status, 0) << open.err.toStdString();
+  QStringList windows;
+  ASSERT_TRUE(WaitFor([&] { return !(windows = x.FindWindows(QStringLiteral("^zavik$"))).isEmpty(); }, 15000));
+  QString pid;
+  ASSERT_TRUE(x.Xdo({QStringLiteral("getwindowpid"), windows.first()}, &pid));
+  // The player this test started ends with the test, however the test ends.
+  struct EndsWithTest {
+    pid_t pid;
+    QString image;
+    ~EndsWithTest() {
+      QFile line(QStringLiteral("/proc/%1/cmdline").arg(pid));
+      // Only while that process is still the player on this image (its number may be reused).
+      if (pid > 0 && line.open(QIODevice::ReadOnly) && line.readAll().contains(image.toLocal8Bit())) ::kill(pid, SIGKILL);
+    }
+  } const player{static_cast<pid_t>(pid.trimmed().toLong()), image};
+  QFile commandLine(QStringLiteral("/proc/%1/cmdline").arg(pid.trimmed()));
+  ASSERT_TRUE(commandLine.open(QIODevice::ReadOnly));
+  const QList<QByteArray> args = commandLine.readAll().split('\0');
+  ASSERT_GE(args.size(), 2);
+  EXPECT_EQ(QString::fromLocal8Bit(args[1]), image);  // one argument, spaces and all
+  // The close button ends it in order.
+  const QRect g = x.Geometry(windows.first());
+  ASSERT_TRUE(x.Xdo({QStringLiteral("mousemove"), QString::number(g.right() - 10), QString::number(g.top() + 10),
+                     QStringLiteral("click"), QStringLiteral("1")}));
+  EXPECT_TRUE(WaitFor([&] { return !QFile::exists(QStringLiteral("/proc/%1").arg(pid.trimmed())); }, 10000));
 }
 
 TEST(DebianPackage, HoldsTheFilesAndNamesTheRunTimeDependencies) {

@@ -9,6 +9,7 @@
 #include "display/input.h"
 #include "host/headless/headless_host.h"
 #include "host/headless/replay.h"
+#include "host/headless/runner_debug.h"
 #include "player.h"
 #include "services/regularfile.h"
 #include "shell/shell.h"
@@ -109,9 +110,10 @@ bool SaveStateTo(const std::string& path, const std::vector<uint8_t>& bytes) {
 // The tick loop: the clock refreshes due (Timer2 every 25 ms of virtual time), the events
 // due, then the tick (Timer1). Returns the number of ticks run.
 long RunTicks(Player& p, HeadlessHost& host, VirtualClock& clock, const RunOptions& o,
-              const std::vector<ScriptEvent>& events) {
+              const std::vector<ScriptEvent>& events, DebugSession& debug) {
   for (const std::string& caption : o.on) p.con.Set(ToggleIndex(caption), true);
   long ticks = 0;
+  if (!debug.Begin(p)) return ticks;
   size_t nextEvent = 0;
   const auto wallStart = std::chrono::steady_clock::now();
   while (ticks < o.ticks && !p.Ended()) {
@@ -125,8 +127,10 @@ long RunTicks(Player& p, HeadlessHost& host, VirtualClock& clock, const RunOptio
     while (nextEvent < events.size() && events[nextEvent].tick <= ticks && !p.Ended())
       ApplyEvent(p, events[nextEvent++]);
     if (p.Ended()) break;
+    debug.BeforeTick(ticks);
     p.Timer1();
     ++ticks;
+    if (debug.AfterTick(p)) break;
     if (o.realtime) std::this_thread::sleep_until(wallStart + std::chrono::milliseconds(20 * ticks));
   }
   return ticks;
@@ -155,13 +159,25 @@ int RunPlayer(const RunOptions& o, const std::vector<ScriptEvent>& events, const
     return ExitBadUsage;
   }
 
-  const long ticks = p.Ended() ? 0 : RunTicks(p, host, clock, o, events);
+  DebugSession debug;
+  if (!p.Ended()) {
+    if (const std::string error = debug.Prepare(p, o); !error.empty()) {
+      ShutdownCleanup(p);
+      return BadUsage(error);
+    }
+  }
+
+  const long ticks = p.Ended() ? 0 : RunTicks(p, host, clock, o, events, debug);
   // The state as the run left it: at the tick limit before the shutdown's clean-up, which
   // stops the tone and deletes the tone file.
   std::vector<uint8_t> state;
   if (!o.saveStateFile.empty()) state = SaveState(p, clock.Saved());
   int status = ExitTickLimit;
   std::string end = "ticks";
+  if (debug.Stopped() && !p.Ended()) {
+    end = "break";
+    status = ExitBreakpoint;
+  }
   if (p.Ended()) {
     end = p.ExitStatus() == 0 ? "shutdown" : "immediate";
     status = p.ExitStatus() == 0 ? ExitOrderly : ExitEndedAtOnce;

@@ -17,6 +17,7 @@ inline constexpr int ExitOrderly = 0;
 inline constexpr int ExitEndedAtOnce = 1;
 inline constexpr int ExitBadUsage = 2;
 inline constexpr int ExitTickLimit = 3;
+inline constexpr int ExitBreakpoint = 4;  // stopped at a breakpoint, or by the debugger's quit
 inline constexpr int ExitReplayDiverged = 5;
 
 // Runs the player on the options' image, giving each event before its tick; writes the

@@ -122,6 +122,41 @@ constexpr auto Options = std::to_array<Option>({
        o.replayFile = v;
        return "";
      }},
+    {"--symbols", "FILE", "symbols for addresses (default: IMAGE's .sym or .map beside it)",
+     [](RunOptions& o, const std::string& v) -> std::string {
+       o.symbolsFile = v;
+       return "";
+     }},
+    {"--break", "ADDR|SYM", "stop before the instruction at that code address (repeatable)",
+     [](RunOptions& o, const std::string& v) -> std::string {
+       o.breaks.push_back(v);
+       return "";
+     }},
+    {"--break-api", "CODE", "stop before a command with that code is dispatched (repeatable)",
+     [](RunOptions& o, const std::string& v) -> std::string {
+       o.breakApis.push_back(v);
+       return "";
+     }},
+    {"--watch", "ADDR[:LEN]", "stop after a write into that range of data memory (repeatable)",
+     [](RunOptions& o, const std::string& v) -> std::string {
+       o.watches.push_back(v);
+       return "";
+     }},
+    {"--trace", "FILE", "one line per instruction run",
+     [](RunOptions& o, const std::string& v) -> std::string {
+       o.traceFile = v;
+       return "";
+     }},
+    {"--trace-limit", "N", "at most N lines of --trace (default 1000000)",
+     [](RunOptions& o, const std::string& v) -> std::string {
+       if (!ParseLong(v, o.traceLimit) || o.traceLimit < 1) return "--trace-limit takes a whole number of 1 or more";
+       return "";
+     }},
+    {"--debug", "", "an interactive prompt on stdin/stdout (type help)",
+     [](RunOptions& o, const std::string&) -> std::string {
+       o.debug = true;
+       return "";
+     }},
     {"--version", "", "the version",
      [](RunOptions& o, const std::string&) -> std::string {
        o.version = true;

@@ -23,6 +23,12 @@ struct RunOptions {
   std::string saveStateFile;      // a snapshot of the whole run at the end
   std::string loadStateFile;      // loaded after the image, before the first tick
   std::string replayFile;         // a recorded session to feed and compare
+  // The debugger (runner_debug): symbols, where to stop, the trace and the prompt.
+  std::string symbolsFile;        // "" for the file beside the image
+  std::vector<std::string> breaks, breakApis, watches;  // as given: resolved after the start
+  std::string traceFile;
+  long traceLimit = 1000000;
+  bool debug = false;
   bool help = false;              // --help: print the usage, run nothing
   bool version = false;           // --version: print the version, run nothing
 };

@@ -2,6 +2,7 @@
 // event loop.
 #pragma once
 
+#include "host/qt/debugger_panel.h"
 #include "host/qt/desktop_commands.h"
 #include "host/qt/emu.h"
 #include "host/qt/qt_host.h"
@@ -27,12 +28,14 @@ class Desktop {
 
   Emu& Console() { return emu_; }
   DesktopCommands& Commands() { return commands_; }
+  DebuggerPanel& Debugger() { return debugger_; }
 
  private:
   QtHost& host_;
   Player& player_;
   Emu emu_;
   DesktopCommands commands_;
+  DebuggerPanel debugger_;  // a tool window of the console (View > Debugger, F12)
 };
 
 

@@ -1,0 +1,160 @@
+#include "host/headless/runner_debug.h"
+
+#include <iostream>
+#include <span>
+
+#include "console/format.h"
+#include "core/disasm.h"
+#include "player.h"
+
+namespace zavik {
+
+namespace {
+
+std::string Where(const Player& p, uint32_t address, SymbolSpace space = SymbolSpace::Code) {
+  const std::string s = p.dbg.symbols.Describe(address, space);
+  return s.empty() ? "" : " " + s;
+}
+
+// "ADDR" or "ADDR:LEN" as a watch range.
+std::string AddWatch(Player& p, const std::string& text) {
+  const auto colon = text.find(':');
+  const auto at = ParseAddress(text.substr(0, colon), p.dbg.symbols, SymbolSpace::Data);
+  std::optional<uint32_t> length = 1;
+  if (colon != std::string::npos) length = ParseNumber(text.substr(colon + 1));
+  if (!at || !length || *length == 0 || *length > p.m.DataMemory.size)
+    return "--watch takes ADDR[:LEN] with a symbol or a hexadecimal offset: " + text;
+  p.dbg.AddWatch(*at, *length);
+  return "";
+}
+
+bool IsPrefixByte(uint8_t b) {
+  return b == 0x26 || b == 0x2E || b == 0x36 || b == 0x3E || b == 0x64 || b == 0x65 || b == 0x66 || b == 0x67 ||
+         b == 0xF2 || b == 0xF3;
+}
+
+}  // namespace
+
+DebugSession::~DebugSession() {
+  if (player_ && player_->observer == this) player_->observer = nullptr;
+}
+
+std::string DebugSession::Prepare(Player& p, const RunOptions& o) {
+  player_ = &p;
+  if (!o.symbolsFile.empty()) {
+    SymbolTable symbols;
+    if (std::string error = symbols.Load(o.symbolsFile); !error.empty()) return "--symbols: " + error;
+    p.dbg.symbols = std::move(symbols);
+  }
+  for (const std::string& b : o.breaks) {
+    const auto at = ParseAddress(b, p.dbg.symbols);
+    if (!at) return "--break takes a symbol or a hexadecimal code address: " + b;
+    p.dbg.AddCode(*at);
+  }
+  for (const std::string& c : o.breakApis) {
+    const auto code = ParseNumber(c);
+    if (!code) return "--break-api takes a command code (0x20 or 32): " + c;
+    p.dbg.AddApi(*code);
+  }
+  for (const std::string& w : o.watches)
+    if (std::string error = AddWatch(p, w); !error.empty()) return error;
+  if (!o.traceFile.empty()) {
+    trace_ = std::make_unique<InstructionTrace>();
+    if (std::string error = trace_->Open(o.traceFile, o.traceLimit); !error.empty()) return error;
+  }
+  if (o.debug) prompt_ = std::make_unique<DebugPrompt>(std::cin, std::cout);
+  seenHits_ = p.dbg.HitSerial();
+  Observe(p);
+  return "";
+}
+
+// The observer is set only while something needs each instruction.
+void DebugSession::Observe(Player& p) {
+  const bool needed = (trace_ && !trace_->Full()) || stepsLeft_ > 0;
+  p.observer = needed ? this : nullptr;
+}
+
+bool DebugSession::Begin(Player& p) {
+  if (!prompt_) return true;
+  prompt_->Out() << "zavik-run: the guest stands before its first instruction; continue runs it\n";
+  prompt_->ShowWhere(p);
+  return Prompt(p);
+}
+
+void DebugSession::BeforeTick(long tick) {
+  if (trace_) trace_->SetTick(tick);
+}
+
+void DebugSession::Before(const Player& p) {
+  if (trace_) trace_->Before(p);
+}
+
+void DebugSession::After(const Player& p) {
+  if (trace_) trace_->After(p);
+  if (stepsLeft_ > 0 && !(p.m.InstrStart < p.m.CodeMemory.size &&
+                          IsPrefixByte(p.m.CodeMemory.data()[p.m.InstrStart]) && p.m.PrefixLife == 1)) {
+    if (--stepsLeft_ == 0) player_->con.Set(TEmu, false);
+  }
+}
+
+bool DebugSession::ReportHit(const Player& p) {
+  if (p.dbg.HitSerial() == seenHits_ || !p.dbg.LastHit()) return false;
+  seenHits_ = p.dbg.HitSerial();
+  const BreakHit& hit = *p.dbg.LastHit();
+  std::cerr << "break: " << BreakKindName(hit.kind) << " at " << Hex(hit.address, 8)
+            << (hit.where.empty() ? "" : " " + hit.where) << "\n";
+  if (hit.kind == BreakKind::Watch) {
+    std::cerr << "watch: " << hit.writeLength << (hit.writeLength == 1 ? " byte" : " bytes") << " at "
+              << Hex(hit.writeAddress, 8) << Where(p, hit.writeAddress, SymbolSpace::Data) << ": "
+              << Hex(hit.oldValue, 2 * static_cast<int>(hit.writeLength)) << " -> "
+              << Hex(hit.newValue, 2 * static_cast<int>(hit.writeLength)) << "\n";
+  } else if (hit.kind == BreakKind::Api) {
+    std::cerr << "api: command " << Hex(hit.code, 8) << " at list entry " << Hex(hit.entry, 8)
+              << Where(p, hit.entry, SymbolSpace::Data) << "\n";
+  }
+  return true;
+}
+
+bool DebugSession::AfterTick(Player& p) {
+  if (p.Ended()) return false;
+  const bool hit = ReportHit(p);
+  if (!prompt_) {
+    if (hit) stopped_ = true;
+    Observe(p);
+    return hit;
+  }
+  if (p.con.Check1[TEmu] && !hit) {
+    Observe(p);
+    return false;
+  }
+  stepsLeft_ = 0;
+  prompt_->ShowWhere(p);
+  return !Prompt(p);
+}
+
+bool DebugSession::Prompt(Player& p) {
+  const DebugGo go = prompt_->Ask(p);
+  if (go == DebugGo::Quit) {
+    stopped_ = true;
+    p.observer = nullptr;
+    return false;
+  }
+  p.dbg.RemoveOneShots();
+  if (go == DebugGo::Next) {
+    const std::span<const uint8_t> code(p.m.CodeMemory.data(), p.m.CodeMemory.size);
+    const Disassembly d = Disassemble(code, p.m.EIP);
+    if (d.flow == Flow::Call) {
+      p.dbg.AddCode(p.m.EIP + d.length, true);
+    } else {
+      stepsLeft_ = 1;
+    }
+  } else if (go == DebugGo::Step) {
+    stepsLeft_ = 1;
+  }
+  p.con.Set(TStep, false);
+  p.con.Set(TEmu, true);
+  Observe(p);
+  return true;
+}
+
+}  // namespace zavik

@@ -1,0 +1,86 @@
+#include "host/headless/runner_trace.h"
+
+#include <span>
+
+#include "console/format.h"
+#include "core/disasm.h"
+#include "player.h"
+
+namespace zavik {
+
+namespace {
+
+constexpr const char* RegNames[8] = {"EAX", "ECX", "EDX", "EBX", "ESP", "EBP", "ESI", "EDI"};
+constexpr const char* SegNames[6] = {"ES", "CS", "SS", "DS", "FS", "GS"};
+
+bool IsPrefixByte(uint8_t b) {
+  return b == 0x26 || b == 0x2E || b == 0x36 || b == 0x3E || b == 0x64 || b == 0x65 || b == 0x66 || b == 0x67 ||
+         b == 0xF2 || b == 0xF3;
+}
+
+std::string Padded(std::string s, size_t width) {
+  if (s.size() < width) s.append(width - s.size(), ' ');
+  return s;
+}
+
+}  // namespace
+
+std::string InstructionTrace::Open(const std::string& path, long limit) {
+  out_.open(path, std::ios::binary | std::ios::trunc);
+  if (!out_) return "cannot write the trace " + path;
+  limit_ = limit;
+  return "";
+}
+
+InstructionTrace::Snapshot InstructionTrace::Take(const Player& p) {
+  Snapshot s;
+  s.regs = p.m.Regs;
+  std::copy(p.m.SegRegs.begin(), p.m.SegRegs.end(), s.segs.begin());
+  s.eflags = p.m.EFLAGS;
+  s.eip = p.m.EIP;
+  s.cs = static_cast<uint32_t>(p.m.SegRegs[CS]);
+  return s;
+}
+
+void InstructionTrace::Before(const Player& p) {
+  if (!pending_) before_ = Take(p);
+}
+
+void InstructionTrace::After(const Player& p) {
+  if (Full()) return;
+  const uint32_t start = p.m.InstrStart;
+  // A prefix that took effect leaves its life for the next instruction.
+  if (start < p.m.CodeMemory.size && IsPrefixByte(p.m.CodeMemory.data()[start]) && p.m.PrefixLife == 1 &&
+      !p.m.RepPrefix) {
+    pending_ = true;
+    return;
+  }
+  pending_ = false;
+  out_ << Line(p, Take(p)) << '\n';
+  if (++lines_ == limit_) {
+    out_ << "trace: the limit of " << limit_ << " lines is reached\n";
+    out_.flush();
+  }
+}
+
+std::string InstructionTrace::Line(const Player& p, const Snapshot& after) const {
+  const std::span<const uint8_t> code(p.m.CodeMemory.data(), p.m.CodeMemory.size);
+  const Disassembly d = Disassemble(code, before_.eip);
+  std::string line = DecPadded(tick_, 6) + " " + Hex(before_.cs, 4) + ":" + Hex(before_.eip, 8) + " " +
+                     Padded(p.dbg.symbols.Describe(before_.eip), 20) + " " + Padded(d.BytesText(), 21) + " " +
+                     d.text;
+  std::string changed;
+  for (int r = 0; r < 8; ++r)
+    if (after.regs[r] != before_.regs[r])
+      changed += std::string(changed.empty() ? "" : " ") + RegNames[r] + "=" +
+                 Hex(static_cast<uint32_t>(after.regs[r]), 8);
+  for (int s = 0; s < 6; ++s)
+    if (after.segs[s] != before_.segs[s])
+      changed += std::string(changed.empty() ? "" : " ") + SegNames[s] + "=" +
+                 Hex(static_cast<uint32_t>(after.segs[s]), 4);
+  if (after.eflags != before_.eflags) changed += std::string(changed.empty() ? "" : " ") + "EFLAGS=" + Hex(after.eflags, 8);
+  if (!changed.empty()) line += " ; " + changed;
+  return line;
+}
+
+}  // namespace zavik

@@ -1,0 +1,378 @@
+#include "host/qt/debugger_panel.h"
+
+#include <QBrush>
+#include <QFont>
+#include <QFontDatabase>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QVBoxLayout>
+#include <span>
+
+#include "console/format.h"
+#include "core/disasm.h"
+#include "display/text_codec.h"
+#include "host/qt/emu.h"
+#include "player.h"
+
+namespace zavik {
+
+namespace {
+
+constexpr int MemoryRows = 16;
+constexpr int MemoryColumns = 16;
+constexpr int RefreshMs = 200;
+constexpr const char* RegNames[10] = {"EAX", "ECX", "EDX", "EBX", "ESP", "EBP", "ESI", "EDI", "EIP", "EFLAGS"};
+const QColor ChangedColour(200, 0, 0);
+
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+std::array<uint32_t, 10> RegisterValues(const Player& p) {
+  std::array<uint32_t, 10> v{};
+  for (int r = 0; r < 8; ++r) v[r] = static_cast<uint32_t>(p.m.Regs[r]);
+  v[8] = p.m.EIP;
+  v[9] = p.m.EFLAGS;
+  return v;
+}
+
+std::span<const uint8_t> Code(const Player& p) { return {p.m.CodeMemory.data(), p.m.CodeMemory.size}; }
+
+// The CP932 text of a row of bytes: a pair where a lead byte starts one, '.' for what is
+// not printable.
+QString Cp932Text(const uint8_t* bytes, int count) {
+  QString text;
+  for (int i = 0; i < count; ++i) {
+    const uint8_t b = bytes[i];
+    const bool lead = (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+    if (lead && i + 1 < count) {
+      const char32_t c = DecodeCp932Pair(b, bytes[i + 1]);
+      if (c != 0) {
+        text += QString::fromUcs4(&c, 1);
+        ++i;
+        continue;
+      }
+    }
+    const char32_t c = DecodeCp932Byte(b);
+    text += (b >= 0x20 && b != 0x7F && c != 0) ? QString::fromUcs4(&c, 1) : QString(".");
+  }
+  return text;
+}
+
+}  // namespace
+
+DebuggerPanel::DebuggerPanel(Player& player, Emu& console) : QWidget(&console, Qt::Tool), player_(player) {
+  setWindowTitle("Debugger");
+  BuildLayout();
+  connect(&timer_, &QTimer::timeout, this, [this] { Refresh(); });
+  auto* show = console.ViewMenu().addAction("Debugger");
+  show->setShortcut(QKeySequence(Qt::Key_F12));
+  connect(show, &QAction::triggered, this, [this] { ShowPanel(); });
+}
+
+void DebuggerPanel::BuildLayout() {
+  const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+  registers_.setColumnCount(2);
+  registers_.setRowCount(10);
+  registers_.horizontalHeader()->hide();
+  registers_.verticalHeader()->hide();
+  registers_.setEditTriggers(QAbstractItemView::NoEditTriggers);
+  registers_.setFont(fixed);
+  for (int r = 0; r < 10; ++r) {
+    registers_.setItem(r, 0, new QTableWidgetItem(RegNames[r]));
+    registers_.setItem(r, 1, new QTableWidgetItem());
+  }
+  registers_.setMaximumWidth(170);
+
+  disassembly_.setColumnCount(4);
+  disassembly_.setHorizontalHeaderLabels({"", "address", "bytes", "instruction"});
+  disassembly_.verticalHeader()->hide();
+  disassembly_.setEditTriggers(QAbstractItemView::NoEditTriggers);
+  disassembly_.setSelectionBehavior(QAbstractItemView::SelectRows);
+  disassembly_.setSelectionMode(QAbstractItemView::SingleSelection);
+  disassembly_.setFont(fixed);
+  disassembly_.setColumnWidth(0, 20);
+  disassembly_.horizontalHeader()->setStretchLastSection(true);
+  connect(&disassembly_, &QTableWidget::cellClicked, this, [this](int row, int column) {
+    if (column == 0) ToggleBreakpointAtRow(row);
+  });
+
+  connect(&continue_, &QPushButton::clicked, this, [this] { Continue(); });
+  connect(&stepInto_, &QPushButton::clicked, this, [this] { StepInto(); });
+  connect(&stepOver_, &QPushButton::clicked, this, [this] { StepOver(); });
+  connect(&runToCursor_, &QPushButton::clicked, this, [this] { RunToCursor(); });
+
+  memoryAddress_.setPlaceholderText("address, symbol or register");
+  connect(&memoryAddress_, &QLineEdit::returnPressed, this, [this] { GoToMemory(); });
+  memory_.setReadOnly(true);
+  memory_.setFont(fixed);
+  memory_.setLineWrapMode(QPlainTextEdit::NoWrap);
+
+  connect(&breakpoints_, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
+    const int id = item->data(Qt::UserRole).toInt();
+    player_.dbg.Enable(id, item->checkState() == Qt::Checked);
+  });
+  history_.setFont(fixed);
+
+  codeAddress_.setPlaceholderText("code address or symbol");
+  connect(&codeAddress_, &QLineEdit::returnPressed, this, [this] { GoToCode(); });
+  auto* buttons = new QHBoxLayout;
+  for (QPushButton* b : {&continue_, &stepInto_, &stepOver_, &runToCursor_}) buttons->addWidget(b);
+  buttons->addWidget(&codeAddress_);
+  auto* code = new QVBoxLayout;
+  code->addLayout(buttons);
+  code->addWidget(&disassembly_);
+  code->addWidget(&status_);
+  auto* top = new QHBoxLayout;
+  top->addWidget(&registers_);
+  top->addLayout(code, 1);
+  auto* memory = new QVBoxLayout;
+  memory->addWidget(new QLabel("Memory"));
+  memory->addWidget(&memoryAddress_);
+  memory->addWidget(&memory_);
+  auto* lists = new QVBoxLayout;
+  lists->addWidget(new QLabel("Breakpoints"));
+  lists->addWidget(&breakpoints_);
+  lists->addWidget(new QLabel("Last 128 instructions"));
+  lists->addWidget(&history_);
+  auto* bottom = new QHBoxLayout;
+  bottom->addLayout(memory, 2);
+  bottom->addLayout(lists, 1);
+  auto* all = new QVBoxLayout(this);
+  all->addLayout(top, 3);
+  all->addLayout(bottom, 2);
+  resize(900, 700);
+}
+
+void DebuggerPanel::ShowPanel() {
+  show();
+  raise();
+  activateWindow();
+  timer_.start(RefreshMs);
+  Refresh();
+}
+
+bool DebuggerPanel::Paused() const { return !player_.con.Check1[TEmu]; }
+
+void DebuggerPanel::NoteStop() {
+  stopRegs_ = RegisterValues(player_);
+  stopCount_ = player_.m.InstrCount;
+  stopBytesStart_ = memoryStart_;
+  stopBytes_.clear();
+  for (uint32_t i = 0; i < MemoryRows * MemoryColumns; ++i) {
+    const uint64_t at = uint64_t{memoryStart_} + i;
+    stopBytes_.push_back(at < player_.m.DataMemory.size ? player_.m.DataMemory.data()[at] : 0);
+  }
+}
+
+void DebuggerPanel::Refresh() {
+  if (!isVisible()) {
+    timer_.stop();
+    return;
+  }
+  const bool paused = Paused();
+  // While it runs only the status line follows; paused, everything is read once.
+  if (paused && (player_.m.InstrCount != shownCount_ || !shownPaused_)) {
+    if (player_.m.InstrCount != shownCount_) codeStart_.reset();
+    RefreshRegisters();
+    RefreshDisassembly();
+    RefreshMemory();
+    RefreshHistory();
+    NoteStop();
+  }
+  RefreshBreakpoints();
+  shownCount_ = player_.m.InstrCount;
+  shownPaused_ = paused;
+  const auto& hit = player_.dbg.LastHit();
+  std::string status = paused ? "paused at " + Hex(player_.m.EIP, 8) : "running";
+  if (paused && hit) status += "; last hit: " + std::string(BreakKindName(hit->kind)) + " at " + Hex(hit->address, 8) +
+                               (hit->where.empty() ? "" : " " + hit->where);
+  status_.setText(Q(status));
+}
+
+void DebuggerPanel::RefreshRegisters() {
+  const auto now = RegisterValues(player_);
+  for (int r = 0; r < 10; ++r) {
+    auto* item = registers_.item(r, 1);
+    item->setText(Q(Hex(now[r], 8)));
+    const bool changed = stopCount_ >= 0 && now[r] != stopRegs_[r];
+    item->setForeground(changed ? QBrush(ChangedColour) : QBrush());
+    QFont f = item->font();
+    f.setBold(changed);
+    item->setFont(f);
+  }
+}
+
+void DebuggerPanel::RefreshDisassembly() {
+  // From the nearest symbol before EIP when it is close, else from EIP, so that the rows
+  // above EIP are real instruction starts.
+  uint32_t at = codeStart_.value_or(player_.m.EIP);
+  if (const Symbol* s = player_.dbg.symbols.Containing(at); !codeStart_ && s && at - s->address < 64) {
+    uint32_t walk = s->address;
+    std::vector<uint32_t> starts;
+    while (walk < at) {
+      starts.push_back(walk);
+      walk += Disassemble(Code(player_), walk).length;
+    }
+    if (walk == at && !starts.empty()) at = starts[starts.size() > 6 ? starts.size() - 6 : 0];
+  }
+  rows_.clear();
+  disassembly_.setRowCount(DisassemblyRows);
+  for (int row = 0; row < DisassemblyRows; ++row) {
+    const zavik::Disassembly d = Disassemble(Code(player_), at);
+    rows_.push_back(at);
+    const bool isBreak = player_.dbg.CodeBreakAt(at) != nullptr;
+    const std::string where = player_.dbg.symbols.Describe(at);
+    std::string text = d.text;
+    if (d.target) {
+      const std::string to = player_.dbg.symbols.Describe(*d.target);
+      if (!to.empty()) text += "  ; " + to;
+    }
+    const QString cells[4] = {isBreak ? "\u25CF" : "", Q(Hex(at, 8) + (where.empty() ? "" : " " + where)),
+                              Q(d.BytesText()), Q(text)};
+    for (int c = 0; c < 4; ++c) {
+      auto* item = new QTableWidgetItem(cells[c]);
+      if (c == 0) item->setForeground(QBrush(ChangedColour));
+      if (at == player_.m.EIP) item->setBackground(QBrush(QColor(255, 255, 160)));
+      disassembly_.setItem(row, c, item);
+    }
+    at += d.length;
+  }
+}
+
+void DebuggerPanel::RefreshMemory() {
+  const auto& data = player_.m.DataMemory;
+  QString text;
+  for (int row = 0; row < MemoryRows; ++row) {
+    const uint32_t start = memoryStart_ + static_cast<uint32_t>(row * MemoryColumns);
+    if (start >= data.size) break;
+    const int count = static_cast<int>(std::min<uint64_t>(MemoryColumns, data.size - start));
+    const uint8_t* bytes = data.data() + start;
+    QString hex;
+    for (int i = 0; i < count; ++i) {
+      const uint32_t at = start + static_cast<uint32_t>(i);
+      const bool changed = stopBytesStart_ == memoryStart_ && at - stopBytesStart_ < stopBytes_.size() &&
+                           stopBytes_[at - stopBytesStart_] != bytes[i];
+      bool watched = false;
+      for (const Breakpoint& b : player_.dbg.List())
+        if (b.kind == BreakKind::Watch && b.enabled && at >= b.address && at - b.address < b.length) watched = true;
+      // A write since the last stop is marked '*', a watched byte '!'.
+      hex += Q(Hex(bytes[i], 2)) + (changed ? "*" : watched ? "!" : " ");
+    }
+    text += Q(Hex(start, 8)) + "  " + hex.leftJustified(MemoryColumns * 3) + " " + Cp932Text(bytes, count) + "\n";
+  }
+  memory_.setPlainText(text);
+}
+
+void DebuggerPanel::RefreshBreakpoints() {
+  const auto& list = player_.dbg.List();
+  if (breakpoints_.count() == static_cast<int>(list.size())) {
+    bool same = true;
+    for (int i = 0; i < breakpoints_.count() && same; ++i)
+      same = breakpoints_.item(i)->data(Qt::UserRole).toInt() == list[i].id &&
+             (breakpoints_.item(i)->checkState() == Qt::Checked) == list[i].enabled;
+    if (same) return;
+  }
+  const QSignalBlocker block(breakpoints_);
+  breakpoints_.clear();
+  for (const Breakpoint& b : list) {
+    std::string text = std::to_string(b.id) + ": " + BreakKindName(b.kind) + " " + Hex(b.address, 8);
+    if (b.kind == BreakKind::Code) {
+      const std::string where = player_.dbg.symbols.Describe(b.address);
+      if (!where.empty()) text += " " + where;
+    }
+    if (b.kind == BreakKind::Watch) text += ":" + std::to_string(b.length);
+    text += " (hits " + std::to_string(b.hits) + ")";
+    auto* item = new QListWidgetItem(Q(text), &breakpoints_);
+    item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+    item->setCheckState(b.enabled ? Qt::Checked : Qt::Unchecked);
+    item->setData(Qt::UserRole, b.id);
+  }
+}
+
+void DebuggerPanel::RefreshHistory() {
+  history_.clear();
+  const Machine& m = player_.m;
+  for (int i = 1; i <= 128; ++i) {
+    const uint32_t e = m.EipTrace[static_cast<size_t>((m.EipTraceNext - i) & 127)];
+    const std::string where = player_.dbg.symbols.Describe(e);
+    history_.addItem(Q("-" + std::to_string(i) + " " + Hex(e, 8) + (where.empty() ? "" : " " + where) + "  " +
+                       Disassemble(Code(player_), e).text));
+  }
+}
+
+void DebuggerPanel::GoToMemory() {
+  const std::string text = memoryAddress_.text().trimmed().toStdString();
+  std::optional<uint32_t> at;
+  const QString upper = Q(text).toUpper();
+  for (int r = 0; r < 8; ++r)
+    if (upper == RegNames[r]) at = static_cast<uint32_t>(player_.m.Regs[r]);
+  if (!at) at = ParseAddress(text, player_.dbg.symbols, SymbolSpace::Data);
+  if (!at) {
+    status_.setText(Q("no such address, symbol or register: " + text));
+    return;
+  }
+  memoryStart_ = *at;
+  RefreshMemory();
+}
+
+void DebuggerPanel::GoToCode() {
+  const std::string text = codeAddress_.text().trimmed().toStdString();
+  const auto at = ParseAddress(text, player_.dbg.symbols, SymbolSpace::Code);
+  if (!at) {
+    status_.setText(Q("no such code address or symbol: " + text));
+    return;
+  }
+  codeStart_ = *at;
+  RefreshDisassembly();
+}
+
+void DebuggerPanel::ToggleBreakpointAtRow(int row) {
+  if (row < 0 || row >= static_cast<int>(rows_.size())) return;
+  const uint32_t at = rows_[row];
+  if (const Breakpoint* b = player_.dbg.CodeBreakAt(at)) {
+    player_.dbg.Remove(b->id);
+  } else {
+    player_.dbg.AddCode(at);
+  }
+  RefreshDisassembly();
+  RefreshBreakpoints();
+}
+
+void DebuggerPanel::Go(bool step) {
+  player_.dbg.ForgetHit();
+  if (player_.con.Check1[TStep] != step) player_.ToggleClicked(TStep, step);
+  if (!player_.con.Check1[TEmu]) player_.ToggleClicked(TEmu, true);
+  shownPaused_ = false;
+}
+
+void DebuggerPanel::Continue() { Go(false); }
+
+void DebuggerPanel::StepInto() { Go(true); }
+
+void DebuggerPanel::StepOver() {
+  const zavik::Disassembly d = Disassemble(Code(player_), player_.m.EIP);
+  if (d.flow != Flow::Call) return StepInto();
+  player_.dbg.AddCode(player_.m.EIP + d.length, true);
+  Go(false);
+}
+
+void DebuggerPanel::RunToCursor() {
+  const int row = disassembly_.currentRow();
+  if (row < 0 || row >= static_cast<int>(rows_.size())) return;
+  player_.dbg.AddCode(rows_[row], true);
+  Go(false);
+}
+
+void DebuggerPanel::keyPressEvent(QKeyEvent* event) {
+  switch (event->key()) {
+    case Qt::Key_F5: Continue(); return;
+    case Qt::Key_F9: ToggleBreakpointAtRow(disassembly_.currentRow()); return;
+    case Qt::Key_F10: StepOver(); return;
+    case Qt::Key_F11: StepInto(); return;
+    default: QWidget::keyPressEvent(event);
+  }
+}
+
+}  // namespace zavik

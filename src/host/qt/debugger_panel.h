@@ -1,0 +1,108 @@
+// The debugger panel of the console: the registers (the ones changed since the last stop
+// marked), the disassembly around EIP with symbols (a click in its margin or F9 sets or
+// clears a breakpoint; an address or symbol field shows other code), Continue (F5), Step into (F11), Step over (F10) and Run to cursor,
+// a memory view of data memory (hex and CP932 text; go to an address, a symbol or a
+// register; bytes changed since the last stop marked; watchpoints shown), the list of
+// breakpoints of every kind (each can be switched off), and the last 128 instruction
+// addresses with their symbols and instructions, as "EIP?" lists them.
+//
+// A tool window of the console, shown from View > Debugger or F12 while the console has
+// focus. It reads the player while the event loop runs, between ticks.
+#pragma once
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTimer>
+#include <QWidget>
+#include <array>
+#include <optional>
+#include <cstdint>
+#include <vector>
+
+namespace zavik {
+
+struct Player;
+class Emu;
+
+class DebuggerPanel : public QWidget {
+  Q_OBJECT
+
+ public:
+  static constexpr int DisassemblyRows = 24;
+
+  DebuggerPanel(Player& player, Emu& console);
+
+  // Shows the panel and brings it up to date.
+  void ShowPanel();
+  // Reads the player again (the timer does this while the panel is shown).
+  void Refresh();
+
+  // The parts, for the tests.
+  QTableWidget& Registers() { return registers_; }
+  QTableWidget& Disassembly() { return disassembly_; }
+  QPlainTextEdit& Memory() { return memory_; }
+  QLineEdit& MemoryAddress() { return memoryAddress_; }
+  QLineEdit& CodeAddress() { return codeAddress_; }
+  QListWidget& Breakpoints() { return breakpoints_; }
+  QListWidget& History() { return history_; }
+  // The code address of a row of the disassembly.
+  uint32_t RowAddress(int row) const { return row < static_cast<int>(rows_.size()) ? rows_[row] : 0; }
+
+  void Continue();
+  void StepInto();
+  void StepOver();
+  void RunToCursor();
+  // Sets or clears the code breakpoint at the address of that disassembly row.
+  void ToggleBreakpointAtRow(int row);
+  // Shows data memory from the address, symbol or register written in the address field.
+  void GoToMemory();
+  // Shows the code from the address or symbol written in the code address field.
+  void GoToCode();
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+
+ private:
+  void BuildLayout();
+  void RefreshRegisters();
+  void RefreshDisassembly();
+  void RefreshMemory();
+  void RefreshBreakpoints();
+  void RefreshHistory();
+  // The state at the last stop, to mark what changed since.
+  void NoteStop();
+  bool Paused() const;
+  void Go(bool step);
+
+  Player& player_;
+  QTableWidget registers_;
+  QTableWidget disassembly_;
+  QPushButton continue_{"Continue (F5)"};
+  QPushButton stepInto_{"Step into (F11)"};
+  QPushButton stepOver_{"Step over (F10)"};
+  QPushButton runToCursor_{"Run to cursor"};
+  QLineEdit codeAddress_;
+  QLineEdit memoryAddress_;
+  QPlainTextEdit memory_;
+  QListWidget breakpoints_;
+  QListWidget history_;
+  QLabel status_;
+  QTimer timer_;
+
+  std::vector<uint32_t> rows_;  // the disassembly's addresses
+  uint32_t memoryStart_ = 0;
+  std::optional<uint32_t> codeStart_;  // chosen by GoToCode until the next stop
+  // At the last stop: the registers and the bytes of the memory view.
+  std::array<uint32_t, 10> stopRegs_{};
+  std::vector<uint8_t> stopBytes_;
+  uint32_t stopBytesStart_ = 0;
+  int32_t stopCount_ = -1;  // InstrCount at the last stop seen
+  int32_t shownCount_ = -1;
+  bool shownPaused_ = false;
+};
+
+}  // namespace zavik
