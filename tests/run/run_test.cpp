@@ -201,12 +201,16 @@ TEST(ZavikRun, AnImageLargerThanAnyImageIsRefused) {
   EXPECT_NE(r.err.find("image larger than 1 GiB"), std::string::npos) << r.err;
 }
 
-TEST(ZavikRun, AnEventsFileThatIsNoRegularFileIsBadUsage) {
+TEST(ZavikRun, AnInputFileThatIsNoRegularFileIsBadUsage) {
   for (const HostilePath& c : HostilePaths()) {
-    const Result r = RunZavik({"--events", Q(c.path), Q(Guest("idle"))});
+    Result r = RunZavik({"--events", Q(c.path), Q(Guest("idle"))});
     EXPECT_EQ(r.status, 2) << c.name << ": " << r.err;
     EXPECT_NE(r.err.find("zavik-run: cannot read the events file " + c.path + ": " + c.why + "\n"),
               std::string::npos)
+        << c.name << ": " << r.err;
+    r = RunZavik({"--replay", Q(c.path)});
+    EXPECT_EQ(r.status, 2) << c.name << ": " << r.err;
+    EXPECT_NE(r.err.find("zavik-run: cannot read " + c.path + ": " + c.why + "\n"), std::string::npos)
         << c.name << ": " << r.err;
   }
 }

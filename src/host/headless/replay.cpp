@@ -1,11 +1,10 @@
 #include "host/headless/replay.h"
 
-#include <fstream>
 #include <iostream>
-#include <sstream>
 
 #include "host/headless/runner.h"
 #include "player.h"
+#include "services/regularfile.h"
 #include "shell/shell.h"
 #include "shell/snapshot.h"
 
@@ -131,15 +130,18 @@ bool ReplayHost::ConsoleVisible() const {
 
 namespace {
 
+// A recording larger than this is refused before it is read.
+constexpr int64_t MaxRecordingBytes = int64_t{1} << 30;
+
+// Read as any file from outside: a regular file only, never blocking on a FIFO.
 bool ReadRecordingFile(const std::string& path, Recording& rec, std::string& error) {
-  std::ifstream f(path, std::ios::binary);
-  if (!f) {
-    error = "cannot read " + path;
+  std::string why;
+  const std::optional<std::string> text = ReadRegularText(path, MaxRecordingBytes, why);
+  if (!text) {
+    error = "cannot read " + why;
     return false;
   }
-  std::ostringstream text;
-  text << f.rdbuf();
-  return ParseRecording(text.str(), rec, error);
+  return ParseRecording(*text, rec, error);
 }
 
 int Diverged(long tick) {

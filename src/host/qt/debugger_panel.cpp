@@ -175,6 +175,10 @@ void DebuggerPanel::Refresh() {
   // While it runs only the status line follows; paused, everything is read once.
   if (paused && (player_.m.InstrCount != shownCount_ || !shownPaused_)) {
     if (player_.m.InstrCount != shownCount_) codeStart_.reset();
+    // A watchpoint's hit brings the bytes it names into view.
+    if (const auto& hit = player_.dbg.LastHit(); hit && hit->kind == BreakKind::Watch && player_.dbg.HitSerial() != shownHit_)
+      memoryStart_ = hit->writeAddress & ~uint32_t{MemoryColumns - 1};
+    shownHit_ = player_.dbg.HitSerial();
     RefreshRegisters();
     RefreshDisassembly();
     RefreshMemory();

@@ -2,7 +2,8 @@
 // marked), the disassembly around EIP with symbols (a click in its margin or F9 sets or
 // clears a breakpoint; an address or symbol field shows other code), Continue (F5), Step into (F11), Step over (F10) and Run to cursor,
 // a memory view of data memory (hex and CP932 text; go to an address, a symbol or a
-// register; bytes changed since the last stop marked; watchpoints shown), the list of
+// register; bytes changed since the last stop marked; watched bytes marked, and a
+// watchpoint's hit brought into view), the list of
 // breakpoints of every kind (each can be switched off), and the last 128 instruction
 // addresses with their symbols and instructions, as "EIP?" lists them.
 //
@@ -103,6 +104,7 @@ class DebuggerPanel : public QWidget {
   int32_t stopCount_ = -1;  // InstrCount at the last stop seen
   int32_t shownCount_ = -1;
   bool shownPaused_ = false;
+  uint64_t shownHit_ = 0;  // the hit serial last shown
 };
 
 }  // namespace zavik

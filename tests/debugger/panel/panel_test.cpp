@@ -71,5 +71,23 @@ TEST(DebuggerPanel, TheMemoryViewShowsAStringAtItsAddress) {
   }
 }
 
+TEST(DebuggerPanel, AWatchpointHitBringsItsBytesIntoView) {
+  test::DesktopRig rig(std::string(DEBUGGEE_DIR) + "/debuggee.bin");
+  ASSERT_TRUE(rig.desktop.Start());
+  rig.player.ToggleClicked(TEmu, false);
+  DebuggerPanel& panel = rig.desktop.Debugger();
+  panel.ShowPanel();
+  const Symbol* score = rig.player.dbg.symbols.Find("score", SymbolSpace::Data);
+  ASSERT_NE(score, nullptr);
+  rig.player.dbg.AddWatch(score->address, 4);
+  panel.Continue();
+  ASSERT_TRUE(test::DesktopRig::RunUntil([&] { return !rig.player.con.Check1[TEmu]; }));
+  panel.Refresh();
+  const QString row = QString("%1").arg(score->address & ~15u, 8, 16, QChar('0')).toUpper();
+  EXPECT_TRUE(panel.Memory().toPlainText().startsWith(row)) << panel.Memory().toPlainText().toStdString();
+  // The new value, in the watched bytes' mark.
+  EXPECT_TRUE(panel.Memory().toPlainText().contains("05!00!00!00!")) << panel.Memory().toPlainText().toStdString();
+}
+
 }  // namespace
 }  // namespace zavik
