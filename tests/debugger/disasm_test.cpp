@@ -11,6 +11,7 @@
 #include <fstream>
 #include <map>
 #include <regex>
+#include <ostream>
 
 #include "core/loop.h"
 #include "player.h"
@@ -233,6 +234,9 @@ struct Named {
   std::string bytes;
   const char* text;
 };
+
+// Printed by its name (the test's name and listing show no bytes).
+void PrintTo(const Named& n, std::ostream* out) { *out << n.name; }
 
 class Spelling : public testing::TestWithParam<Named> {};
 

@@ -6,6 +6,7 @@
 
 #include <fstream>
 #include <sstream>
+#include <ostream>
 
 #include "support/testkit.h"
 
@@ -64,6 +65,9 @@ struct DescribeCase {
   const char* expected;
 };
 
+// Printed by its name (the test's name and listing show no bytes).
+void PrintTo(const DescribeCase& c, std::ostream* out) { *out << c.name; }
+
 class Describe : public testing::TestWithParam<DescribeCase> {};
 
 TEST_P(Describe, NamesTheNearestSymbolAtOrBelow) {
@@ -110,6 +114,9 @@ struct AddressCase {
   const char* text;
   std::optional<uint32_t> expected;
 };
+
+// Printed by its name (the test's name and listing show no bytes).
+void PrintTo(const AddressCase& c, std::ostream* out) { *out << c.name; }
 
 class Address : public testing::TestWithParam<AddressCase> {};
 

@@ -11,6 +11,7 @@
 #include <QProcess>
 #include <cstdlib>
 #include <fstream>
+#include <ostream>
 
 #include "support/testkit.h"
 
@@ -67,6 +68,9 @@ struct Scene {
   const char* events;
   int ticks;
 };
+
+// Printed by its name (the test's name and listing show no bytes).
+void PrintTo(const Scene& s, std::ostream* out) { *out << s.picture; }
 
 class StopwatchScene : public testing::TestWithParam<Scene> {};
 

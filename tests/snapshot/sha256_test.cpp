@@ -1,5 +1,6 @@
 // SHA-256 against the standard test vectors, whole and fed in uneven pieces.
 #include <gtest/gtest.h>
+#include <ostream>
 
 #include "shell/snapshot_sha256.h"
 
@@ -27,6 +28,9 @@ std::vector<Vector> Vectors() {
       {"OneWholeBlock", std::string(64, 'x'), "7ce100971f64e7001e8fe5a51973ecdfe1ced42befe7ee8d5fd6219506b5393c"},
   };
 }
+
+// Printed by its name (the test's name and listing show no bytes).
+void PrintTo(const Vector& v, std::ostream* out) { *out << v.name; }
 
 class Sha256Vectors : public ::testing::TestWithParam<Vector> {};
 

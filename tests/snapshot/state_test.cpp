@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 
 #include "shell/snapshot.h"
 #include "support/testkit.h"
@@ -136,6 +137,9 @@ std::vector<Refusal> Refusals() {
        "version 9"},
   };
 }
+
+// Printed by its name (the test's name and listing show no bytes).
+void PrintTo(const Refusal& r, std::ostream* out) { *out << r.name; }
 
 class RefusedState : public ::testing::TestWithParam<Refusal> {};
 

@@ -158,6 +158,8 @@ int RunReplay(const RunOptions& o) {
     std::cerr << "zavik-run: " << error << "\n";
     return ExitBadUsage;
   }
+  for (const std::string& note : rec.notes)
+    std::cerr << "zavik-run: the recorded session did what a replay cannot repeat (" << note << ")\n";
   ReplayHost host(rec);
   Player p(host, rec.program.empty() ? o.programPath : rec.program,
            o.image.empty() ? rec.commandLine : o.image);
@@ -170,6 +172,9 @@ int RunReplay(const RunOptions& o) {
   long tick = 0;
   uint64_t check = 0;
   for (;;) {
+    // A recording cut short (the player was killed) ends with its last whole tick: what
+    // came after it may be only half written.
+    if (!rec.ended && tick == rec.ticks) break;
     host.ApplyBetween(tick);
     if (host.DivergedAt() >= 0) return Diverged(host.DivergedAt());
     if (p.Ended() || rec.checks.count(tick + 1) == 0) break;
@@ -179,14 +184,28 @@ int RunReplay(const RunOptions& o) {
     host.EndTick();
     check = RollCheck(check, p);
     const TickCheck& want = rec.checks[tick];
-    if (want.instructions != p.m.InstrCount || want.hash != check || host.DivergedAt() >= 0)
-      return Diverged(host.DivergedAt() >= 0 ? host.DivergedAt() : tick);
+    if (host.DivergedAt() >= 0) {
+      std::cerr << "zavik-run: the run asked the host for more than the recording holds\n";
+      return Diverged(host.DivergedAt());
+    }
+    if (want.instructions != p.m.InstrCount || want.hash != check) {
+      std::cerr << "zavik-run: after tick " << tick << " the recorded run had run " << want.instructions
+                << " instructions, this one " << p.m.InstrCount
+                << (want.hash != check ? "; the registers differ" : "") << "\n";
+      return Diverged(tick);
+    }
   }
   const EndDigests got = DigestsOf(p);
   const bool same = !rec.ended || (p.Ended() && p.ExitStatus() == rec.endStatus && got.data == rec.digests.data &&
                                    got.windows == rec.digests.windows);
   if (!p.Ended()) ShutdownCleanup(p);
-  if (!same) return Diverged(tick);
+  if (!same) {
+    std::cerr << "zavik-run: the end of the run differs from the recorded end\n";
+    return Diverged(tick);
+  }
+  if (!rec.ended)
+    std::cerr << "zavik-run: the recording stops after tick " << tick
+              << " without the program's end; the end digests were not compared\n";
   std::cout << "replay: identical" << std::endl;
   return ExitOrderly;
 }

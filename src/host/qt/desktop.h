@@ -6,6 +6,7 @@
 #include "host/qt/desktop_commands.h"
 #include "host/qt/emu.h"
 #include "host/qt/qt_host.h"
+#include "host/qt/snapshot_menu.h"
 
 namespace zavik {
 
@@ -29,6 +30,7 @@ class Desktop {
   Emu& Console() { return emu_; }
   DesktopCommands& Commands() { return commands_; }
   DebuggerPanel& Debugger() { return debugger_; }
+  SnapshotCommands& Snapshots() { return snapshots_; }
 
  private:
   QtHost& host_;
@@ -36,6 +38,7 @@ class Desktop {
   Emu emu_;
   DesktopCommands commands_;
   DebuggerPanel debugger_;  // a tool window of the console (View > Debugger, F12)
+  SnapshotCommands snapshots_;
 };
 
 

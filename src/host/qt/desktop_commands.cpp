@@ -18,6 +18,7 @@
 #include "host/qt/dialogs.h"
 #include "host/qt/emu.h"
 #include "host/qt/qt_host.h"
+#include "host/qt/snapshot_menu.h"
 #include "host/qt/surface_image.h"
 #include "host/qt/zavik_win.h"
 #include "host/record_input.h"
@@ -287,13 +288,14 @@ QString DesktopCommands::AboutText() const {
                            : QFileInfo(QFile::decodeName(player_.sh.FontBitmapPath.c_str())).absolutePath();
   return tr("zavik %1\n\n"
             "Runs applications written for ZAVIK, a small 32-bit x86 operating system.\n\n"
+            "%5\n\n"
             "Font bitmap: %2\n"
             "Data folder: %3\n\n"
             "Licences: the font bitmap is made from the misc-fixed 8x13 font, which is in the "
             "public domain (FONT-LICENSE in the data folder). Text is drawn in the IPA fonts "
             "(IPA Font License). Built with Qt %4 (LGPL 3).")
       .arg(QStringLiteral(ZAVIK_VERSION), font, data.isEmpty() ? tr("not found") : data,
-           QString::fromLatin1(qVersion()));
+           QString::fromLatin1(qVersion()), SnapshotCommands::RewindMemoryText());
 }
 
 void DesktopCommands::ShowAbout() {

@@ -10,6 +10,7 @@
 #include <QTime>
 #include <QUrl>
 #include <algorithm>
+#include <cmath>
 #include <iostream>
 
 #include "host/qt/dialogs.h"
@@ -74,7 +75,16 @@ void QtHost::ProcessEvents() {
   eventsProcessed_ = Clock::now();
 }
 
-double QtHost::TimeOfDay() { return QTime::currentTime().msecsSinceStartOfDay() / 1000.0; }
+double QtHost::TimeOfDay() {
+  constexpr double Day = 86400.0;
+  const double t = QTime::currentTime().msecsSinceStartOfDay() / 1000.0 + clockOffset_;
+  return t - Day * std::floor(t / Day);
+}
+
+void QtHost::ContinueClockFrom(double timeOfDay) {
+  clockOffset_ = 0;
+  clockOffset_ = timeOfDay - TimeOfDay();
+}
 
 void QtHost::PlayLooping(const std::string& path) {
   if (!sound_) {

@@ -55,6 +55,10 @@ class QtHost : public Host {
   // (the desktop ends its event loop).
   std::function<void(int status)> onEnded;
 
+  // From now on the time of day goes on from `timeOfDay` (a loaded state's clock): the
+  // wall clock keeps that offset.
+  void ContinueClockFrom(double timeOfDay);
+
   // Shows what the player drew since the windows were last painted.
   void RepaintWindows();
 
@@ -79,6 +83,7 @@ class QtHost : public Host {
  private:
   Player* player_ = nullptr;
   Emu* console_ = nullptr;
+  double clockOffset_ = 0;  // seconds added to the wall clock
   void ShowTitleMenu(ZavikWin& window, QPoint global);
 
   std::vector<QPointer<ZavikWin>> windows_;

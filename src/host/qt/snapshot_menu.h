@@ -1,0 +1,69 @@
+// Save states and rewind on the desktop: File → Save state…, Load state…, quick slots 1-9
+// (Alt+1..9 loads a slot, Ctrl+Shift+1..9 saves it, while the console is active; Ctrl+1..4
+// are the zoom's), Run →
+// Rewind (Ctrl+Z), and the same on the title bar's menu. A state is taken once a second of
+// ticks into the rewind ring. Anything asked while the player is busy (a menu opened
+// during a tick's yield) waits for the end of that tick.
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "shell/snapshot_ring.h"
+
+class QAction;
+class QMenu;
+
+namespace zavik {
+
+struct Player;
+class Emu;
+class QtHost;
+class ZavikWin;
+
+class SnapshotCommands : public QObject {
+  Q_OBJECT
+
+ public:
+  SnapshotCommands(QtHost& host, Player& player, Emu& console);
+
+  // The whole round, for the menus and for tests; false with a box on a failure.
+  bool SaveTo(const QString& path);
+  bool LoadFrom(const QString& path);
+  bool SaveSlot(int slot);
+  bool LoadSlot(int slot);
+  bool Rewind();
+  // The file of a quick slot for the running image.
+  QString SlotPath(int slot) const;
+  const RewindRing& Ring() const { return ring_; }
+  long Ticks() const { return ticks_; }
+
+  // The sentence of the About box about rewind's memory.
+  static QString RewindMemoryText();
+
+ private:
+  void BuildFileItems(QMenu& menu);
+  void BuildRunItems(QMenu& menu);
+  // The quick save and load submenus, before `before` (nullptr: at the end).
+  void AddSlotMenus(QMenu& menu, QAction* before, bool shortcuts);
+  void AskToSave();
+  void AskToLoad();
+  // Runs `action` now, or after the running tick when the player is busy.
+  void WhenIdle(std::function<void()> action);
+  void AfterTick();
+  bool Load(const std::vector<uint8_t>& bytes, const QString& what);
+  void Warn(const QString& text);
+  void Note(const std::string& words);
+
+  QtHost& host_;
+  Player& player_;
+  Emu& console_;
+  RewindRing ring_;
+  long ticks_ = 0;
+  std::vector<std::function<void()>> pending_;
+};
+
+}  // namespace zavik
