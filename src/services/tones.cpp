@@ -94,14 +94,13 @@ void WriteToneFile(Player& p, int32_t frequency) {
   std::filesystem::remove(path, ec);
   p.svc.ToneFileReady = false;
   if (frequency < 0) return;
-  // Only a file created fresh here is played: whatever else sits at the name (left there
-  // by someone else, or a part of a failed write) is not.
+  // Only a file created fresh here, and written whole, is played: whatever else sits at
+  // the name (put there by someone else, or a part of a failed write) is not.
   std::string error;
   if (WritePrivateFile(path, ToneFileBytes(p, frequency), error)) {
     p.svc.ToneFileReady = true;
     return;
   }
-  std::filesystem::remove(path, ec);
   p.con.Log.Prepend("SoundTrack: cannot create the tone file " + error + "; the tone is not played");
 }
 

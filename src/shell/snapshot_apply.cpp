@@ -28,7 +28,8 @@ void ApplyConsole(Player& p, const PlayerState& s) {
   p.con.SetCaption(s.caption);
   if (!s.hasLog) return;
   p.con.Log.Clear();
-  for (const std::string& line : s.logLines) p.con.Log.Prepend(line);
+  p.con.Log.RestoreDropped(s.logDropped);
+  for (const LogEntry& e : s.logEntries) p.con.Log.Restore(e);
 }
 
 void PutPixels(Surface& scr, const WindowShot& w) {

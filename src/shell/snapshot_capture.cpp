@@ -75,9 +75,8 @@ PlayerState CaptureState(const Player& p, const HostClock& clock, const SaveOpti
   s.caption = p.con.Caption;
   s.hasLog = options.withLog;
   if (s.hasLog) {
-    const Log& log = p.con.Log;
-    s.logLines.reserve(log.LineCount());
-    for (size_t row = log.LineCount(); row-- > 0;) s.logLines.push_back(log.Line(row));
+    p.con.Log.ForEachEntry([&s](const LogEntry& e) { s.logEntries.push_back(e); });
+    s.logDropped = p.con.Log.DroppedEntries();
   }
 
   const Display& d = p.disp;

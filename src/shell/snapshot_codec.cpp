@@ -19,7 +19,9 @@ constexpr uint32_t FlagLog = 1;
 constexpr size_t HeaderLength = 8 + 4 + 4 + 32 + 8 + 8;
 constexpr size_t TrailerLength = 4;
 constexpr size_t MaxText = 1 << 20;
-constexpr size_t MaxLogLines = size_t{1} << 24;
+constexpr size_t MaxLogEntries = size_t{1} << 24;
+constexpr size_t MaxLogText = size_t{16} << 20;
+constexpr size_t EntryBytesAtLeast = 1 + 4 + 12;  // kind, text length, three numbers
 constexpr uint64_t MaxPayloadBesidesMemory =
     uint64_t{WindowSlots} * (uint64_t{MaxSurfaceSide} * MaxSurfaceSide * 4 + MaxText) + (uint64_t{1} << 32);
 
@@ -71,8 +73,15 @@ void PutConsole(ByteWriter& w, const PlayerState& s) {
   w.End(at);
   if (!s.hasLog) return;
   const size_t log = w.Begin("LOGT");
-  w.U32(static_cast<uint32_t>(s.logLines.size()));
-  for (const std::string& line : s.logLines) w.Text(line);
+  w.U64(s.logDropped);
+  w.U32(static_cast<uint32_t>(s.logEntries.size()));
+  for (const LogEntry& e : s.logEntries) {
+    w.U8(static_cast<uint8_t>(e.kind));
+    w.Text(e.text);
+    w.U32(e.a);
+    w.U32(e.b);
+    w.U32(e.result);
+  }
   w.End(log);
 }
 
@@ -276,9 +285,20 @@ void GetConsole(ByteReader& r, PlayerState& st) {
   if (!s.Ok()) return r.Fail(s.Error());
   if (!st.hasLog) return;
   ByteReader l = r.Section("LOGT");
+  st.logDropped = l.U64();
   const uint32_t count = l.U32();
-  if (count > MaxLogLines || count > l.Remaining() / 4) l.Fail("too many log lines");
-  for (uint32_t i = 0; i < count && l.Ok(); ++i) st.logLines.push_back(l.Text(MaxText));
+  if (count > MaxLogEntries || count > l.Remaining() / EntryBytesAtLeast) l.Fail("too many log entries");
+  for (uint32_t i = 0; i < count && l.Ok(); ++i) {
+    LogEntry e;
+    const uint8_t kind = l.U8();
+    if (kind > static_cast<uint8_t>(LogKind::Flags)) l.Fail("a log entry of an unknown kind");
+    e.kind = static_cast<LogKind>(kind);
+    e.text = l.Text(MaxLogText);
+    e.a = l.U32();
+    e.b = l.U32();
+    e.result = l.U32();
+    st.logEntries.push_back(std::move(e));
+  }
   if (l.Ok() && !l.AtEnd()) l.Fail("the log section is longer than it should be");
   if (!l.Ok()) r.Fail(l.Error());
 }

@@ -65,7 +65,8 @@ struct PlayerState {
   std::array<bool, ToggleCount> toggles{};
   std::string caption;
   bool hasLog = false;
-  std::vector<std::string> logLines;  // oldest first
+  std::vector<LogEntry> logEntries;  // oldest first
+  uint64_t logDropped = 0;           // entries that had given way to the log's ceiling
 
   std::array<Rgb, 16> palette{};
   std::vector<SignalDefEntry> signalDefs;

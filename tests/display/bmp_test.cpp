@@ -62,7 +62,7 @@ std::string Handmade(int width, int height, int bits, uint32_t compression, cons
                      const std::string& pixels) {
   auto le = [](uint32_t v, int n) {
     std::string s;
-    for (int k = 0; k < n; ++k) s += static_cast<char>(v >> (8 * k));
+    for (int k = 0; k < n; ++k) s += static_cast<char>(k < 4 ? v >> (8 * k) : 0);
     return s;
   };
   const uint32_t at = 14 + 40 + static_cast<uint32_t>(extra.size());

@@ -123,7 +123,7 @@ TEST_F(DesktopOnXvfb, HostileImagesEndAsInZavikRun) {
     EXPECT_EQ(zavik.process().exitCode(), headless.status) << err.toStdString();
     const std::string reason = Reason(headless.err, "zavik-run: ended at once: ");
     EXPECT_FALSE(reason.empty()) << headless.err.toStdString();
-    EXPECT_EQ(Reason(err, "zavik: "), reason);
+    EXPECT_EQ(Reason(err, "zavik: "), reason) << err.toStdString();
   }
 }
 

@@ -89,6 +89,23 @@ TEST(SaveState, AStateSavedAgainAfterLoadingIsTheSameFile) {
   EXPECT_EQ(Save(b), state);
 }
 
+TEST(SaveState, TheLogComesBackEntryByEntryWithWhatGaveWayToItsCeiling) {
+  Folder f;
+  test::Rig a(f.image);
+  a.Ticks(5);
+  Log& log = a.p().con.Log;
+  log.Prepend("two lines\r\nof text");
+  log.PrependComparison(1, 2, 0xFFFFFFFF);
+  log.PrependFlags(0x8C7, 0x40, 12345);
+  log.RestoreDropped(7);
+  const std::vector<uint8_t> state = Save(a);
+  test::Rig b(f.image);
+  Load(b, state);
+  EXPECT_EQ(b.LogText(), a.LogText());
+  EXPECT_EQ(b.p().con.Log.DroppedEntries(), 7u);
+  EXPECT_EQ(b.p().con.Log.KeptLineCount(), a.p().con.Log.KeptLineCount());
+}
+
 TEST(SaveState, LeavingTheLogOutKeepsTheLogOfTheRunningPlayer) {
   Folder f;
   test::Rig a(f.image);
