@@ -10,8 +10,9 @@ namespace zavik {
 
 namespace {
 
-// Code addresses below this are looked up in the marks; the marks grow to the highest
-// marked address below it. Higher ones (rare: past any real image) are searched.
+// Code addresses below this are marked; the marks cover the code memory (while a code
+// breakpoint is enabled) and grow to the highest marked address below this. Higher ones
+// (rare: past any real image) are searched.
 constexpr uint32_t MarksLimit = 1u << 24;
 
 bool Overlaps(const Breakpoint& b, uint32_t offset, uint32_t length) {
@@ -132,15 +133,22 @@ const Breakpoint* Breakpoints::CodeBreakAt(uint32_t eip) const {
   return nullptr;
 }
 
-// Counts the enabled breakpoints of each kind and marks the code addresses.
+// Counts the enabled breakpoints of each kind, marks the code addresses and bounds the
+// watched ranges.
 void Breakpoints::Rebuild() {
   codeEnabled_ = apiEnabled_ = watchEnabled_ = 0;
   far_ = false;
+  watchBegin_ = ~uint64_t{0};
+  watchEnd_ = 0;
   uint32_t top = 0;
   for (const Breakpoint& b : list_) {
     if (!b.enabled) continue;
     if (b.kind == BreakKind::Api) ++apiEnabled_;
-    if (b.kind == BreakKind::Watch) ++watchEnabled_;
+    if (b.kind == BreakKind::Watch) {
+      ++watchEnabled_;
+      watchBegin_ = std::min<uint64_t>(watchBegin_, b.address);
+      watchEnd_ = std::max<uint64_t>(watchEnd_, uint64_t{b.address} + b.length);
+    }
     if (b.kind != BreakKind::Code) continue;
     ++codeEnabled_;
     if (b.address >= MarksLimit) {
@@ -149,7 +157,7 @@ void Breakpoints::Rebuild() {
       top = std::max(top, b.address + 1);
     }
   }
-  marks_.assign(top, 0);
+  marks_.assign(codeEnabled_ > 0 ? std::max(top, cover_) : 0, 0);
   for (const Breakpoint& b : list_)
     if (b.kind == BreakKind::Code && b.enabled && b.address < MarksLimit) marks_[b.address] = 1;
   if (changed) *changed = true;

@@ -73,12 +73,12 @@ struct BreakHit {
 
 // The code-address marks the execution loop reads: marks[eip] != 0 for eip < size; an
 // address at or past size is marked when `far` is set (then Breakpoints::CodeBreakAt
-// decides).
+// decides). While a code breakpoint is enabled the marks cover at least the code memory
+// (see CoverCode), so the loop tests an address against the code's size only.
 struct CodeMarks {
   const uint8_t* marks = nullptr;
   uint32_t size = 0;
   bool far = false;
-  bool At(uint32_t eip) const { return eip < size ? marks[eip] != 0 : far; }
 };
 
 class Breakpoints {
@@ -115,6 +115,19 @@ class Breakpoints {
   bool HasApiBreaks() const { return apiEnabled_ > 0; }
   bool Watching() const { return watchEnabled_ > 0; }
   CodeMarks Marks() const { return {marks_.data(), static_cast<uint32_t>(marks_.size()), far_}; }
+  // Makes the marks cover `codeSize` bytes of code (the loop calls it with CodeMemory's
+  // size before it runs).
+  void CoverCode(uint32_t codeSize) {
+    if (codeSize > cover_) {
+      cover_ = codeSize;
+      Rebuild();
+    }
+  }
+  // True when a write of `length` bytes at `offset` may touch a watched range (the
+  // bounds of all of them).
+  bool MayWatch(uint32_t offset, uint32_t length) const {
+    return offset < watchEnd_ && uint64_t{offset} + length > watchBegin_;
+  }
   // The enabled code breakpoint at eip, or nullptr.
   const Breakpoint* CodeBreakAt(uint32_t eip) const;
 
@@ -149,7 +162,10 @@ class Breakpoints {
   int apiEnabled_ = 0;
   int watchEnabled_ = 0;
   std::vector<uint8_t> marks_;
+  uint32_t cover_ = 0;
   bool far_ = false;
+  uint64_t watchBegin_ = 0;
+  uint64_t watchEnd_ = 0;
   uint64_t resumeAt_ = NoResumePoint;
   std::optional<BreakHit> lastHit_;
   uint64_t hitSerial_ = 0;

@@ -6,6 +6,7 @@
 
 #include "console/breakpoints.h"
 #include "console/format.h"
+#include "core/hot.h"
 #include "core/decoder.h"
 #include "player.h"
 
@@ -103,16 +104,32 @@ bool AfterInstruction(Player& p, LoopExit& exit) {
   return false;
 }
 
+// Fetch with the code breakpoints: false when the loop stops at one before the
+// instruction at eip (then nothing is fetched). The marks cover the code memory, so the
+// test of eip against its size serves both. The marks are read from the breakpoints each
+// time (one load), which leaves the loop's registers to the dispatch tables.
+ZAVIK_HOT bool FetchUnlessBreak(Player& p, uint32_t eip) {
+  Machine& m = p.m;
+  const CodeMarks marks = p.dbg.Marks();
+  if (eip < m.CodeMemory.size) [[likely]] {
+    if (marks.marks[eip] != 0) [[unlikely]] {
+      if (CodeBreakHit(p, eip)) return false;
+    }
+    std::memcpy(m.InstrBytes.data(), m.CodeMemory.data() + eip, sizeof m.InstrBytes);
+    return true;
+  }
+  if ((marks.far || (eip < marks.size && marks.marks[eip] != 0)) && CodeBreakHit(p, eip)) return false;
+  m.InstrBytes.fill(0);
+  return true;
+}
+
 // Runs instructions while `left` lasts; with Breaks, the code breakpoints are looked at
-// before each one, and the first one skips the breakpoint at `resumeAt`. Returns nothing
-// when the breakpoints changed so that the other form is due, with `left` counting on.
+// before each one. Returns nothing when the breakpoints changed so that the other form is
+// due, with `left` counting on. Each form is a function of its own, so that each loop
+// gets the registers to itself.
 //
-// EIP, the trace slot and the count live in locals and are stored for every instruction,
-// so that no instruction waits for the previous one's store of them; handlers and log
-// lines see the stored values. Each handler returns the EIP it leaves, which the next
-// fetch uses without reading it back from memory.
 template <bool Breaks>
-std::optional<LoopExit> RunWhile(Player& p, int64_t& left, uint64_t resumeAt) {
+[[gnu::noinline]] std::optional<LoopExit> RunWhile(Player& p, int64_t& left) {
   Machine& m = p.m;
   const Console& con = p.con;
   auto traceNext = static_cast<uint32_t>(m.EipTraceNext);
@@ -120,16 +137,15 @@ std::optional<LoopExit> RunWhile(Player& p, int64_t& left, uint64_t resumeAt) {
   uint32_t eip = m.EIP;
   if (TogglesStop(con)) m.LoopAttention = true;
   Dispatch dispatch = DispatchFor(PrefixActive(m));
-  [[maybe_unused]] CodeMarks marks = p.dbg.Marks();
   for (int64_t n = left; n > 0; --n) {
     if constexpr (Breaks) {
-      if (marks.At(eip) && eip != resumeAt && CodeBreakHit(p, eip)) [[unlikely]] {
+      if (!FetchUnlessBreak(p, eip)) [[unlikely]] {
         left = n;
         return LoopExit::Paused;
       }
-      resumeAt = Breakpoints::NoResumePoint;
+    } else {
+      Fetch(m, eip);
     }
-    Fetch(m, eip);
     m.InstrStart = eip;
     const uint32_t entry = eip + 1;
     m.EIP = entry;
@@ -151,7 +167,6 @@ std::optional<LoopExit> RunWhile(Player& p, int64_t& left, uint64_t resumeAt) {
         left = n - 1;
         return std::nullopt;
       }
-      if constexpr (Breaks) marks = p.dbg.Marks();
     }
   }
   left = 0;
@@ -161,19 +176,23 @@ std::optional<LoopExit> RunWhile(Player& p, int64_t& left, uint64_t resumeAt) {
 }  // namespace
 
 // The loop runs in the form the breakpoints ask for and changes form when they change.
-// A pause is noted as the point the next run resumes from.
+// A pause is noted as the point the next run resumes from: the instruction there runs
+// first, without the code breakpoints, so that going on from a breakpoint moves on.
 LoopExit RunInstructions(Player& p, int64_t budget) {
+  Machine& m = p.m;
   int64_t left = budget;
-  uint64_t resumeAt = p.dbg.TakeResumePoint();
-  p.m.DataMemory.WatchWrites(p.dbg.Watching());
-  for (;;) {
-    const std::optional<LoopExit> exit =
-        p.dbg.HasCodeBreaks() ? RunWhile<true>(p, left, resumeAt) : RunWhile<false>(p, left, resumeAt);
-    resumeAt = Breakpoints::NoResumePoint;
-    if (!exit) continue;
-    if (*exit == LoopExit::Paused) p.dbg.PausedAt(p.m.EIP);
-    return *exit;
+  m.DataMemory.WatchWrites(p.dbg.Watching());
+  p.dbg.CoverCode(m.CodeMemory.size);
+  std::optional<LoopExit> exit;
+  if (p.dbg.TakeResumePoint() == m.EIP && p.dbg.HasCodeBreaks() && left > 0) {
+    int64_t one = 1;
+    exit = RunWhile<false>(p, one);
+    left -= 1;
+    if (exit == LoopExit::Budget) exit.reset();
   }
+  while (!exit) exit = p.dbg.HasCodeBreaks() ? RunWhile<true>(p, left) : RunWhile<false>(p, left);
+  if (*exit == LoopExit::Paused) p.dbg.PausedAt(m.EIP);
+  return *exit;
 }
 
 }  // namespace zavik

@@ -1,11 +1,16 @@
 #include "core/memory.h"
 
+#include <bit>
+#include <cstring>
+
 #include "console/breakpoints.h"
 #include "console/format.h"
 #include "core/access.h"
 #include "player.h"
 
 namespace zavik {
+
+static_assert(std::endian::native == std::endian::little);
 
 namespace {
 
@@ -49,18 +54,18 @@ void WriteByte(Player& p, int32_t selector, int32_t offset, uint32_t value) {
   uint8_t& at = mem.bytes[static_cast<uint32_t>(offset)];
   const uint8_t before = at;
   at = static_cast<uint8_t>(value);
-  if (mem.writesWatched) [[unlikely]] WatchedWrite(p, static_cast<uint32_t>(offset), 1, before, at);
+  if (mem.writesWatched && p.dbg.MayWatch(static_cast<uint32_t>(offset), 1)) [[unlikely]]
+    WatchedWrite(p, static_cast<uint32_t>(offset), 1, before, at);
 }
 
 void WriteDword(Player& p, int32_t selector, int32_t offset, uint32_t value) {
   if (selector >= 12 && selector <= 15 && offset >= 0 && static_cast<uint64_t>(offset) + 4 <= p.m.DataMemory.size) {
     uint8_t* b = p.m.DataMemory.bytes.data() + offset;
-    const uint32_t before = b[0] | (b[1] << 8) | (b[2] << 16) | (static_cast<uint32_t>(b[3]) << 24);
-    b[0] = static_cast<uint8_t>(value);
-    b[1] = static_cast<uint8_t>(value >> 8);
-    b[2] = static_cast<uint8_t>(value >> 16);
-    b[3] = static_cast<uint8_t>(value >> 24);
-    if (p.m.DataMemory.writesWatched) [[unlikely]] WatchedWrite(p, static_cast<uint32_t>(offset), 4, before, value);
+    uint32_t before;
+    std::memcpy(&before, b, 4);
+    std::memcpy(b, &value, 4);  // little-endian, as the guest lays it out
+    if (p.m.DataMemory.writesWatched && p.dbg.MayWatch(static_cast<uint32_t>(offset), 4)) [[unlikely]]
+      WatchedWrite(p, static_cast<uint32_t>(offset), 4, before, value);
     return;
   }
   for (int i = 0; i < 4; ++i)

@@ -1,8 +1,8 @@
 #include "core/unsupported.h"
 
 #include "console/format.h"
+#include "core/ending.h"
 #include "player.h"
-#include "shell/ending.h"
 
 namespace zavik {
 

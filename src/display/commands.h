@@ -17,7 +17,6 @@ void PutString(Player& p);         // 0x40
 void ImageDraw(Player& p);         // 0x4C
 void LineDraw(Player& p);          // 0x54
 void GraphicsBoxFlush(Player& p);  // 0x58
-void SignalDefine(Player& p);      // 0x68
 void FontDefine(Player& p);        // 0xE0
 void FontsetSelect(Player& p);     // 0xE8
 void TextDecode(Player& p);        // 0xEC

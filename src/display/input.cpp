@@ -1,73 +1,50 @@
-// Signal definitions, and the key and mouse events of application windows as input events.
+// The key and mouse events of application windows as input events (class, code) for the
+// signals (services/signals.cpp), and the title bar's part of the mouse.
 #include "display/input.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "console/console.h"
-#include "console/format.h"
 #include "display/guest_view.h"
 #include "display/titlebar.h"
 #include "player.h"
-#include "services/dispatch.h"
 #include "services/signals.h"
 
 namespace zavik {
 
 namespace {
 
-
 constexpr uint32_t KeyDownFlag = 0x1000;
 constexpr uint32_t KeyUpFlag = 0x5000;
-constexpr uint32_t PositionCode = 0x10;
-constexpr uint32_t ButtonDownCode = 0x20;
-constexpr uint32_t ButtonUpCode = 0x30;
+// The content origin of a window in surface pixels.
+constexpr double ContentLeft = 8;
+constexpr double ContentTop = 29;
 
-bool IsArrowCode(int64_t code) { return code >= 0xAC && code <= 0xAF; }
-
-uint32_t MousePrefix(const Player& p) { return p.disp.MouseCodePrefix * 4096; }
-
-void RecordPosition(Player& p, double x, double y) {
-  p.disp.lastX = static_cast<int32_t>(std::nearbyint(x - 8));
-  p.disp.lastY = static_cast<int32_t>(std::nearbyint(y - 29));
+// A surface coordinate relative to the content origin, rounded to the nearest integer and
+// held inside the 32-bit range (a coordinate from outside may be anything).
+int32_t ContentCoordinate(double v, double origin) {
+  const double rounded = std::nearbyint(v - origin);
+  if (std::isnan(rounded)) return 0;
+  constexpr double Low = std::numeric_limits<int32_t>::min();
+  constexpr double High = std::numeric_limits<int32_t>::max();
+  return static_cast<int32_t>(std::clamp(rounded, Low, High));
 }
 
-void PostPosition(Player& p) { PostEvent(p, ClassMousePosition, MousePrefix(p) + PositionCode); }
+void PostPosition(Player& p, double x, double y) {
+  PostMousePosition(p, ContentCoordinate(x, ContentLeft), ContentCoordinate(y, ContentTop));
+}
 
-// The button events of a press (offset 0x20) or release (0x30): left, right, middle.
-void PostButtons(Player& p, int buttons, uint32_t offset, int which) {
-  if (buttons & which) {
-    const uint32_t index = which == ButtonLeft ? 0 : which == ButtonRight ? 1 : 2;
-    PostEvent(p, ClassMouseButton, MousePrefix(p) + offset + index);
-  }
+// The button's index among left, right, middle.
+uint32_t ButtonIndex(int which) { return which == ButtonLeft ? 0 : which == ButtonRight ? 1 : 2; }
+
+// The button event of a press or release (MouseButtonDownCode / MouseButtonUpCode).
+void PostButton(Player& p, int buttons, uint32_t code, int which) {
+  if (buttons & which) PostMouseButton(p, code + ButtonIndex(which));
 }
 
 }  // namespace
-
-void SignalDefine(Player& p) {
-  SignalDefEntry e;
-  e.span = ReadParam(p);
-  e.kind = ReadParam(p);
-  e.first = ReadParam(p);
-  e.aux = ReadParam(p);
-  const uint32_t extra = ReadParam(p);
-  e.base = ReadParam(p);
-  if (extra != 0) ReadParam(p);
-  if (e.kind == ClassMouseButton) p.disp.MouseCodePrefix = (e.first >> 12) & 15;
-  else if (e.kind != ClassKey && e.kind != ClassTimer && e.kind != 0) MessageBox(p, "0x" + HexPlain(e.kind));
-  auto& table = p.disp.SignalDefTable;
-  for (size_t i = 0; i < table.size(); ++i) {
-    if (table[i].kind != 0) continue;
-    table[i] = e;
-    const int64_t first = static_cast<int32_t>(e.first);
-    if (e.kind == ClassKey && (IsArrowCode(first) || IsArrowCode(first + static_cast<int32_t>(e.span))))
-      p.con.Set(TArrow, true);
-    if (i + 1 < table.size()) {
-      table[i + 1].kind = 0;
-      table[i + 1].first = 0;
-    }
-    return;
-  }
-}
 
 int32_t TranslateKey(const Player& p, int32_t code) {
   switch (code) {
@@ -103,15 +80,14 @@ void KeyUp(Player& p, int, int vk) {
 void MouseDown(Player& p, int slot, double x, double y, int buttons) {
   WindowSlot* s = OpenSlot(p, static_cast<uint32_t>(slot));
   if (!s) return;
-  RecordPosition(p, x, y);
-  PostPosition(p);
+  PostPosition(p, x, y);
   if (buttons & ButtonLeft) {
-    PostButtons(p, buttons, ButtonDownCode, ButtonLeft);
+    PostButton(p, buttons, MouseButtonDownCode, ButtonLeft);
     TitleBarPress(p, *s, x, y);
   }
-  PostButtons(p, buttons, ButtonDownCode, ButtonRight);
+  PostButton(p, buttons, MouseButtonDownCode, ButtonRight);
   if (buttons & ButtonMiddle) {
-    PostButtons(p, buttons, ButtonDownCode, ButtonMiddle);
+    PostButton(p, buttons, MouseButtonDownCode, ButtonMiddle);
     ConsoleToggle(p, y);
   }
 }
@@ -120,22 +96,20 @@ void MouseMove(Player& p, int slot, double x, double y, int) {
   WindowSlot* s = OpenSlot(p, static_cast<uint32_t>(slot));
   if (!s) return;
   TitleBarDrag(p, *s, x, y);
-  if (p.disp.MouseCodePrefix == 0) return;
-  RecordPosition(p, x, y);
-  PostPosition(p);
+  if (!MouseMovesSignalled(p)) return;
+  PostPosition(p, x, y);
 }
 
 void MouseUp(Player& p, int slot, double x, double y, int buttons) {
   WindowSlot* s = OpenSlot(p, static_cast<uint32_t>(slot));
   if (!s) return;
-  RecordPosition(p, x, y);
-  PostPosition(p);
+  PostPosition(p, x, y);
   if (buttons & ButtonLeft) {
-    PostButtons(p, buttons, ButtonUpCode, ButtonLeft);
+    PostButton(p, buttons, MouseButtonUpCode, ButtonLeft);
     TitleBarRelease(p, *s, x, y);
   }
-  PostButtons(p, buttons, ButtonUpCode, ButtonRight);
-  PostButtons(p, buttons, ButtonUpCode, ButtonMiddle);
+  PostButton(p, buttons, MouseButtonUpCode, ButtonRight);
+  PostButton(p, buttons, MouseButtonUpCode, ButtonMiddle);
 }
 
 }  // namespace zavik

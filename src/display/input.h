@@ -1,5 +1,6 @@
 // Host key and mouse events on an application window, turned into input events (class,
-// code) for PostEvent, which looks them up in the signal-definition table.
+// code) for the signals (services/signals.h), which look them up in the application's
+// signal definitions.
 #pragma once
 
 #include <cstdint>

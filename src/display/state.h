@@ -1,5 +1,5 @@
-// State of the display: the window table, the palette, the signal-definition table, the
-// mouse state shared by all windows, the font bitmap and the printed glyphs.
+// State of the display: the window table, the palette, the title-bar drag state shared
+// by all windows, the font bitmap and the printed glyphs.
 #pragma once
 
 #include <array>
@@ -24,24 +24,11 @@ struct WindowSlot {
   std::unique_ptr<HostWindow> form;  // the ZavikWin window, owned by the slot
 };
 
-struct SignalDefEntry {
-  uint32_t kind = 0;
-  uint32_t first = 0;
-  uint32_t aux = 0;
-  uint32_t base = 0;
-  uint32_t span = 0;
-};
-
 inline constexpr int WindowSlots = 16;
-inline constexpr int SignalDefEntries = 4096;
 
 struct Display {
   std::array<WindowSlot, WindowSlots> WindowTable;
   std::array<Rgb, 16> Palette16{};
-  std::vector<SignalDefEntry> SignalDefTable = std::vector<SignalDefEntry>(SignalDefEntries);
-  uint32_t MouseCodePrefix = 0;
-  int32_t lastX = 0;
-  int32_t lastY = 0;
   bool dragging = false;
   bool closePressed = false;
   // The font bitmap (Fontbox): 512 x 256, black ground.

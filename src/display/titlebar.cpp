@@ -6,6 +6,7 @@
 
 #include "display/state.h"
 #include "player.h"
+#include "services/signals.h"
 #include "shell/ending.h"
 
 namespace zavik {
@@ -42,8 +43,9 @@ void TitleBarPress(Player& p, WindowSlot& slot, double x, double y) {
 // The window follows the pointer by its distance from the position last recorded.
 void TitleBarDrag(Player& p, WindowSlot& slot, double x, double y) {
   if (!p.disp.dragging) return;
-  const int dx = Pinned(std::nearbyint(x - 8 - p.disp.lastX));
-  const int dy = Pinned(std::nearbyint(y - 29 - p.disp.lastY));
+  const MousePosition last = LastMousePosition(p);
+  const int dx = Pinned(std::nearbyint(x - 8 - last.x));
+  const int dy = Pinned(std::nearbyint(y - 29 - last.y));
   HostWindow& window = *slot.form;
   if (dy != 0) window.Move(window.Left(), PinnedSum(window.Top(), dy));
   if (dx != 0) window.Move(PinnedSum(window.Left(), dx), window.Top());

@@ -22,6 +22,7 @@ void InitialiseLibrary(Player& p);
 Next SignalHandlerSet(Player& p);  // 0x10
 Next SignalAck(Player& p);         // 0x18
 Next SignalBufferInit(Player& p);  // 0x60
+Next SignalDefine(Player& p);      // 0x68
 
 // Guest timer.
 Next TimerTag(Player& p);    // 0x70

@@ -56,7 +56,7 @@ constexpr CommandEntry CommandTable[] = {
     {0x54, Display<LineDraw>},
     {0x58, Display<GraphicsBoxFlush>},
     {0x60, SignalBufferInit},
-    {0x68, Display<SignalDefine>},
+    {0x68, SignalDefine},
     {0x70, TimerTag},
     {0x74, TimerClose},
     {0x78, TimerSet},

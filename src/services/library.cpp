@@ -8,6 +8,7 @@
 #include "player.h"
 #include "services/commands.h"
 #include "services/dispatch.h"
+#include "services/signals.h"
 #include "shell/ending.h"
 
 namespace zavik {
@@ -72,8 +73,7 @@ void InitialiseLibrary(Player& p) {
   b.Base = 0;
   b.Size = 0;
   b.Pending = 0;
-  p.disp.SignalDefTable[0].kind = 0;
-  p.disp.SignalDefTable[0].first = 0;
+  ClearSignalDefinitions(p);
   p.svc.LibraryInited = true;
 }
 

@@ -33,9 +33,16 @@ void LogRewind(Player& p) {
   if (p.con.Check1[TSignal]) p.con.Log.Prepend("SendSignal: rewind");
 }
 
+// The key codes of the arrows after translation: a definition over them switches the
+// "arrow" toggle on.
+bool IsArrowCode(int64_t code) { return code >= 0xAC && code <= 0xAF; }
+
+// The mouse code prefix of the definitions, in place.
+uint32_t MousePrefix(const Player& p) { return p.svc.MouseCodePrefix * 4096; }
+
 // The first entry of SignalDefTable for this group whose range holds the code.
 const SignalDefEntry* FindDefinition(const Player& p, uint32_t group, uint32_t code) {
-  for (const SignalDefEntry& e : p.disp.SignalDefTable) {
+  for (const SignalDefEntry& e : p.svc.SignalDefTable) {
     if (e.kind == 0) break;
     const int64_t first = static_cast<int32_t>(e.first);
     const int64_t value = static_cast<int32_t>(code);
@@ -104,8 +111,8 @@ void PostEvent(Player& p, uint32_t eventClass, uint32_t code) {
   }
   SendSignal(p, value);
   if (eventClass == ClassMousePosition) {
-    SendSignal(p, static_cast<uint32_t>(p.disp.lastX));
-    SendSignal(p, static_cast<uint32_t>(p.disp.lastY));
+    SendSignal(p, static_cast<uint32_t>(p.svc.lastX));
+    SendSignal(p, static_cast<uint32_t>(p.svc.lastY));
   }
 }
 
@@ -118,9 +125,53 @@ Next SignalBufferInit(Player& p) {
   b.WritePos = 0;
   b.Pending = 0;
   WriteDword(p, p.m.SegRegs[DS], b.Base, b.EndMark);
-  p.disp.SignalDefTable[0].kind = 0;
+  p.svc.SignalDefTable[0].kind = 0;
   return Next::Continue;
 }
+
+Next SignalDefine(Player& p) {
+  SignalDefEntry e;
+  e.span = ReadParam(p);
+  e.kind = ReadParam(p);
+  e.first = ReadParam(p);
+  e.aux = ReadParam(p);
+  const uint32_t extra = ReadParam(p);
+  e.base = ReadParam(p);
+  if (extra != 0) ReadParam(p);
+  if (e.kind == ClassMouseButton) p.svc.MouseCodePrefix = (e.first >> 12) & 15;
+  else if (e.kind != ClassKey && e.kind != ClassTimer && e.kind != 0) MessageBox(p, "0x" + HexPlain(e.kind));
+  auto& table = p.svc.SignalDefTable;
+  for (size_t i = 0; i < table.size(); ++i) {
+    if (table[i].kind != 0) continue;
+    table[i] = e;
+    const int64_t first = static_cast<int32_t>(e.first);
+    if (e.kind == ClassKey && (IsArrowCode(first) || IsArrowCode(first + static_cast<int32_t>(e.span))))
+      p.con.Set(TArrow, true);
+    if (i + 1 < table.size()) {
+      table[i + 1].kind = 0;
+      table[i + 1].first = 0;
+    }
+    break;
+  }
+  return Next::Continue;
+}
+
+void ClearSignalDefinitions(Player& p) {
+  p.svc.SignalDefTable[0].kind = 0;
+  p.svc.SignalDefTable[0].first = 0;
+}
+
+void PostMousePosition(Player& p, int32_t x, int32_t y) {
+  p.svc.lastX = x;
+  p.svc.lastY = y;
+  PostEvent(p, ClassMousePosition, MousePrefix(p) + MousePositionCode);
+}
+
+void PostMouseButton(Player& p, uint32_t code) { PostEvent(p, ClassMouseButton, MousePrefix(p) + code); }
+
+bool MouseMovesSignalled(const Player& p) { return p.svc.MouseCodePrefix != 0; }
+
+MousePosition LastMousePosition(const Player& p) { return {p.svc.lastX, p.svc.lastY}; }
 
 Next SignalHandlerSet(Player& p) {
   p.svc.HandlerEip = ReadParam(p);

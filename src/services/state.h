@@ -1,6 +1,6 @@
-// State of the guest system services: the dispatcher's flags, the signal buffer and the
-// handler and wait state, the guest timer and clock, tones, module handles, the random
-// generator.
+// State of the guest system services: the dispatcher's flags, the signal definitions and
+// the mouse state they use, the signal buffer and the handler and wait state, the guest
+// timer and clock, tones, module handles, the random generator.
 #pragma once
 
 #include <array>
@@ -9,6 +9,18 @@
 #include <vector>
 
 namespace zavik {
+
+// One signal definition (SignalDefine): events of class `kind` with codes first to
+// first + span become the signals base + (code - first).
+struct SignalDefEntry {
+  uint32_t kind = 0;
+  uint32_t first = 0;
+  uint32_t aux = 0;
+  uint32_t base = 0;
+  uint32_t span = 0;
+};
+
+inline constexpr int SignalDefEntries = 4096;
 
 struct SignalBufferState {
   int32_t Base = 0;
@@ -52,7 +64,13 @@ struct Services {
   bool ResumePending = false;
   bool ReturnPending = false;
 
-  // Signals.
+  // Signals: the definitions (the table ends at the first entry of kind 0), the code
+  // prefix of the mouse events, and the mouse position the position signals carry
+  // (relative to the content origin).
+  std::vector<SignalDefEntry> SignalDefTable = std::vector<SignalDefEntry>(SignalDefEntries);
+  uint32_t MouseCodePrefix = 0;
+  int32_t lastX = 0;
+  int32_t lastY = 0;
   SignalBufferState SignalBuffer;
   uint32_t HandlerEip = 0;
   uint32_t HandlerCs = 0;

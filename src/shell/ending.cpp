@@ -5,16 +5,6 @@
 
 namespace zavik {
 
-void EndAtOnce(Player&, const std::string& reason) { throw ImmediateEnd{reason}; }
-
-void EndAtOnceWithBox(Player& p, const std::string& text, BoxIcon icon, const std::string& reason) {
-  p.host.EndingBox(text, icon, reason);
-  // What an event during the box asked for (a close of the console) comes first, as after
-  // any box.
-  p.RaiseDeferred();
-  EndAtOnce(p, reason);
-}
-
 void UnloadConsole(Player& p) {
   ShutdownCleanup(p);
   throw OrderlyEnd{};

@@ -67,10 +67,10 @@ void ApplyWindow(Player& p, const WindowShot& w) {
 void ApplyDisplay(Player& p, const PlayerState& s) {
   Display& d = p.disp;
   d.Palette16 = s.palette;
-  d.SignalDefTable = s.signalDefs;
-  d.MouseCodePrefix = s.mouseCodePrefix;
-  d.lastX = s.lastX;
-  d.lastY = s.lastY;
+  p.svc.SignalDefTable = s.signalDefs;
+  p.svc.MouseCodePrefix = s.mouseCodePrefix;
+  p.svc.lastX = s.lastX;
+  p.svc.lastY = s.lastY;
   d.dragging = s.dragging;
   d.closePressed = s.closePressed;
   d.nextHandle = s.nextHandle;

@@ -81,10 +81,10 @@ PlayerState CaptureState(const Player& p, const HostClock& clock, const SaveOpti
 
   const Display& d = p.disp;
   s.palette = d.Palette16;
-  s.signalDefs = d.SignalDefTable;
-  s.mouseCodePrefix = d.MouseCodePrefix;
-  s.lastX = d.lastX;
-  s.lastY = d.lastY;
+  s.signalDefs = p.svc.SignalDefTable;
+  s.mouseCodePrefix = p.svc.MouseCodePrefix;
+  s.lastX = p.svc.lastX;
+  s.lastY = p.svc.lastY;
   s.dragging = d.dragging;
   s.closePressed = d.closePressed;
   s.nextHandle = d.nextHandle;

@@ -1,4 +1,6 @@
 // Signal definitions, key translation and the mouse events, through the real PostEvent.
+#include <limits>
+
 #include "display/input.h"
 #include "display_rig.h"
 
@@ -18,7 +20,7 @@ class InputTest : public DisplayTest {
     if (ch) p().Enter([&] { KeyPress(p(), 0, ch); });
     p().Enter([&] { KeyUp(p(), 0, vk); });
   }
-  const std::vector<SignalDefEntry>& Table() { return p().disp.SignalDefTable; }
+  const std::vector<SignalDefEntry>& Table() { return p().svc.SignalDefTable; }
 };
 
 TEST_F(InputTest, TypedCharactersSendTheirKeyPressOnly) {
@@ -80,13 +82,13 @@ TEST_F(InputTest, ArrowRangesAreRecognisedByEitherEnd) {
 }
 
 TEST_F(InputTest, TheTableFillsFromTheFrontAndMarksItsEnd) {
-  p().disp.SignalDefTable[1].kind = 0x100;  // a stale entry beyond the end
+  p().svc.SignalDefTable[1].kind = 0x100;  // a stale entry beyond the end
   Define(5, 0x10, 1, 0x30);
   EXPECT_EQ(Table()[0].kind, 0x10u);
   EXPECT_EQ(Table()[0].base, 0x30u);
   EXPECT_EQ(Table()[0].span, 5u);
   EXPECT_EQ(Table()[1].kind, 0u);
-  for (size_t i = 1; i + 1 < Table().size(); ++i) p().disp.SignalDefTable[i].kind = 0x10;
+  for (size_t i = 1; i + 1 < Table().size(); ++i) p().svc.SignalDefTable[i].kind = 0x10;
   Define(1, 0x100, 1, 1);  // into the last entry: there is none after it to clear
   EXPECT_EQ(Table().back().kind, 0x100u);
   Define(1, 0x100, 2, 2);  // full: silently not stored
@@ -102,7 +104,7 @@ TEST_F(InputTest, AnUnknownKindIsShownAndStillStored) {
 
 TEST_F(InputTest, MouseEventsWithAPrefix) {
   Define(0x22, 0x200, 0x1010, 0x7000);
-  EXPECT_EQ(p().disp.MouseCodePrefix, 1u);
+  EXPECT_EQ(p().svc.MouseCodePrefix, 1u);
   p().Enter([&] { MouseDown(p(), 0, 58.4, 79.6, ButtonLeft); });
   p().Enter([&] { MouseUp(p(), 0, 58, 80, ButtonLeft); });
   // Position signals carry lastX and lastY, relative to the content origin.
@@ -122,6 +124,34 @@ TEST_F(InputTest, WithoutAPrefixMovesAreNotReported) {
     MouseUp(p(), 0, 30, 40, ButtonRight);
   });
   EXPECT_EQ(Signals(), (std::vector<uint32_t>{0x110, 22, 11, 0x121, 0x110, 22, 11, 0x131}));
+}
+
+TEST_F(InputTest, PositionsOutsideTheIntegerRangeAreHeldAtItsEdges) {
+  Define(0x40, 0x200, 0x1000, 0x100);
+  struct Case {
+    const char* name;
+    double x, y;
+    uint32_t signalX, signalY;
+  };
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const Case cases[] = {
+      {"2^31 and more", 2147483648.0 + 8, 4294967296.0 * 4, 0x7FFFFFFF, 0x7FFFFFFF},
+      {"far below", -1e12, -2147483649.0 - 29, 0x80000000, 0x80000000},
+      {"the largest that fits", 2147483647.0 + 8, -2147483648.0 + 29, 0x7FFFFFFF, 0x80000000},
+      {"not a number", nan, 30, 0, 1},
+      {"infinite", std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(), 0x7FFFFFFF,
+       0x80000000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    p().svc.SignalBuffer.Pending = 0;
+    const size_t before = Signals().size();
+    p().Enter([&] { MouseMove(p(), 0, c.x, c.y, 0); });
+    const std::vector<uint32_t> after = Signals();
+    ASSERT_EQ(after.size(), before + 3);
+    EXPECT_EQ(after[before + 1], c.signalX);
+    EXPECT_EQ(after[before + 2], c.signalY);
+  }
 }
 
 TEST_F(InputTest, EventsOnAClosedSlotAreIgnored) {

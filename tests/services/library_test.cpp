@@ -24,12 +24,12 @@ void CodeDwords(Player& p, uint32_t at, std::initializer_list<uint32_t> words) {
 }
 
 TEST_F(Library, SimpleFormEmptiesTheSignalDefinitions) {
-  p().disp.SignalDefTable[0] = {0x100, 5, 0, 1, 10};
+  p().svc.SignalDefTable[0] = {0x100, 5, 0, 1, 10};
   p().svc.SignalBuffer = {0x40, 64, 7, 9, 12, 3};
   Run(0x100, {0x04, 0x100, 0x00});
   EXPECT_TRUE(p().svc.LibraryInited);
-  EXPECT_EQ(p().disp.SignalDefTable[0].kind, 0u);
-  EXPECT_EQ(p().disp.SignalDefTable[0].first, 0u);
+  EXPECT_EQ(p().svc.SignalDefTable[0].kind, 0u);
+  EXPECT_EQ(p().svc.SignalDefTable[0].first, 0u);
   const SignalBufferState& b = p().svc.SignalBuffer;
   EXPECT_EQ(b.Base, 0);
   EXPECT_EQ(b.Size, 0);

@@ -16,8 +16,8 @@ class Signals : public ServicesTest {
   void SetUpBuffer(uint32_t size = 64) {
     Init();
     Run(0x100, {0x60, size, B, EndMark, Rewind, 0x00});
-    p().disp.SignalDefTable[0] = {Key, 0, 0, 1, 0x7E};
-    p().disp.SignalDefTable[1] = {};
+    p().svc.SignalDefTable[0] = {Key, 0, 0, 1, 0x7E};
+    p().svc.SignalDefTable[1] = {};
   }
   void Post(uint32_t eventClass, uint32_t code) { p().Enter([&] { PostEvent(p(), eventClass, code); }); }
   void Queue(uint32_t value) { p().Enter([&] { QueueSignal(p(), value); }); }
@@ -26,7 +26,7 @@ class Signals : public ServicesTest {
 };
 
 TEST_F(Signals, BufferInitWritesTheEndMark) {
-  p().disp.SignalDefTable[0] = {Key, 0, 0, 1, 5};
+  p().svc.SignalDefTable[0] = {Key, 0, 0, 1, 5};
   SetUpBuffer();
   EXPECT_EQ(Peek(B), EndMark);
   Post(Key, 0x41);
@@ -73,9 +73,9 @@ TEST_F(Signals, QueueSignalRewindsWithTwoWordsAndNeverDrops) {
 
 TEST_F(Signals, RewindPastAMousePositionRunsOverTheEnd) {
   SetUpBuffer();
-  p().disp.SignalDefTable[1] = {0x200, 0, 0, 0x80, 0x10};
-  p().disp.lastX = 100;
-  p().disp.lastY = 200;
+  p().svc.SignalDefTable[1] = {0x200, 0, 0, 0x80, 0x10};
+  p().svc.lastX = 100;
+  p().svc.lastY = 200;
   for (uint32_t i = 0; i < 12; ++i) {
     Post(Key, i);
     Ack(1);
@@ -94,8 +94,8 @@ TEST_F(Signals, RewindPastAMousePositionRunsOverTheEnd) {
 
 TEST_F(Signals, EventsAreDroppedByGroupRules) {
   SetUpBuffer();
-  p().disp.SignalDefTable[1] = {0x200, 0, 0, 0x80, 0x10};
-  p().disp.SignalDefTable[2] = {0x10, 5, 0, 0x300, 0};
+  p().svc.SignalDefTable[1] = {0x200, 0, 0, 0x80, 0x10};
+  p().svc.SignalDefTable[2] = {0x10, 5, 0, 0x300, 0};
   struct Case {
     const char* what;
     bool emu;
@@ -125,7 +125,7 @@ TEST_F(Signals, EventsAreDroppedByGroupRules) {
 
 TEST_F(Signals, BeforeBufferInitEventsDropButQueuedSignalsLandAtZero) {
   Init();
-  p().disp.SignalDefTable[0] = {Key, 0, 0, 1, 0x7E};
+  p().svc.SignalDefTable[0] = {Key, 0, 0, 1, 0x7E};
   p().m.SegRegs[DS] = 15;
   Post(Key, 1);
   EXPECT_EQ(Buffer().Pending, 0);

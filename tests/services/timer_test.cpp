@@ -14,8 +14,8 @@ class Timer : public ServicesTest {
   void SetUp() override {
     Init();
     Run(0x100, {0x60, 256, B, 0, 0xFFFFFFFF, 0x00});
-    p().disp.SignalDefTable[0] = {0x10, 0, 0, 0x500, 0xFF};
-    p().disp.SignalDefTable[1] = {};
+    p().svc.SignalDefTable[0] = {0x10, 0, 0, 0x500, 0xFF};
+    p().svc.SignalDefTable[1] = {};
   }
   void Clock(double seconds) {
     host().virtualSeconds = seconds;

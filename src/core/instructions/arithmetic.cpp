@@ -115,16 +115,16 @@ ZAVIK_HOT AccumulatorForm ReadAccumulatorForm(const Machine& m) {
 
 // The general path: every selector, the edges of the arrays, the trace.
 template <int K>
-[[gnu::noinline]] uint32_t ArithmeticRmGeneral(Player& p) {
+[[gnu::noinline]] uint32_t ArithmeticRmGeneral(Player& p, uint32_t eip) {
   const uint8_t opcode = p.m.InstrBytes[0];
   const OperandRef op = DecodeModRM(p, 1, opcode);
-  p.m.EIP += op.Length;
+  const uint32_t next = LeaveAt(p.m, eip + op.Length);
   WithWidth(op.Width, [&p, op, opcode]<int W>() ZAVIK_HOT_LAMBDA {
     const OperandValues v = ReadOperands<W>(p, op);
     const uint32_t r = Apply<K>(p, v.dest, v.source, opcode & 1);
     if (r != v.dest) WriteOperand<W>(p, op, r);
   });
-  return p.m.EIP;
+  return next;
 }
 
 }  // namespace
@@ -134,14 +134,14 @@ template <int K>
 template <int K, int Form, int A>
 uint32_t ArithmeticRm(Player& p, uint32_t eip) {
   constexpr int W = (Form & WideFlag) ? DwordWidth : ByteWidth;
-  if (A == AnyForm && (Form & WideFlag) && p.m.OpSizePrefix) return ArithmeticRmGeneral<K>(p);
+  if (A == AnyForm && (Form & WideFlag) && p.m.OpSizePrefix) return ArithmeticRmGeneral<K>(p, eip);
   uint32_t next = 0;
   const bool done = WithModRM<A>(p, 1, Form, [&p, &next, eip](const OperandRef op) ZAVIK_HOT_LAMBDA {
     if (!ArithmeticRmFast<K, W>(p, op, Form & 1)) return false;
     next = eip + op.Length;
     return true;
   });
-  return done ? LeaveAt(p.m, next) : ArithmeticRmGeneral<K>(p);
+  return done ? LeaveAt(p.m, next) : ArithmeticRmGeneral<K>(p, eip);
 }
 
 template <int K, int Wide, bool Plain>
@@ -188,7 +188,7 @@ ZAVIK_ARITHMETIC_ACCUMULATOR_FORMS(7)
 namespace {
 
 // The immediate group on every operand, by the byte rules (and 0x82, which ends).
-[[gnu::noinline]] uint32_t ArithmeticImmediateGeneral(Player& p) {
+[[gnu::noinline]] uint32_t ArithmeticImmediateGeneral(Player& p, uint32_t eip) {
   Machine& m = p.m;
   const uint8_t opcode = m.InstrBytes[0];
   if (opcode == 0x82) Unsupported(p, "0x82");
@@ -205,13 +205,13 @@ namespace {
     s = InstrDword(m, at);
     size = 4;
   }
-  m.EIP += op.Length + size;
+  const uint32_t next = LeaveAt(m, eip + op.Length + size);
   WithWidth(op.Width, [&p, op, s, opcode]<int W>() ZAVIK_HOT_LAMBDA {
     const uint32_t d = ReadRm<W>(p, op);
     const uint32_t r = ApplyOperation(p, op.Reg, d, s, opcode & 1);
     if (r != d) WriteRm<W>(p, op, r);
   });
-  return p.m.EIP;
+  return next;
 }
 
 }  // namespace
@@ -224,7 +224,7 @@ uint32_t ArithmeticImmediate(Player& p, uint32_t eip) {
   constexpr int Wide = Opcode & 1;
   constexpr int W = Wide ? DwordWidth : ByteWidth;
   Machine& m = p.m;
-  if (Opcode == 0x82 || (A == AnyForm && Wide && m.OpSizePrefix)) return ArithmeticImmediateGeneral(p);
+  if (Opcode == 0x82 || (A == AnyForm && Wide && m.OpSizePrefix)) return ArithmeticImmediateGeneral(p, eip);
   uint32_t next = 0;
   const bool done = WithModRM<A>(p, 1, Wide, [&p, &m, &next, eip](const OperandRef op) ZAVIK_HOT_LAMBDA {
     const int k = op.Reg;
@@ -245,7 +245,7 @@ uint32_t ArithmeticImmediate(Player& p, uint32_t eip) {
     next = eip + op.Length + (Opcode == 0x81 ? 4 : 1);
     return true;
   });
-  return done ? LeaveAt(m, next) : ArithmeticImmediateGeneral(p);
+  return done ? LeaveAt(m, next) : ArithmeticImmediateGeneral(p, eip);
 }
 
 ZAVIK_ADDRESS_FORMS(ArithmeticImmediate, 0x80)
@@ -254,11 +254,11 @@ template uint32_t ArithmeticImmediate<0x82>(Player&, uint32_t);
 ZAVIK_ADDRESS_FORMS(ArithmeticImmediate, 0x83)
 
 template <int A>
-uint32_t TestRm(Player& p, uint32_t /*eip*/) {
+uint32_t TestRm(Player& p, uint32_t eip) {
   const uint8_t opcode = p.m.InstrBytes[0];
   if (A == AnyForm && p.m.OpSizePrefix) UnsupportedWithBox(p, "TEST REG16, REG/MEM", "TEST with a 16-bit operand");
   const OperandRef op = DecodeOperand<A>(p, 1, static_cast<uint8_t>((opcode & 1) | RegIsDest));
-  p.m.EIP += op.Length;
+  const uint32_t next = LeaveAt(p.m, eip + op.Length);
   WithWidth(op.Width, [&p, op]<int W>() ZAVIK_HOT_LAMBDA {
     if (const uint8_t* rm = ReadableRm<W>(p, op)) {
       LogicFlags(p.m, Load<W>(rm) & Load<W>(RegisterBytes<W>(p.m, op.Reg)));
@@ -267,18 +267,18 @@ uint32_t TestRm(Player& p, uint32_t /*eip*/) {
       LogicFlags(p.m, v.dest & v.source);
     }
   });
-  return p.m.EIP;
+  return next;
 }
 
 ZAVIK_ADDRESS_FORMS(TestRm)
 
-uint32_t TestAccumulator(Player& p, uint32_t /*eip*/) {
+uint32_t TestAccumulator(Player& p, uint32_t eip) {
   Machine& m = p.m;
   const AccumulatorForm form =
       (m.InstrBytes[0] & 1) ? ReadAccumulatorForm<1, false>(m) : ReadAccumulatorForm<0, false>(m);
-  m.EIP += form.size;
+  const uint32_t next = LeaveAt(m, eip + form.size);
   LogicFlags(m, ReadRegister(m, EAX, form.width) & form.imm);
-  return p.m.EIP;
+  return next;
 }
 
 // Always the whole doubleword register; the flags of AluAdd (v, 1), with CF kept.

@@ -1,8 +1,26 @@
 // The instruction handlers, by group. Each runs the instruction whose bytes are in
 // InstrBytes, with EIP one past the first opcode byte on entry (two past for the 0x0F
-// forms), which it also receives as `eip`; it adds the bytes it consumes to EIP or
-// replaces EIP when it transfers control, and returns EIP as it leaves it, which the loop
-// fetches from without reading it back.
+// forms), which it also receives as `eip`. It computes the EIP it leaves from `eip` (the
+// bytes it consumes, or the target of a transfer), stores it with LeaveAt (before the
+// steps that may log a fault, where the fault entry shows EIP past the instruction) and
+// returns it, so that the loop fetches the next instruction without reading EIP back from
+// memory. Only a handler whose callee decides where execution goes (a system call, a far
+// call through memory) returns m.EIP after that callee.
+//
+// Adding an instruction:
+// 1. Declare its handler below in its group, with the opcodes it serves:
+//      uint32_t Name(Player& p, uint32_t eip);  // 0xNN
+//    A handler that decodes a ModR/M byte and runs often takes `template <int A = AnyForm>`
+//    and decodes with DecodeOperand<A>; one that is compiled per opcode or condition takes
+//    that number as a template parameter too.
+// 2. Define it in the group's file (core/instructions/<group>.cpp) and, for a template,
+//    instantiate it there: ZAVIK_ADDRESS_FORMS(Name) for the address forms (after the
+//    other parameters: ZAVIK_ADDRESS_FORMS(Name, 0x80)), ZAVIK_CONDITIONS(Name) for the
+//    sixteen conditions.
+// 3. Add its line to HandlerFor (or TwoByteHandlerFor for 0x0F xx) in core/decoder.cpp,
+//    under its group; an address-form handler is named there as Name<A>.
+// 4. Give it a row of cases in tests/core/<group>_test.cpp and, where the reference CPU
+//    runs it, an encoding in tests/diff/encodings.cpp.
 #pragma once
 
 #include "core/operand.h"
@@ -31,6 +49,18 @@ ZAVIK_HOT uint32_t LeaveAt(Machine& m, uint32_t next) {
   template uint32_t H<__VA_ARGS__ __VA_OPT__(, ) Sib0Form>(Player&, uint32_t);     \
   template uint32_t H<__VA_ARGS__ __VA_OPT__(, ) Sib8Form>(Player&, uint32_t);     \
   template uint32_t H<__VA_ARGS__ __VA_OPT__(, ) Sib32Form>(Player&, uint32_t);
+
+// A handler template on a condition code (the low four bits of a Jcc or SETcc opcode):
+// this instantiates H<0x0> to H<0xF>.
+#define ZAVIK_CONDITIONS(H)                                                        \
+  template uint32_t H<0x0>(Player&, uint32_t); template uint32_t H<0x1>(Player&, uint32_t); \
+  template uint32_t H<0x2>(Player&, uint32_t); template uint32_t H<0x3>(Player&, uint32_t); \
+  template uint32_t H<0x4>(Player&, uint32_t); template uint32_t H<0x5>(Player&, uint32_t); \
+  template uint32_t H<0x6>(Player&, uint32_t); template uint32_t H<0x7>(Player&, uint32_t); \
+  template uint32_t H<0x8>(Player&, uint32_t); template uint32_t H<0x9>(Player&, uint32_t); \
+  template uint32_t H<0xA>(Player&, uint32_t); template uint32_t H<0xB>(Player&, uint32_t); \
+  template uint32_t H<0xC>(Player&, uint32_t); template uint32_t H<0xD>(Player&, uint32_t); \
+  template uint32_t H<0xE>(Player&, uint32_t); template uint32_t H<0xF>(Player&, uint32_t);
 
 // Prefixes (prefixes.cpp).
 uint32_t SegmentOverridePrefix(Player& p, uint32_t eip);
@@ -108,7 +138,6 @@ uint32_t Jecxz(Player& p, uint32_t eip);                 // 0xE3
 uint32_t CallFarGate(Player& p, uint32_t eip);           // 0x9A
 void CallRm(Player& p, uint32_t target);          // 0xFF /2
 void CallFarRm(Player& p, const OperandRef& op);  // 0xFF /3
-void JmpRm(Player& p, uint32_t target);           // 0xFF /4
 uint32_t JmpFarRm(Player& p, uint32_t eip);                         // 0xFF /5
 
 // String instructions (strings.cpp).

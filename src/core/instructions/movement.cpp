@@ -31,11 +31,11 @@ ZAVIK_HOT bool MovRmFast(Player& p, const OperandRef& op) {
 
 // The moves always store, even an unchanged value, so a move into a protected location
 // always faults.
-[[gnu::noinline]] uint32_t MovRmGeneral(Player& p) {
+[[gnu::noinline]] uint32_t MovRmGeneral(Player& p, uint32_t eip) {
   const OperandRef op = DecodeModRM(p, 1, p.m.InstrBytes[0]);
-  p.m.EIP += op.Length;
+  const uint32_t next = LeaveAt(p.m, eip + op.Length);
   WithWidth(op.Width, [&p, op]<int W>() ZAVIK_HOT_LAMBDA { WriteOperand<W>(p, op, ReadOperands<W>(p, op).source); });
-  return p.m.EIP;
+  return next;
 }
 
 // The immediate of width W at InstrBytes[at].
@@ -53,14 +53,14 @@ ZAVIK_HOT uint32_t ImmediateAt(const Machine& m, int at) {
 template <int Form, int A>
 uint32_t MovRm(Player& p, uint32_t eip) {
   constexpr int W = (Form & WideFlag) ? DwordWidth : ByteWidth;
-  if (A == AnyForm && (Form & WideFlag) && p.m.OpSizePrefix) return MovRmGeneral(p);
+  if (A == AnyForm && (Form & WideFlag) && p.m.OpSizePrefix) return MovRmGeneral(p, eip);
   uint32_t next = 0;
   const bool done = WithModRM<A>(p, 1, Form, [&p, &next, eip](const OperandRef op) ZAVIK_HOT_LAMBDA {
     if (!MovRmFast<W>(p, op)) return false;
     next = eip + op.Length;
     return true;
   });
-  return done ? LeaveAt(p.m, next) : MovRmGeneral(p);
+  return done ? LeaveAt(p.m, next) : MovRmGeneral(p, eip);
 }
 
 ZAVIK_ADDRESS_FORMS(MovRm, 0)
@@ -68,12 +68,12 @@ ZAVIK_ADDRESS_FORMS(MovRm, 1)
 ZAVIK_ADDRESS_FORMS(MovRm, 2)
 ZAVIK_ADDRESS_FORMS(MovRm, 3)
 
-uint32_t MovFromSegment(Player& p, uint32_t /*eip*/) {
+uint32_t MovFromSegment(Player& p, uint32_t eip) {
   const OperandRef op = DecodeModRM(p, 1, WideFlag);
-  p.m.EIP += op.Length;
+  const uint32_t next = LeaveAt(p.m, eip + op.Length);
   CheckSegmentRegister(p, op);
   WriteOperand(p, op, static_cast<uint32_t>(p.m.SegRegs[op.Reg]));
-  return p.m.EIP;
+  return next;
 }
 
 template <int A>
@@ -87,40 +87,40 @@ uint32_t Lea(Player& p, uint32_t eip) {
 ZAVIK_ADDRESS_FORMS(Lea)
 
 // The selector is stored whole, all 32 bits of the value read.
-uint32_t MovToSegment(Player& p, uint32_t /*eip*/) {
+uint32_t MovToSegment(Player& p, uint32_t eip) {
   const OperandRef op = DecodeModRM(p, 1, WideFlag | RegIsDest);
-  p.m.EIP += op.Length;
+  const uint32_t next = LeaveAt(p.m, eip + op.Length);
   CheckSegmentRegister(p, op);
   p.m.SegRegs[op.Reg] = static_cast<int32_t>(ReadOperands(p, op).source);
-  return p.m.EIP;
+  return next;
 }
 
-uint32_t XchgRm(Player& p, uint32_t /*eip*/) {
+uint32_t XchgRm(Player& p, uint32_t eip) {
   const OperandRef op = DecodeModRM(p, 1, p.m.InstrBytes[0] & 1);
-  p.m.EIP += op.Length;
+  const uint32_t next = LeaveAt(p.m, eip + op.Length);
   const OperandValues v = ReadOperands(p, op);
   WriteRm(p, op, v.source);
   WriteRegister(p.m, op.Reg, op.Width, v.dest);
-  return p.m.EIP;
+  return next;
 }
 
-uint32_t XchgAccumulator(Player& p, uint32_t /*eip*/) {
+uint32_t XchgAccumulator(Player& p, uint32_t eip) {
   Machine& m = p.m;
   const int r = m.InstrBytes[0] & 7;
   const int width = m.OpSizePrefix ? WordWidth : DwordWidth;
   const uint32_t a = ReadRegister(m, EAX, width);
   WriteRegister(m, EAX, width, ReadRegister(m, r, width));
   WriteRegister(m, r, width, a);
-  return p.m.EIP;
+  return eip;
 }
 
 // 0xA0-0xA3: the offset is the doubleword after the opcode, the segment DS unless
 // overridden.
-uint32_t MovDirectOffset(Player& p, uint32_t /*eip*/) {
+uint32_t MovDirectOffset(Player& p, uint32_t eip) {
   Machine& m = p.m;
   const uint8_t opcode = m.InstrBytes[0];
   const uint32_t offset = InstrDword(m, 1);
-  m.EIP += 4;
+  const uint32_t next = LeaveAt(m, eip + 4);
   const int32_t selector = m.SegRegs[SegmentIndex(m, DS)];
   const int width = (opcode & 1) ? (m.OpSizePrefix ? WordWidth : DwordWidth) : ByteWidth;
   if (opcode & 2) {
@@ -128,7 +128,7 @@ uint32_t MovDirectOffset(Player& p, uint32_t /*eip*/) {
   } else {
     WriteRegister(m, EAX, width, ReadMemory(p, selector, offset, width));
   }
-  return p.m.EIP;
+  return next;
 }
 
 uint32_t MovByteImmediate(Player& p, uint32_t eip) {
@@ -152,14 +152,13 @@ namespace {
 
 // The store comes before EIP moves past the instruction, so a write-protection entry of
 // this store shows EIP one past the opcode.
-[[gnu::noinline]] uint32_t MovRmImmediateGeneral(Player& p) {
+[[gnu::noinline]] uint32_t MovRmImmediateGeneral(Player& p, uint32_t eip) {
   Machine& m = p.m;
   const OperandRef op = DecodeModRM(p, 1, m.InstrBytes[0] & 1);
-  WithWidth(op.Width, [&p, &m, op]<int W>() ZAVIK_HOT_LAMBDA {
+  return WithWidth(op.Width, [&p, &m, op, eip]<int W>() ZAVIK_HOT_LAMBDA {
     WriteOperand<W>(p, op, ImmediateAt<W>(m, 1 + op.Length));
-    m.EIP += op.Length + W;
+    return LeaveAt(m, eip + op.Length + W);
   });
-  return p.m.EIP;
 }
 
 }  // namespace
@@ -170,7 +169,7 @@ template <int Wide, int A>
 uint32_t MovRmImmediate(Player& p, uint32_t eip) {
   constexpr int W = Wide ? DwordWidth : ByteWidth;
   Machine& m = p.m;
-  if (A == AnyForm && Wide && m.OpSizePrefix) return MovRmImmediateGeneral(p);
+  if (A == AnyForm && Wide && m.OpSizePrefix) return MovRmImmediateGeneral(p, eip);
   uint32_t next = 0;
   const bool done = WithModRM<A>(p, 1, Wide, [&p, &m, &next, eip](const OperandRef op) ZAVIK_HOT_LAMBDA {
     uint8_t* dest = WritableRm<W>(p, op);
@@ -179,22 +178,22 @@ uint32_t MovRmImmediate(Player& p, uint32_t eip) {
     next = eip + op.Length + W;
     return true;
   });
-  return done ? LeaveAt(m, next) : MovRmImmediateGeneral(p);
+  return done ? LeaveAt(m, next) : MovRmImmediateGeneral(p, eip);
 }
 
 ZAVIK_ADDRESS_FORMS(MovRmImmediate, 0)
 ZAVIK_ADDRESS_FORMS(MovRmImmediate, 1)
 
-uint32_t Cwde(Player& p, uint32_t /*eip*/) {
+uint32_t Cwde(Player& p, uint32_t eip) {
   Machine& m = p.m;
   SetReg32(m, EAX, static_cast<uint32_t>(static_cast<int32_t>(static_cast<int16_t>(Reg32(m, EAX) & 0xFFFF))));
-  return p.m.EIP;
+  return eip;
 }
 
-uint32_t Cdq(Player& p, uint32_t /*eip*/) {
+uint32_t Cdq(Player& p, uint32_t eip) {
   Machine& m = p.m;
   SetReg32(m, EDX, m.Regs[EAX] < 0 ? 0xFFFFFFFFu : 0);
-  return p.m.EIP;
+  return eip;
 }
 
 // MOVZX and MOVSX: a byte source for 0xB6 and 0xBE; for 0xB7 and 0xBF bits 0-15 of the

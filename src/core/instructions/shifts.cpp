@@ -100,16 +100,16 @@ ZAVIK_HOT uint32_t Shift(Machine& m, int reg, uint32_t d, uint32_t count, uint32
 }
 
 // Every operand, by the byte rules.
-[[gnu::noinline]] uint32_t ShiftGroupGeneral(Player& p) {
+[[gnu::noinline]] uint32_t ShiftGroupGeneral(Player& p, uint32_t eip) {
   Machine& m = p.m;
   OperandRef op = DecodeModRM(p, 1, m.InstrBytes[0] & 1);
   const uint32_t old = ReadRm(p, op);
   const uint32_t count = ShiftCount(m, op) & 0x1F;
-  m.EIP += op.Length;
-  if (count == 0 || op.Reg == 6) return m.EIP;
+  const uint32_t next = LeaveAt(m, eip + op.Length);
+  if (count == 0 || op.Reg == 6) return next;
   const uint32_t d = Shift(m, op.Reg, old, count, TopBit(op.Width));
   if (d != old) WriteRm(p, op, d);
-  return p.m.EIP;
+  return next;
 }
 
 }  // namespace
@@ -121,7 +121,7 @@ uint32_t ShiftGroup(Player& p, uint32_t eip) {
   constexpr int Wide = Opcode & 1;
   constexpr int W = Wide ? DwordWidth : ByteWidth;
   Machine& m = p.m;
-  if (A == AnyForm && Wide && m.OpSizePrefix) return ShiftGroupGeneral(p);
+  if (A == AnyForm && Wide && m.OpSizePrefix) return ShiftGroupGeneral(p, eip);
   uint32_t next = 0;
   const bool done = WithModRM<A>(p, 1, Wide, [&p, &m, &next, eip](const OperandRef op) ZAVIK_HOT_LAMBDA {
     const int reg = op.Reg;
@@ -152,7 +152,7 @@ uint32_t ShiftGroup(Player& p, uint32_t eip) {
     }
     return true;
   });
-  return done ? next : ShiftGroupGeneral(p);
+  return done ? next : ShiftGroupGeneral(p, eip);
 }
 
 ZAVIK_ADDRESS_FORMS(ShiftGroup, 0xC0)

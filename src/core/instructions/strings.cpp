@@ -33,11 +33,11 @@ int32_t At(const Machine& m, int r) { return m.Regs[r]; }
 
 }  // namespace
 
-uint32_t Movs(Player& p, uint32_t /*eip*/) {
+uint32_t Movs(Player& p, uint32_t eip) {
   Machine& m = p.m;
   const int size = ElementSize(m);
   if (size == WordWidth) Unsupported(p, "MOVSW");
-  if (SkippedByRepeat(m)) return m.EIP;
+  if (SkippedByRepeat(m)) return eip;
   const int32_t es = m.SegRegs[ES];
   if (size == ByteWidth) {
     GuestWriteByte(p, es, At(m, EDI), GuestReadByte(p, SourceSelector(m), At(m, ESI)));
@@ -46,15 +46,15 @@ uint32_t Movs(Player& p, uint32_t /*eip*/) {
   }
   Step(m, ESI, size);
   Step(m, EDI, size);
-  return p.m.EIP;
+  return eip;
 }
 
 // Both elements are read before either index register moves. The word form compares the
 // low 16 bits of the two doublewords, with size code 2.
-uint32_t Cmps(Player& p, uint32_t /*eip*/) {
+uint32_t Cmps(Player& p, uint32_t eip) {
   Machine& m = p.m;
   const int size = ElementSize(m);
-  if (SkippedByRepeat(m)) return m.EIP;
+  if (SkippedByRepeat(m)) return eip;
   const int32_t src = SourceSelector(m);
   const int32_t es = m.SegRegs[ES];
   if (size == ByteWidth) {
@@ -67,34 +67,34 @@ uint32_t Cmps(Player& p, uint32_t /*eip*/) {
   }
   Step(m, ESI, size);
   Step(m, EDI, size);
-  return p.m.EIP;
+  return eip;
 }
 
-uint32_t Stos(Player& p, uint32_t /*eip*/) {
+uint32_t Stos(Player& p, uint32_t eip) {
   Machine& m = p.m;
   const int size = ElementSize(m);
-  if (SkippedByRepeat(m)) return m.EIP;
+  if (SkippedByRepeat(m)) return eip;
   WriteMemory(p, m.SegRegs[ES], Reg32(m, EDI), size, Reg32(m, EAX));
   Step(m, EDI, size);
-  return p.m.EIP;
+  return eip;
 }
 
 // LODS reads through DS; a segment override is not supported.
-uint32_t Lods(Player& p, uint32_t /*eip*/) {
+uint32_t Lods(Player& p, uint32_t eip) {
   Machine& m = p.m;
   const int size = ElementSize(m);
   if (m.SegOverride) Unsupported(p, "LODS with a segment override");
-  if (SkippedByRepeat(m)) return m.EIP;
+  if (SkippedByRepeat(m)) return eip;
   WriteRegister(m, EAX, size, ReadMemory(p, m.SegRegs[DS], Reg32(m, ESI), size));
   Step(m, ESI, size);
-  return p.m.EIP;
+  return eip;
 }
 
-uint32_t Scas(Player& p, uint32_t /*eip*/) {
+uint32_t Scas(Player& p, uint32_t eip) {
   Machine& m = p.m;
   const int size = ElementSize(m);
   if (size == WordWidth) Unsupported(p, "SCASW");
-  if (SkippedByRepeat(m)) return m.EIP;
+  if (SkippedByRepeat(m)) return eip;
   const int32_t es = m.SegRegs[ES];
   if (size == ByteWidth) {
     AluSub(p, Reg32(m, EAX) & 0xFF, GuestReadByte(p, es, At(m, EDI)), 0);
@@ -102,7 +102,7 @@ uint32_t Scas(Player& p, uint32_t /*eip*/) {
     AluSub(p, Reg32(m, EAX), GuestReadDword(p, es, At(m, EDI)), 1);
   }
   Step(m, EDI, size);
-  return p.m.EIP;
+  return eip;
 }
 
 }  // namespace zavik

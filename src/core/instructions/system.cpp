@@ -18,7 +18,7 @@ std::string PortText(const Machine& m) { return Hex(Reg32(m, EDX) & 0xFFFF, 4); 
 
 }  // namespace
 
-uint32_t PortIn(Player& p, uint32_t /*eip*/) {
+uint32_t PortIn(Player& p, uint32_t eip) {
   Machine& m = p.m;
   const char* text;
   if (m.InstrBytes[0] == 0xEC) {
@@ -32,13 +32,13 @@ uint32_t PortIn(Player& p, uint32_t /*eip*/) {
     text = "EAX=(0x";
   }
   if (p.con.Check1[TIo]) p.con.Log.Prepend("I/O:IN " + std::string(text) + PortText(m) + ")" + PortLogSuffix(m));
-  return p.m.EIP;
+  return eip;
 }
 
 // Logged only with the "I/O" toggle on; the host then processes its pending events once,
 // so the log shows during a long run.
-uint32_t PortOut(Player& p, uint32_t /*eip*/) {
-  if (!p.con.Check1[TIo]) return p.m.EIP;
+uint32_t PortOut(Player& p, uint32_t eip) {
+  if (!p.con.Check1[TIo]) return eip;
   const Machine& m = p.m;
   std::string value;
   if (m.InstrBytes[0] == 0xEE) {
@@ -50,12 +50,12 @@ uint32_t PortOut(Player& p, uint32_t /*eip*/) {
   }
   p.con.Log.Prepend("I/O:OUT " + value + PortLogSuffix(m));
   Yield(p);
-  return p.m.EIP;
+  return eip;
 }
 
 // 0xF8 CLC, 0xF9 STC, 0xFA CLI, 0xFB STI, 0xFC CLD, 0xFD STD: the opcode pair selects the
 // flag, bit 0 whether it is set.
-uint32_t FlagInstruction(Player& p, uint32_t /*eip*/) {
+uint32_t FlagInstruction(Player& p, uint32_t eip) {
   const uint8_t opcode = p.m.InstrBytes[0];
   static constexpr uint32_t Flags[3] = {CF, IF, DF};
   const uint32_t flag = Flags[(opcode - 0xF8) >> 1];
@@ -64,36 +64,36 @@ uint32_t FlagInstruction(Player& p, uint32_t /*eip*/) {
   } else {
     p.m.EFLAGS &= ~flag;
   }
-  return p.m.EIP;
+  return eip;
 }
 
 // INT3: the machine pauses in step mode; nothing is pushed and EIP is past the 0xCC, so
 // resuming continues after it.
-uint32_t Breakpoint(Player& p, uint32_t /*eip*/) {
+uint32_t Breakpoint(Player& p, uint32_t eip) {
   p.con.Set(TStep, true);
   p.con.Set(TEmu, false);
   LogWithRegisters(p, "DEBUG Opration.");
-  return p.m.EIP;
+  return eip;
 }
 
-uint32_t Halt(Player& p, uint32_t /*eip*/) { return p.m.EIP; }
+uint32_t Halt(Player&, uint32_t eip) { return eip; }
 
 // 0xFE /7 and 0xFF /7 mark a compressed image run without being restored. The loop is
 // left at once, without the end-of-instruction step.
-uint32_t CompressedImageStop(Player& p, uint32_t /*eip*/) {
+uint32_t CompressedImageStop(Player& p, uint32_t eip) {
   MessageBox(p, "圧縮実行ファイルには対応していません。");
   LogWithRegisters(p, "Opcode Error: " + HexBytes(p.m.InstrBytes.data(), 10) + " OpCode");
   p.con.Set(TEmu, false);
   p.m.LeaveLoopNow = p.m.LoopAttention = true;
-  return p.m.EIP;
+  return eip;
 }
 
 // The machine pauses; EIP is past the opcode byte (both bytes for 0x0F), so resuming
 // continues there.
-uint32_t UndefinedOpcode(Player& p, uint32_t /*eip*/) {
+uint32_t UndefinedOpcode(Player& p, uint32_t eip) {
   LogWithRegisters(p, "PANIC : " + HexBytes(p.m.InstrBytes.data(), 6) + " OpCode");
   p.con.Set(TEmu, false);
-  return p.m.EIP;
+  return eip;
 }
 
 }  // namespace zavik

@@ -28,32 +28,33 @@ void SignedDivide(Player& p, uint32_t divisor) {
 }
 
 // The immediate of TEST r/m, imm: a byte for 0xF6, a doubleword for 0xF7.
-uint32_t TestImmediate(Machine& m, const OperandRef& op) {
+uint32_t TestImmediate(const Machine& m, const OperandRef& op) {
   const int at = 1 + op.Length;
-  if (op.Width == ByteWidth) {
-    m.EIP += 1;
-    return InstrByte(m, at);
-  }
-  m.EIP += 4;
-  return InstrDword(m, at);
+  return op.Width == ByteWidth ? InstrByte(m, at) : InstrDword(m, at);
 }
+
+// Its length in bytes.
+uint32_t TestImmediateLength(const OperandRef& op) { return op.Width == ByteWidth ? 1 : 4; }
 
 }  // namespace
 
 template <int A>
-uint32_t UnaryGroup(Player& p, uint32_t /*eip*/) {
+uint32_t UnaryGroup(Player& p, uint32_t eip) {
   Machine& m = p.m;
   const uint8_t opcode = m.InstrBytes[0];
   if (A == AnyForm && m.OpSizePrefix)
     UnsupportedWithBox(p, "F6-F7(GroupC):TEST/NOT/NEG/MUL/IMUL/DIV/IDIV reg/mem16",
                        "the 0xF6/0xF7 group with a 16-bit operand");
   const OperandRef op = DecodeOperand<A>(p, 1, opcode & 1);
-  m.EIP += op.Length;
+  uint32_t next = LeaveAt(m, eip + op.Length);
   const uint32_t d = ReadRm(p, op);
   uint32_t r = d;
   switch (op.Reg) {
     case 0:
-    case 1: LogicFlags(m, d & TestImmediate(m, op)); break;
+    case 1:
+      next = LeaveAt(m, next + TestImmediateLength(op));
+      LogicFlags(m, d & TestImmediate(m, op));
+      break;
     case 2: r = ~d; break;
     case 3: r = 0 - d; break;
     case 4: AluMul(p, d, opcode & 1); break;
@@ -62,17 +63,17 @@ uint32_t UnaryGroup(Player& p, uint32_t /*eip*/) {
     default: SignedDivide(p, d); break;
   }
   if (r != d) WriteRm(p, op, r);
-  return p.m.EIP;
+  return next;
 }
 
 ZAVIK_ADDRESS_FORMS(UnaryGroup)
 
 template <int A>
-uint32_t IncDecGroup(Player& p, uint32_t /*eip*/) {
+uint32_t IncDecGroup(Player& p, uint32_t eip) {
   Machine& m = p.m;
   const uint8_t opcode = m.InstrBytes[0];
   const OperandRef op = DecodeOperand<A>(p, 1, opcode & 1);
-  m.EIP += op.Length;
+  const uint32_t next = LeaveAt(m, eip + op.Length);
   const uint32_t d = ReadRm(p, op);
   switch (op.Reg) {
     case 0: {
@@ -88,20 +89,20 @@ uint32_t IncDecGroup(Player& p, uint32_t /*eip*/) {
       if (r != d) WriteRm(p, op, r);
       break;
     }
-    case 2: CallRm(p, d); break;
-    case 3: CallFarRm(p, op); break;
-    case 4: JmpRm(p, d); break;
-    case 5: JmpFarRm(p, m.EIP); break;
+    case 2: CallRm(p, d); return d;
+    case 3: CallFarRm(p, op); return m.EIP;  // a far call or a system call: where it leads
+    case 4: return LeaveAt(m, d);
+    case 5: return JmpFarRm(p, next);
     case 6: PushRm(p, d); break;
-    default: CompressedImageStop(p, m.EIP); break;
+    default: return CompressedImageStop(p, next);
   }
-  return p.m.EIP;
+  return next;
 }
 
 ZAVIK_ADDRESS_FORMS(IncDecGroup)
 
 // The product reduced to its low 32 bits; CF and OF cleared.
-uint32_t ImulImmediate(Player& p, uint32_t /*eip*/) {
+uint32_t ImulImmediate(Player& p, uint32_t eip) {
   Machine& m = p.m;
   const OperandRef op = DecodeModRM(p, 1, WideFlag | RegIsDest);
   const int at = 1 + op.Length;
@@ -116,20 +117,20 @@ uint32_t ImulImmediate(Player& p, uint32_t /*eip*/) {
     imm = InstrDword(m, at);
     size = 4;
   }
-  m.EIP += op.Length + size;
+  const uint32_t next = LeaveAt(m, eip + op.Length + size);
   const OperandValues v = ReadOperands(p, op);
   WriteOperand(p, op, v.source * imm);
   m.EFLAGS &= ~(CF | OF);
-  return p.m.EIP;
+  return next;
 }
 
 // Flags unchanged.
-uint32_t ImulRm(Player& p, uint32_t /*eip*/) {
+uint32_t ImulRm(Player& p, uint32_t eip) {
   const OperandRef op = DecodeModRM(p, 2, WideFlag | RegIsDest);
-  p.m.EIP += op.Length;
+  const uint32_t next = LeaveAt(p.m, eip + op.Length);
   const OperandValues v = ReadOperands(p, op);
   WriteOperand(p, op, v.dest * v.source);
-  return p.m.EIP;
+  return next;
 }
 
 }  // namespace zavik

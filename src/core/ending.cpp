@@ -1,0 +1,15 @@
+#include "core/ending.h"
+
+#include "player.h"
+
+namespace zavik {
+
+void EndAtOnceWithBox(Player& p, const std::string& text, BoxIcon icon, const std::string& reason) {
+  p.host.EndingBox(text, icon, reason);
+  // What an event during the box asked for (a close of the console) comes first, as after
+  // any box.
+  p.RaiseDeferred();
+  EndAtOnce(p, reason);
+}
+
+}  // namespace zavik
