@@ -117,16 +117,19 @@ Next ApiCommand(Player& p, int32_t selector) {
   return ReservedCommand(p, selector, code);
 }
 
-[[noreturn]] void EndEndlessList(Player& p) {
-  EndRunawayList(p, "1回の呼び出しのコマンドが" + std::to_string(MaxCommandsPerDispatch) + "個を超えました",
-                 "command list: more than " + std::to_string(MaxCommandsPerDispatch) + " commands in one dispatch");
+// True when the list's next doubleword is the list end.
+bool AtListEnd(const Player& p) { return ReadDword(p, p.m.SegRegs[DS], p.m.Regs[EBX]) == 0; }
+
+[[noreturn]] void EndEndlessList(Player& p, int64_t bound) {
+  EndRunawayList(p, "1回の呼び出しのコマンドが" + std::to_string(bound) + "個を超えました",
+                 "command list: more than " + std::to_string(bound) + " commands in one dispatch");
 }
 
 void ApiGateList(Player& p, int32_t selector) {
   for (int64_t performed = 0;;) {
+    if (performed >= MaxCommandsPerDispatch && !AtListEnd(p)) EndEndlessList(p, MaxCommandsPerDispatch);
     if (ApiCommand(p, selector) == Next::EndDispatch) return;
     if (++performed % YieldEvery == 0) Yield(p);
-    if (performed >= MaxCommandsPerDispatch) EndEndlessList(p);
   }
 }
 
@@ -134,7 +137,8 @@ void ApiGateList(Player& p, int32_t selector) {
 void SystemGateList(Player& p, int32_t selector) {
   p.con.Set(TLog, true);
   for (int64_t performed = 0;; ++performed) {
-    if (performed >= MaxCommandsPerDispatch) EndEndlessList(p);
+    if (performed >= MaxSystemCommandsPerDispatch && !AtListEnd(p))
+      EndEndlessList(p, MaxSystemCommandsPerDispatch);
     const uint32_t code = ReadParam(p);
     if (p.con.Check1[TLog] && code != 0) LogExecuteApi(p, code);
     if (code == 0) {

@@ -16,6 +16,9 @@ uint32_t ReadParam(Player& p);
 // The most commands one dispatch performs. No application needs nearly as many; a list
 // that runs past it never ends (it loops through memory), so it ends the program.
 constexpr int64_t MaxCommandsPerDispatch = int64_t{1} << 20;
+// The same for the system API gate, which knows only ShellOpen and the list end and shows
+// a box for every other code: a list past this many is no application's.
+constexpr int64_t MaxSystemCommandsPerDispatch = int64_t{1} << 12;
 
 // A command list the player cannot go on with (its cursor would move backwards, or it
 // runs past MaxCommandsPerDispatch): a box saying why, then the end at once.

@@ -150,6 +150,28 @@ TEST_F(Gate, InlineStringThatWouldMoveTheCursorBackEndsTheProgram) {
   }
 }
 
+TEST_F(Gate, SystemListPastItsBoundEndsTheProgram) {
+  // Unknown codes, each a box, up to the bound and one more.
+  Init();
+  const uint32_t words = static_cast<uint32_t>(MaxSystemCommandsPerDispatch) + 1;
+  ASSERT_LT(0x100 + 4 * (words + 1), p().m.DataMemory.size);
+  for (uint32_t i = 0; i < words; ++i) Poke(0x100 + 4 * i, {0x77});
+  Poke(0x100 + 4 * words, {0x00});
+  Dispatch(0x100, 0xCC);
+  EXPECT_TRUE(p().Ended());
+  EXPECT_EQ(p().ExitStatus(), 1);
+  EXPECT_EQ(host().boxes.size(), static_cast<size_t>(MaxSystemCommandsPerDispatch) + 1);
+  EXPECT_EQ(host().boxes.back().rfind("コマンドリストを続けられません\n", 0), 0u) << host().boxes.back();
+  // A list just within the bound ends at its end.
+  Rig fresh(TempFile("within.bin", ImageWithCode("\xEB\xFE")));
+  Player& q = fresh.p();
+  for (uint32_t i = 0; i + 1 < words; ++i) PokeInto(q, 0x100 + 4 * i, {0x77});
+  PokeInto(q, 0x100 + 4 * (words - 1), {0x00});
+  q.m.Regs[EBX] = 0x100;
+  q.Enter([&] { ApiDispatch(q, 0xCC); });
+  EXPECT_FALSE(q.Ended());
+}
+
 TEST_F(Gate, ReturnPendingRestoresTheFrameWhenTheDispatchEnds) {
   Init();
   Machine& m = p().m;
