@@ -80,7 +80,7 @@ TEST_F(MenusTest, TheMenuBarHoldsEveryCommandWithItsShortcut) {
       {"Pause", &rig_.console().RunMenu(), QKeySequence(Qt::Key_F5)},
       {"Step", &rig_.console().RunMenu(), QKeySequence(Qt::Key_F10)},
       {"Reset", &rig_.console().RunMenu(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R)},
-      {"Zoom2", nullptr, QKeySequence(Qt::CTRL | Qt::Key_2)},
+      {"Zoom2", nullptr, QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_2)},
       {"About", &rig_.console().HelpMenu(), QKeySequence()},
   };
   for (const auto& item : items) {

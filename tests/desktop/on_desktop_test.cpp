@@ -107,7 +107,7 @@ TEST_F(OnDesktop, ZoomEnlargesTheWindowPixelForPixelAndTheMouseStillHitsItsPixel
   const QRect one = x_->Geometry(app_);
   ASSERT_EQ(one.size(), QSize(272, 101));
   const QImage at1x = Shown(app_);
-  ASSERT_TRUE(Keys(QStringLiteral("ctrl+2")));
+  ASSERT_TRUE(Keys(QStringLiteral("ctrl+alt+2")));
   ASSERT_TRUE(WaitFor([&] { return x_->Geometry(app_).size() == QSize(544, 202); }, 10000)) << "not zoomed";
   QThread::msleep(300);
   const QImage at2x = Shown(app_);
@@ -144,12 +144,12 @@ TEST_F(OnDesktop, ShortcutsActOnlyWhileTheConsoleHasFocus) {
   Start(GuestPath("key_echo"));
   const QString console = ShowConsole();
   ASSERT_TRUE(x_->Activate(app_));
-  ASSERT_TRUE(Keys(QStringLiteral("ctrl+2")));
+  ASSERT_TRUE(Keys(QStringLiteral("ctrl+alt+2")));
   // The application window keeps its size: the key went to the guest.
   QThread::msleep(800);
   EXPECT_EQ(x_->Geometry(app_).size(), QSize(272, 101));
   ASSERT_TRUE(x_->Activate(console));
-  ASSERT_TRUE(Keys(QStringLiteral("ctrl+3")));
+  ASSERT_TRUE(Keys(QStringLiteral("ctrl+alt+3")));
   EXPECT_TRUE(WaitFor([&] { return x_->Geometry(app_).size() == QSize(816, 303); }, 10000));
 }
 

@@ -140,7 +140,7 @@ void DesktopCommands::BuildViewMenu(QMenu& menu) {
     item->setObjectName(QStringLiteral("Zoom%1").arg(z));
     item->setCheckable(true);
     item->setChecked(z == host_.Zoom());
-    item->setShortcut(QKeySequence(Qt::CTRL | static_cast<Qt::Key>(Qt::Key_0 + z)));
+    item->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | static_cast<Qt::Key>(Qt::Key_0 + z)));
     item->setActionGroup(zoomGroup_);
     connect(item, &QAction::triggered, this, [this, z] { SetZoom(z); });
   }

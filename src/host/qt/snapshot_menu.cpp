@@ -95,7 +95,7 @@ void SnapshotCommands::AddSlotMenus(QMenu& menu, QAction* before, bool shortcuts
     if (!shortcuts) continue;
     const auto digit = static_cast<Qt::Key>(Qt::Key_0 + slot);
     save->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | digit));
-    load->setShortcut(QKeySequence(Qt::ALT | digit));
+    load->setShortcut(QKeySequence(Qt::CTRL | digit));
   }
   // A quick load names the slots that hold a state of this image.
   connect(loads, &QMenu::aboutToShow, this, [this, loads] {

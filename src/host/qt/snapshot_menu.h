@@ -1,9 +1,8 @@
 // Save states and rewind on the desktop: File → Save state…, Load state…, quick slots 1-9
-// (Alt+1..9 loads a slot, Ctrl+Shift+1..9 saves it, while the console is active; Ctrl+1..4
-// are the zoom's), Run →
-// Rewind (Ctrl+Z), and the same on the title bar's menu. A state is taken once a second of
-// ticks into the rewind ring. Anything asked while the player is busy (a menu opened
-// during a tick's yield) waits for the end of that tick.
+// (Ctrl+1..9 loads a slot, Ctrl+Shift+1..9 saves it, while the console is active; the zoom
+// keeps Ctrl+Alt+1..4), Run → Rewind (Ctrl+Z), and the same on the title bar's menu. A
+// state is taken once a second of ticks into the rewind ring. Anything asked while the
+// player is busy (a menu opened during a tick's yield) waits for the end of that tick.
 #pragma once
 
 #include <QObject>

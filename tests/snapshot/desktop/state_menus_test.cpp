@@ -57,8 +57,8 @@ TEST_F(StateMenus, TheItemsAndKeysAreThere) {
       {"LoadState", QKeySequence(Qt::CTRL | Qt::Key_L)},
       {"QuickSave1", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_1)},
       {"QuickSave9", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_9)},
-      {"QuickLoad1", QKeySequence(Qt::ALT | Qt::Key_1)},
-      {"QuickLoad9", QKeySequence(Qt::ALT | Qt::Key_9)},
+      {"QuickLoad1", QKeySequence(Qt::CTRL | Qt::Key_1)},
+      {"QuickLoad9", QKeySequence(Qt::CTRL | Qt::Key_9)},
       {"Rewind", QKeySequence(Qt::CTRL | Qt::Key_Z)},
   };
   for (const Item& item : items) {
