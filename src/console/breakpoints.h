@@ -115,6 +115,7 @@ class Breakpoints {
   bool HasApiBreaks() const { return apiEnabled_ > 0; }
   bool Watching() const { return watchEnabled_ > 0; }
   CodeMarks Marks() const { return {marks_.data(), static_cast<uint32_t>(marks_.size()), far_}; }
+  const uint8_t* MarksData() const { return marks_.data(); }
   // Makes the marks cover `codeSize` bytes of code (the loop calls it with CodeMemory's
   // size before it runs).
   void CoverCode(uint32_t codeSize) {

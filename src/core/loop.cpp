@@ -104,23 +104,29 @@ bool AfterInstruction(Player& p, LoopExit& exit) {
   return false;
 }
 
+// The rare case of FetchUnlessBreak: an address past the code memory, which the marks
+// cover only up to the highest breakpoint (or the breakpoint is far above them).
+[[gnu::noinline]] bool FetchPastCode(Player& p, uint32_t eip) {
+  const CodeMarks marks = p.dbg.Marks();
+  if ((marks.far || (eip < marks.size && marks.marks[eip] != 0)) && CodeBreakHit(p, eip)) return false;
+  p.m.InstrBytes.fill(0);
+  return true;
+}
+
 // Fetch with the code breakpoints: false when the loop stops at one before the
 // instruction at eip (then nothing is fetched). The marks cover the code memory, so the
-// test of eip against its size serves both. The marks are read from the breakpoints each
-// time (one load), which leaves the loop's registers to the dispatch tables.
+// test of eip against its size serves both. Only the marks' address is read here (each
+// time: one load), which leaves the loop's registers to the dispatch tables.
 ZAVIK_HOT bool FetchUnlessBreak(Player& p, uint32_t eip) {
   Machine& m = p.m;
-  const CodeMarks marks = p.dbg.Marks();
   if (eip < m.CodeMemory.size) [[likely]] {
-    if (marks.marks[eip] != 0) [[unlikely]] {
+    if (p.dbg.MarksData()[eip] != 0) [[unlikely]] {
       if (CodeBreakHit(p, eip)) return false;
     }
     std::memcpy(m.InstrBytes.data(), m.CodeMemory.data() + eip, sizeof m.InstrBytes);
     return true;
   }
-  if ((marks.far || (eip < marks.size && marks.marks[eip] != 0)) && CodeBreakHit(p, eip)) return false;
-  m.InstrBytes.fill(0);
-  return true;
+  return FetchPastCode(p, eip);
 }
 
 // Runs instructions while `left` lasts; with Breaks, the code breakpoints are looked at
@@ -143,6 +149,7 @@ template <bool Breaks>
         left = n;
         return LoopExit::Paused;
       }
+      eip = m.EIP;  // the same value: EIP is stored at the top of every pass
     } else {
       Fetch(m, eip);
     }

@@ -182,3 +182,31 @@ TEST(RecordedSession, ReplaysIdenticallyInZavikRunAndAMovedKeyIsFoundAtItsTick) 
 
 }  // namespace
 }  // namespace zavik
+
+namespace zavik {
+namespace {
+
+TEST(RecordedSession, AKilledPlayerLeavesARecordingThatReplaysToItsLastWholeTick) {
+  const std::string dir = test::TempDir("killed");
+  const std::string recording = dir + "/killed.rec";
+  QProcess zavik;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+  env.insert(QStringLiteral("XDG_CONFIG_HOME"), QString::fromStdString(dir + "/config"));
+  zavik.setProcessEnvironment(env);
+  zavik.start(ZAVIK_DESKTOP, {QStringLiteral("--record"), QString::fromStdString(recording), Demo});
+  ASSERT_TRUE(zavik.waitForStarted(10000));
+  // More than a second of ticks, so that the recording has been flushed at least once.
+  QThread::msleep(2500);
+  zavik.kill();
+  zavik.waitForFinished(5000);
+  const std::string text = Slurp(recording);
+  ASSERT_NE(text.find(" check "), std::string::npos) << "nothing was flushed";
+  EXPECT_EQ(text.find(" end "), std::string::npos);
+  const Replay replay = ReplayOf(recording);
+  EXPECT_EQ(replay.status, 0);
+  EXPECT_EQ(replay.out, "replay: identical\n");
+}
+
+}  // namespace
+}  // namespace zavik
