@@ -6,21 +6,9 @@
 
 namespace zavik {
 
-namespace {
-
-// Nothing of a glyph reaches beyond two cells' width or height from its corner, so a
-// print farther off the surface is not even rendered.
-constexpr int GlyphReach = 64;
-
-bool NearSurface(const Surface& s, int x, int y) {
-  return x >= -GlyphReach && y >= -GlyphReach && x <= s.Width() + GlyphReach && y <= s.Height() + GlyphReach;
-}
-
-}  // namespace
-
 void PrintCharacter(Surface& s, GlyphCache& cache, const GlyphRenderer& renderer, int x, int y, char32_t c,
                     Rgb colour, bool bold) {
-  if (c == 0 || !NearSurface(s, x, y)) return;
+  if (c == 0 || !NearSurface(s, x, y)) return;  // a print farther off is not even rendered
   s.DrawGlyph(x, y, cache.Get(renderer, c, bold), colour);
 }
 

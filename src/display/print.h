@@ -12,6 +12,15 @@ struct Player;
 class GlyphCache;
 class GlyphRenderer;
 
+// Nothing of a character cell's drawing (its ground, its glyph in either font) reaches
+// beyond two cells' width or height from the cell's corner.
+constexpr int GlyphReach = 64;
+
+// Whether anything drawn at the cell corner (x, y) can land on the surface.
+inline bool NearSurface(const Surface& s, int x, int y) {
+  return x >= -GlyphReach && y >= -GlyphReach && x <= s.Width() + GlyphReach && y <= s.Height() + GlyphReach;
+}
+
 // Prints `c` with the top-left corner of its cell at (x, y); a character of code 0 prints
 // nothing.
 void PrintCharacter(Surface& s, GlyphCache& cache, const GlyphRenderer& renderer, int x, int y, char32_t c,

@@ -127,6 +127,14 @@ bool DrawCodeCell(Player& p, Surface& s, const TextBox& t, int64_t off, int left
   return true;
 }
 
+// A cell whose corner lies too far off the surface for any of its pixels to land there:
+// it is marked drawn as a drawn cell is, and nothing is drawn. Returns true when its
+// FontCode character would take the next cell too.
+bool MarkUnseenCell(const TextBox& t, uint8_t* cell) {
+  cell[3] = 1;
+  return t.mode != ByteMode && !IsSingleWidth(cell[0] | (cell[1] << 8) | (cell[2] << 16));
+}
+
 void DrawCells(Player& p, const TextBox& t, int32_t column, int32_t row, int32_t count, int32_t rows) {
   Surface& s = t.slot->form->Scr();
   const auto memoryEnd = static_cast<int64_t>(p.m.DataMemory.size);
@@ -139,7 +147,9 @@ void DrawCells(Player& p, const TextBox& t, int32_t column, int32_t row, int32_t
       if (!cell) break;  // cells outside data memory count as drawn
       if (cell[3] == 1) continue;
       const int left = SurfaceCoord(int64_t{t.x} + 8 + 8 * l);
-      if (t.mode == ByteMode) DrawByteCell(p, s, t, cell, left, top);
+      if (!NearSurface(s, left, top)) {
+        if (MarkUnseenCell(t, cell)) ++l;
+      } else if (t.mode == ByteMode) DrawByteCell(p, s, t, cell, left, top);
       else if (DrawCodeCell(p, s, t, off, left, top)) ++l;
     }
   }

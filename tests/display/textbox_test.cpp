@@ -176,6 +176,32 @@ TEST_F(TextboxTest, TitleBoxDrawsOnTheBarAndSetsTheCaption) {
   EXPECT_EQ(Pixel(58, 79), SurfaceBackground) << "x and y play no part";
 }
 
+// Cells too far off the surface to show are not drawn, but each is marked as a drawn cell
+// is (the marks are the application's to read), double-width characters stepping over the
+// cell after them: a box off every edge, or straddling the right one, marks what a box
+// on the surface marks.
+TEST_F(TextboxTest, CellsOffTheSurfaceAreMarkedAsDrawnOnes) {
+  const std::vector<uint32_t> codes = {0x41, 0x636, 0x637, 0x42, 0x4E41, 0,     0x638,
+                                       0x639, 0x43, 0x63A, 0x63B, 0x44, 0x63C, 0x63D};
+  struct Place { const char* name; int32_t x, y; };
+  // At the right edge the first eight cells lie near enough to show, the rest do not.
+  const Place places[] = {{"on the surface", 0, 0}, {"straddling the right edge", Scr().Width(), 0},
+                          {"far right", 100000, 0}, {"far left", -100000, 0},
+                          {"far below", 0, 100000}, {"far above", 0, -100000}};
+  for (const uint32_t mode : {ByteMode, CodeMode}) {
+    std::vector<int> onSurface;
+    for (const Place& at : places) {
+      Open(1, 0, 14, 2, mode, 0, static_cast<uint32_t>(at.x), static_cast<uint32_t>(at.y));
+      Put(1, 0, 0, 15, 0, codes);
+      Put(1, 1, 1, 15, 0, codes);
+      std::vector<int> marks;
+      for (int i = 0; i < 28; ++i) marks.push_back(Peek8(Cell(i) + 3));
+      if (onSurface.empty()) onSurface = marks;
+      EXPECT_EQ(marks, onSurface) << at.name << ", mode " << mode;
+    }
+  }
+}
+
 TEST_F(TextboxTest, RegionsStartingOutsideDrawNothingAndLongOnesAreCut) {
   Open(0, 0, 4, 2, ByteMode);
   Poke32(Cell(0), 'Q');  // marked for drawing

@@ -55,9 +55,9 @@ void PokeWords(Player& p, uint32_t at, std::initializer_list<uint32_t> words) {
   }
 }
 
-void DispatchAt(Player& p, uint32_t offset, int32_t selector) {
+void DispatchAt(Player& p, FuzzHost& host, uint32_t offset, int32_t selector) {
   p.m.Regs[EBX] = static_cast<int32_t>(offset % DataBytes);
-  Timed("a dispatch", [&] { p.Enter([&] { ApiDispatch(p, selector); }); });
+  host.Timed("a dispatch", [&] { p.Enter([&] { ApiDispatch(p, selector); }); });
 }
 
 // The slot of an open window, as the desktop only reports events of open windows.
@@ -66,24 +66,24 @@ int OpenSlot(const Player& p, uint8_t slot) {
   return p.disp.WindowTable[s].hwnd != 0 ? s : -1;
 }
 
-void Key(Player& p, InputReader& in) {
+void Key(Player& p, FuzzHost& host, InputReader& in) {
   const int slot = OpenSlot(p, in.U8());
   const int vk = in.U8();
   if (slot < 0) return;
-  Timed("a key", [&] {
+  host.Timed("a key", [&] {
     p.Enter([&] { KeyDown(p, slot, vk); });
     if (vk >= 0x20 && vk < 0x7F) p.Enter([&] { KeyPress(p, slot, static_cast<int16_t>(vk)); });
     p.Enter([&] { KeyUp(p, slot, vk); });
   });
 }
 
-void Mouse(Player& p, InputReader& in, uint8_t op) {
+void Mouse(Player& p, FuzzHost& host, InputReader& in, uint8_t op) {
   const int slot = OpenSlot(p, in.U8());
   const double x = static_cast<int16_t>(in.U16());
   const double y = static_cast<int16_t>(in.U16());
   const int buttons = in.U8() & 7;
   if (slot < 0) return;
-  Timed("a mouse event", [&] {
+  host.Timed("a mouse event", [&] {
     p.Enter([&] {
       if (op == 3) MouseDown(p, slot, x, y, buttons);
       else if (op == 4) MouseUp(p, slot, x, y, buttons);
@@ -92,9 +92,9 @@ void Mouse(Player& p, InputReader& in, uint8_t op) {
   });
 }
 
-void Toggle(Player& p, InputReader& in) {
+void Toggle(Player& p, FuzzHost& host, InputReader& in) {
   const int index = in.U8() % ToggleCount;
-  Timed("a toggle", [&] { p.ToggleClicked(index, !p.con.Check1[index]); });
+  host.Timed("a toggle", [&] { p.ToggleClicked(index, !p.con.Check1[index]); });
 }
 
 }  // namespace
@@ -105,7 +105,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string image = FreshFile("app.bin", WaitingImage());
   FuzzHost host;
   zavik::Player p(host, ProgramPath(), image);
-  Timed("the start", [&] { p.Start(); });
+  host.Timed("the start", [&] { p.Start(); });
   if (p.Ended()) std::abort();  // the application itself always loads
   InputReader in(data, size);
   const uint32_t memoryBytes = in.U32();
@@ -115,16 +115,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   while (!in.AtEnd() && !p.Ended() && ticks < MostTicks) {
     const uint8_t op = in.U8() % 8;
     switch (op) {
-      case 0: DispatchAt(p, in.U32(), 0xC7); break;
-      case 1: DispatchAt(p, in.U32(), 0xCF); break;
-      case 2: Key(p, in); break;
+      case 0: DispatchAt(p, host, in.U32(), 0xC7); break;
+      case 1: DispatchAt(p, host, in.U32(), 0xCF); break;
+      case 2: Key(p, host, in); break;
       case 3:
       case 4:
-      case 5: Mouse(p, in, op); break;
+      case 5: Mouse(p, host, in, op); break;
       case 6:
         for (int n = in.U8() % 16 + 1; n > 0 && !p.Ended() && ticks < MostTicks; --n, ++ticks) Tick(p, host);
         break;
-      default: Toggle(p, in); break;
+      default: Toggle(p, host, in); break;
     }
   }
   Finish(p);

@@ -15,7 +15,12 @@
 namespace zavik::fuzz {
 
 // The headless host without output and without processes: a fuzzed image never starts
-// the decompressor.
+// the decompressor. It also keeps the time limit of the fuzzers' own build
+// (ZAVIK_FUZZ_STRETCH_LIMIT_MS defined): the player must hand control back to the host
+// (end the entry, yield for events, or show a box, where the desktop runs its event loop)
+// within that time, or the input is a finding, as it would freeze the desktop. A long
+// command list that yields as it goes is an application's right; a stretch without a
+// yield is not.
 class FuzzHost : public HeadlessHost {
  public:
   FuzzHost() { messages = nullptr; }
@@ -23,6 +28,40 @@ class FuzzHost : public HeadlessHost {
     error = program + ": no processes are started while fuzzing";
     return false;
   }
+  void ProcessEvents() override {
+    HandedBack("a yield");
+    HeadlessHost::ProcessEvents();
+  }
+  bool MessageBox(const std::string& text, BoxIcon icon, BoxButtons buttons) override {
+    HandedBack("a message box");
+    return HeadlessHost::MessageBox(text, icon, buttons);
+  }
+
+  // Runs one host entry under the time limit.
+  template <class Action>
+  void Timed(const char* what, Action&& action) {
+    entry_ = what;
+    since_ = std::chrono::steady_clock::now();
+    action();
+    HandedBack("its end");
+  }
+
+ private:
+  void HandedBack([[maybe_unused]] const char* how) {
+#ifdef ZAVIK_FUZZ_STRETCH_LIMIT_MS
+    const auto now = std::chrono::steady_clock::now();
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now - since_).count();
+    if (ms > ZAVIK_FUZZ_STRETCH_LIMIT_MS) {
+      std::fprintf(stderr, "fuzz: %s ran %lld ms before %s (limit %d ms)\n", entry_, static_cast<long long>(ms), how,
+                   ZAVIK_FUZZ_STRETCH_LIMIT_MS);
+      std::abort();
+    }
+    since_ = now;
+#endif
+  }
+
+  const char* entry_ = "an entry";
+  std::chrono::steady_clock::time_point since_ = std::chrono::steady_clock::now();
 };
 
 // Set up once per process: the Qt application (fonts, images) and a private scratch
@@ -33,31 +72,11 @@ std::string FreshFile(const std::string& name, std::string_view bytes);
 // The program path of every player: the build's zavik-run, so the font bitmap is found.
 std::string ProgramPath();
 
-// Runs one host entry. In the fuzzers' own build (ZAVIK_FUZZ_ENTRY_LIMIT_MS defined) an
-// entry slower than that is a finding: the input never ends, or is far too slow.
-template <class Action>
-void Timed(const char* what, Action&& action) {
-#ifdef ZAVIK_FUZZ_ENTRY_LIMIT_MS
-  const auto start = std::chrono::steady_clock::now();
-  action();
-  const auto ms =
-      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
-  if (ms > ZAVIK_FUZZ_ENTRY_LIMIT_MS) {
-    std::fprintf(stderr, "fuzz: %s took %lld ms (limit %d ms)\n", what, static_cast<long long>(ms),
-                 ZAVIK_FUZZ_ENTRY_LIMIT_MS);
-    std::abort();
-  }
-#else
-  (void)what;
-  action();
-#endif
-}
-
 // One tick as zavik-run runs it: 20 ms of virtual time, the clock refresh, then Timer1.
 inline void Tick(Player& p, FuzzHost& host) {
   host.virtualSeconds += 0.020;
-  Timed("a clock refresh", [&] { p.Timer2(); });
-  Timed("a tick", [&] { p.Timer1(); });
+  host.Timed("a clock refresh", [&] { p.Timer2(); });
+  host.Timed("a tick", [&] { p.Timer1(); });
 }
 // Ends a run that is still going with the orderly clean-up (temporary files removed).
 void Finish(Player& p);

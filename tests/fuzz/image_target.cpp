@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string image = FreshFile("app.bin", {reinterpret_cast<const char*>(data), size});
   FuzzHost host;
   zavik::Player p(host, ProgramPath(), image);
-  Timed("the start", [&] { p.Start(); });
+  host.Timed("the start", [&] { p.Start(); });
   for (int i = 0; i < Ticks && !p.Ended(); ++i) Tick(p, host);
   Finish(p);
   return 0;

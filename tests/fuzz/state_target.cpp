@@ -63,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ScratchFolder();
   FuzzHost host;
   zavik::Player p(host, ProgramPath(), std::string(ZAVIK_BUILD_DIR) + "/examples/hello.bin");
-  Timed("the start", [&] { p.Start(); });
+  host.Timed("the start", [&] { p.Start(); });
   for (int i = 0; i < TicksBefore && !p.Ended(); ++i) Tick(p, host);
   if (p.Ended()) return 0;
 
@@ -79,7 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   zavik::LoadNotes notes;
   std::string error;
   bool loaded = false;
-  Timed("the load", [&] { loaded = zavik::LoadState(p, file.data(), file.size(), clock, notes, error); });
+  host.Timed("the load", [&] { loaded = zavik::LoadState(p, file.data(), file.size(), clock, notes, error); });
   if (loaded) {
     host.virtualSeconds = clock.timeOfDay;
     for (int i = 0; i < TicksAfter && !p.Ended(); ++i) Tick(p, host);
