@@ -7,7 +7,9 @@
 // each one's time. The best of several runs counts.
 //
 // The c_workload_break and c_workload_watch lines give the figure with breakpoints (or a
-// watchpoint) set that never hit, and its ratio to runs without, measured interleaved.
+// watchpoint) set that never hit, and its ratio to runs without, measured interleaved:
+// c_workload_watch watches a global, c_workload_watch_stack the worst place, between the
+// globals and the stack.
 //
 // The draw line gives the milliseconds of full redraws of text boxes, a graphics box and
 // an ImageDraw, beside one memcpy of a 640 x 480 buffer (see draw_bench.h).
@@ -25,6 +27,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -49,6 +52,7 @@ struct Guest {
   std::string image;
   std::vector<uint8_t> bytes;
   uint32_t initCall = 0, exitCall = 0, halt = 0, results = 0;
+  uint32_t strings = 0;  // a table of the C workload that it only reads
 };
 
 [[noreturn]] void Fail(const std::string& what) {
@@ -73,6 +77,7 @@ Guest LoadGuest(const std::string& name) {
   g.exitCall = find("zavik_call_exit");
   g.halt = find("zavik_halt");
   g.results = find("results");
+  if (syms.Find("strings")) g.strings = find("strings");
   return g;
 }
 
@@ -83,7 +88,7 @@ struct PlayerRun {
 };
 
 // What a run sets up before it starts: nothing, or breakpoints that never hit.
-using Setup = void (*)(Player&);
+using Setup = std::function<void(Player&)>;
 void NoSetup(Player&) {}
 
 // A fresh player loads the image through its start-up, then runs the bare loop until the
@@ -156,8 +161,23 @@ void SetBreakpoints(Player& p) {
   p.dbg.AddApi(0xFFFF0000);
 }
 
-// A watchpoint on a range that is never written: every write takes the memory rules.
-void SetWatchpoint(Player& p) { p.dbg.AddWatch(p.m.DataMemory.size + 16, 4); }
+// The stack size bench_c_workload is built with (CMakeLists.txt).
+constexpr uint32_t WorkloadStack = 0x8000;
+
+// A watchpoint on a global the workload only reads, set once the start-up has copied the
+// data image over it: the direct write paths keep all of data memory above it, where the
+// workload writes.
+Setup WatchAGlobal(const Guest& g) {
+  return [&g](Player& p) {
+    while (p.m.EIP != g.initCall && !p.Ended()) p.Enter([&] { RunInstructions(p, 1); });
+    p.dbg.AddWatch(g.strings, 4);
+  };
+}
+
+// A watchpoint at the bottom of the stack, which the workload never reaches: between its
+// globals and its stack, both written all the time, so the direct write paths keep only the
+// larger side (the globals) and every stack write takes the memory rules.
+void WatchTheStackBottom(Player& p) { p.dbg.AddWatch(p.m.DataMemory.size - WorkloadStack + 16, 4); }
 
 // The best times of runs without breakpoints and with the setup, interleaved.
 struct Pair {
@@ -258,6 +278,7 @@ int main(int argc, char** argv) {
               desk.offIps > 0 ? desk.onIps / desk.offIps : 0, desk.logLines);
   // With breakpoints set, beside runs without, each pair run one after the other.
   PrintArmed("c_workload_break", MeasureArmed(c, runs, SetBreakpoints));
-  PrintArmed("c_workload_watch", MeasureArmed(c, runs, SetWatchpoint));
+  PrintArmed("c_workload_watch", MeasureArmed(c, runs, WatchAGlobal(c)));
+  PrintArmed("c_workload_watch_stack", MeasureArmed(c, runs, WatchTheStackBottom));
   return 0;
 }

@@ -126,6 +126,9 @@ class Breakpoints {
   }
   // True when a write of `length` bytes at `offset` may touch a watched range (the
   // bounds of all of them).
+  // The watched ranges lie in [WatchBegin(), WatchEnd()).
+  uint64_t WatchBegin() const { return watchBegin_; }
+  uint64_t WatchEnd() const { return watchEnd_; }
   bool MayWatch(uint32_t offset, uint32_t length) const {
     return offset < watchEnd_ && uint64_t{offset} + length > watchBegin_;
   }

@@ -1,8 +1,8 @@
 // Inline forms of the memory operations for the instruction handlers. Each takes the
 // direct array access when the whole access lies inside the array the selector reaches and
 // is allowed, and otherwise falls back to the byte rules of memory.cpp, so the result is
-// always that of ReadByte, ReadDword, WriteByte and WriteDword. Writes bound themselves by
-// DataMemory's writeSize, so that with writes watched they all take the byte rules.
+// always that of ReadByte, ReadDword, WriteByte and WriteDword. Writes keep to DataMemory's
+// write window, so that with writes watched those near a watched range take the byte rules.
 #pragma once
 
 #include <cstdint>
@@ -68,7 +68,7 @@ ZAVIK_HOT uint32_t GuestReadWord(const Player& p, int32_t selector, int32_t offs
 
 ZAVIK_HOT void GuestWriteByte(Player& p, int32_t selector, int32_t offset, uint32_t value) {
   GuestMemory& mem = p.m.DataMemory;
-  if (WritableSelector(selector) && static_cast<uint32_t>(offset) < mem.writeSize) {
+  if (WritableSelector(selector) && mem.DirectWritable(offset, 1)) {
     mem.data()[static_cast<uint32_t>(offset)] = static_cast<uint8_t>(value);
     return;
   }
@@ -77,7 +77,7 @@ ZAVIK_HOT void GuestWriteByte(Player& p, int32_t selector, int32_t offset, uint3
 
 ZAVIK_HOT void GuestWriteDword(Player& p, int32_t selector, int32_t offset, uint32_t value) {
   GuestMemory& mem = p.m.DataMemory;
-  if (WritableSelector(selector) && Inside(mem.writeSize, offset, 4)) {
+  if (WritableSelector(selector) && mem.DirectWritable(offset, 4)) {
     std::memcpy(mem.data() + static_cast<uint32_t>(offset), &value, 4);
     return;
   }
@@ -95,7 +95,7 @@ ZAVIK_HOT void GuestWriteWord(Player& p, int32_t selector, int32_t offset, uint3
 ZAVIK_HOT void GuestPush32(Player& p, uint32_t value) {
   Machine& m = p.m;
   const uint32_t esp = Reg32(m, ESP) - 4;
-  if (WritableSelector(m.SegRegs[SS]) && Inside(m.DataMemory.writeSize, static_cast<int32_t>(esp), 4)) [[likely]] {
+  if (WritableSelector(m.SegRegs[SS]) && m.DataMemory.DirectWritable(static_cast<int32_t>(esp), 4)) [[likely]] {
     SetReg32(m, ESP, esp);
     std::memcpy(m.DataMemory.data() + esp, &value, 4);
     return;

@@ -14,6 +14,11 @@ namespace zavik {
 
 namespace {
 
+// Keeps data memory's direct write window clear of the watched ranges.
+void WatchWrites(Player& p) {
+  p.m.DataMemory.WatchWrites(p.dbg.Watching(), p.dbg.WatchBegin(), p.dbg.WatchEnd());
+}
+
 // Copies the instruction window at eip. Fetching ignores CS and always reads CodeMemory;
 // bytes past its end, or at negative offsets, read as 0. CodeMemory carries 16 zero bytes
 // of slack past its size, so a window starting inside it can be copied whole.
@@ -169,7 +174,7 @@ template <bool Breaks>
       if (leave) return exit;
       eip = m.EIP;  // a repeated string instruction goes back to its start
       dispatch = DispatchFor(PrefixActive(m));
-      if (m.DataMemory.writesWatched != p.dbg.Watching()) m.DataMemory.WatchWrites(p.dbg.Watching());
+      WatchWrites(p);
       if (p.dbg.HasCodeBreaks() != Breaks) {
         left = n - 1;
         return std::nullopt;
@@ -188,7 +193,7 @@ template <bool Breaks>
 LoopExit RunInstructions(Player& p, int64_t budget) {
   Machine& m = p.m;
   int64_t left = budget;
-  m.DataMemory.WatchWrites(p.dbg.Watching());
+  WatchWrites(p);
   p.dbg.CoverCode(m.CodeMemory.size);
   std::optional<LoopExit> exit;
   if (p.dbg.TakeResumePoint() == m.EIP && p.dbg.HasCodeBreaks() && left > 0) {

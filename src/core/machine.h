@@ -33,15 +33,19 @@ inline constexpr int InstrBytesLength = 11;
 // still read zeros past the end. Nothing may hold a pointer into it across a yield: a
 // reload replaces it.
 //
-// `writeSize` is the length the instruction handlers' direct write paths may store into
-// (core/access.h): `size`, or 0 while writes are watched, so that every guest write then
-// takes the memory rules, which report the watched ones.
+// [writeBase, writeBase + writeSize) is the window the instruction handlers' direct write
+// paths may store into (core/access.h): the whole array, or, while writes to
+// [watchBegin, watchEnd) are watched, the larger of the two stretches beside that range,
+// so that only writes elsewhere take the memory rules, which report the watched ones.
 struct GuestMemory {
   static constexpr uint32_t Slack = 16;
   std::vector<uint8_t> bytes;
   uint32_t size = 0;
+  uint32_t writeBase = 0;
   uint32_t writeSize = 0;
   bool writesWatched = false;
+  uint64_t watchBegin = 0;
+  uint64_t watchEnd = 0;
 
   void Assign(const uint8_t* data, uint32_t length) {
     bytes.assign(static_cast<size_t>(length) + Slack, 0);
@@ -52,16 +56,38 @@ struct GuestMemory {
     bytes.assign(static_cast<size_t>(length) + Slack, 0);
     Sized(length);
   }
-  void WatchWrites(bool on) {
+  // Writes to [begin, end) are watched while `on`.
+  void WatchWrites(bool on, uint64_t begin, uint64_t end) {
+    if (on == writesWatched && begin == watchBegin && end == watchEnd) return;
     writesWatched = on;
-    writeSize = on ? 0 : size;
+    watchBegin = begin;
+    watchEnd = end;
+    PlaceWriteWindow();
   }
   void Sized(uint32_t length) {
     size = length;
-    writeSize = writesWatched ? 0 : length;
+    PlaceWriteWindow();
+  }
+  // True when a direct store of `length` bytes at `offset` lies in the write window (an
+  // offset below the window wraps to a huge distance from its base).
+  bool DirectWritable(int32_t offset, uint32_t length) const {
+    return static_cast<uint64_t>(static_cast<uint32_t>(offset) - writeBase) + length <= writeSize;
   }
   uint8_t* data() { return bytes.data(); }
   const uint8_t* data() const { return bytes.data(); }
+  void PlaceWriteWindow() {
+    writeBase = 0;
+    writeSize = size;
+    if (!writesWatched) return;
+    const auto below = static_cast<uint32_t>(std::min<uint64_t>(watchBegin, size));
+    const auto above = static_cast<uint32_t>(std::clamp<uint64_t>(watchEnd, below, size));
+    if (below >= size - above) {
+      writeSize = below;
+    } else {
+      writeBase = above;
+      writeSize = size - above;
+    }
+  }
   // True when [offset, offset + length) lies inside the array (offset as unsigned).
   bool Contains(int64_t offset, int64_t length) const {
     return offset >= 0 && length >= 0 && offset + length <= static_cast<int64_t>(size);

@@ -397,7 +397,7 @@ ZAVIK_HOT uint8_t* WritableRm(Player& p, const OperandRef& op) {
   Machine& m = p.m;
   if (op.IsRegister) return RegisterBytes<W>(m, static_cast<int>(op.Ea));
   const bool plain =
-      WritableSelector(OperandSelector(m, op)) && Inside(m.DataMemory.writeSize, static_cast<int32_t>(op.Ea), W);
+      WritableSelector(OperandSelector(m, op)) && m.DataMemory.DirectWritable(static_cast<int32_t>(op.Ea), W);
   return plain ? BytesAt(m.DataMemory, op.Ea) : nullptr;
 }
 

@@ -297,11 +297,14 @@ TEST(Breaks, WithoutWatchpointsTheDirectWritePathsAreBack) {
   t.Reach("mov_store");
   const int id = t.dbg().AddWatch(t.At("v_mov"), 4);
   t.RunToPause();
-  EXPECT_EQ(t.p().m.DataMemory.writeSize, 0u);
+  const GuestMemory& data = t.p().m.DataMemory;
+  EXPECT_TRUE(data.writeBase >= t.At("v_mov") + 4 || data.writeBase + data.writeSize <= t.At("v_mov"))
+      << "the direct write window leaves the watched range out";
   t.dbg().Remove(id);
   t.Continue();
   t.rig.Ticks(2);
-  EXPECT_EQ(t.p().m.DataMemory.writeSize, t.p().m.DataMemory.size);
+  EXPECT_EQ(data.writeBase, 0u);
+  EXPECT_EQ(data.writeSize, data.size);
   EXPECT_EQ(t.Dword(t.At("v_add")), 0x110u);
 }
 

@@ -115,5 +115,49 @@ TEST(MemoryRules, StoreIntoCodeFaultsAndPausesAfterTheInstruction) {
   EXPECT_EQ(t.LogLine(0), "STEP : 40400000000000000000 OpCode");
 }
 
+// The direct write window while writes are watched: the larger stretch beside the watched
+// range, so no direct store can touch it; every store it refuses takes the memory rules.
+TEST(WriteWindow, LiesBesideTheWatchedRange) {
+  struct Case {
+    const char* name;
+    bool watched;
+    uint64_t begin, end;
+    uint32_t base, size;
+  };
+  const Case cases[] = {
+      {"nothing watched", false, 0, 0, 0, DataSize},
+      {"low range: the stretch above", true, 0x10, 0x14, 0x14, DataSize - 0x14},
+      {"high range: the stretch below", true, 0xF00, 0xF04, 0, 0xF00},
+      {"middle, the lower stretch larger", true, 0x800, 0x804, 0, 0x800},
+      {"the whole array", true, 0, DataSize, 0, 0},
+      {"past the end", true, DataSize + 16, DataSize + 20, 0, DataSize},
+      {"from below zero's side to past the end", true, 0, ~uint64_t{0}, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GuestMemory mem;
+    mem.Zeroed(DataSize);
+    mem.WatchWrites(c.watched, c.begin, c.end);
+    EXPECT_EQ(mem.writeBase, c.base);
+    EXPECT_EQ(mem.writeSize, c.size);
+    for (int64_t at = -8; at <= int64_t{DataSize} + 8; ++at)
+      for (const uint32_t length : {1u, 2u, 4u}) {
+        const bool touchesWatched = c.watched && uint64_t(at) < c.end && uint64_t(at) + length > c.begin;
+        const bool inside = at >= 0 && at + length <= DataSize;
+        if (mem.DirectWritable(static_cast<int32_t>(at), length)) {
+          ASSERT_TRUE(inside && !touchesWatched) << "a direct store of " << length << " at " << at;
+        } else if (inside && !touchesWatched) {
+          ASSERT_TRUE(at < int64_t{c.base} || at + length > int64_t{c.base} + c.size) << at;
+        }
+      }
+  }
+  GuestMemory mem;
+  mem.Zeroed(DataSize);
+  mem.WatchWrites(true, 0x10, 0x14);
+  mem.Zeroed(0x100);  // a reload keeps the watch and places the window anew
+  EXPECT_EQ(mem.writeBase, 0x14u);
+  EXPECT_EQ(mem.writeSize, 0x100u - 0x14);
+}
+
 }  // namespace
 }  // namespace zavik::test
