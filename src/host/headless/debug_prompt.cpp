@@ -7,6 +7,7 @@
 #include <sstream>
 #include <span>
 
+#include "console/break_entry.h"
 #include "console/format.h"
 #include "console/symbols.h"
 #include "core/disasm.h"
@@ -16,23 +17,12 @@ namespace zavik {
 
 namespace {
 
-constexpr const char* RegNames[8] = {"eax", "ecx", "edx", "ebx", "esp", "ebp", "esi", "edi"};
-constexpr uint32_t MaxWatchLength = 4096;
 constexpr uint32_t MaxDumpBytes = 4096;
 constexpr uint32_t MaxListing = 256;
 
 std::string Lower(std::string s) {
   std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   return s;
-}
-
-// A register's value, a symbol (of `space` first) or a hexadecimal offset.
-std::optional<uint32_t> Address(const Player& p, const std::string& text, SymbolSpace space) {
-  const std::string name = Lower(text);
-  for (int r = 0; r < 8; ++r)
-    if (name == RegNames[r]) return static_cast<uint32_t>(p.m.Regs[r]);
-  if (name == "eip") return p.m.EIP;
-  return ParseAddress(text, p.dbg.symbols, space);
 }
 
 std::span<const uint8_t> Code(const Player& p) { return {p.m.CodeMemory.data(), p.m.CodeMemory.size}; }
@@ -87,17 +77,15 @@ bool DebugPrompt::Inspect(Player& p, const std::string& command, std::istream& a
       out_ << "breakpoint " << p.dbg.AddApi(*code) << ": api " << Hex(*code, 8) << "\n";
       return true;
     }
-    const auto at = Address(p, a, SymbolSpace::Code);
+    const auto at = UserAddress(p, a, SymbolSpace::Code);
     if (!at) return out_ << "no such address or symbol: " << a << "\n", true;
     out_ << "breakpoint " << p.dbg.AddCode(*at) << ": " << Listing(p, *at) << "\n";
   } else if (command == "watch") {
-    const auto colon = a.find(':');
-    const auto at = Address(p, a.substr(0, colon), SymbolSpace::Data);
-    std::optional<uint32_t> length = 1;
-    if (colon != std::string::npos) length = ParseNumber(a.substr(colon + 1));
-    if (!at || !length || *length == 0 || *length > MaxWatchLength)
-      return out_ << "watch takes ADDR[:LEN] (LEN 1 to " << MaxWatchLength << ")\n", true;
-    out_ << "breakpoint " << p.dbg.AddWatch(*at, *length) << ": watch " << Hex(*at, 8) << ":" << *length << "\n";
+    const ParsedWatch w =
+        ParseWatchRange(a, MaxWatchLength, [&p](std::string_view t) { return UserAddress(p, t, SymbolSpace::Data); });
+    if (!w.range) return out_ << "watch takes ADDR[:LEN] (LEN 1 to " << MaxWatchLength << ")\n", true;
+    const auto [at, length] = *w.range;
+    out_ << "breakpoint " << p.dbg.AddWatch(at, length) << ": watch " << Hex(at, 8) << ":" << length << "\n";
   } else if (command == "delete" || command == "d") {
     const auto id = ParseNumber(a);
     if (!id || !p.dbg.Remove(static_cast<int>(*id))) return out_ << "no breakpoint " << a << "\n", true;
@@ -109,13 +97,13 @@ bool DebugPrompt::Inspect(Player& p, const std::string& command, std::istream& a
     dump.erase(std::remove(dump.begin(), dump.end(), '\r'), dump.end());
     out_ << dump << "\n";
   } else if (command == "x") {
-    const auto at = Address(p, a, SymbolSpace::Data);
+    const auto at = UserAddress(p, a, SymbolSpace::Data);
     const auto count = b.empty() ? std::optional<uint32_t>(64) : ParseNumber(b);
     if (!at || !count) return out_ << "x takes ADDR [N]\n", true;
     const uint32_t n = std::min(*count, MaxDumpBytes);
     for (uint32_t i = 0; i < n; i += 16) out_ << DataLine(p, *at + i, std::min<uint32_t>(16, n - i)) << "\n";
   } else if (command == "disas") {
-    const auto at = a.empty() ? std::optional<uint32_t>(p.m.EIP) : Address(p, a, SymbolSpace::Code);
+    const auto at = a.empty() ? std::optional<uint32_t>(p.m.EIP) : UserAddress(p, a, SymbolSpace::Code);
     const auto count = b.empty() ? std::optional<uint32_t>(8) : ParseNumber(b);
     if (!at || !count) return out_ << "disas takes [ADDR] [N]\n", true;
     uint32_t next = *at;

@@ -3,6 +3,7 @@
 #include <iostream>
 #include <span>
 
+#include "console/break_entry.h"
 #include "console/format.h"
 #include "core/disasm.h"
 #include "player.h"
@@ -18,13 +19,11 @@ std::string Where(const Player& p, uint32_t address, SymbolSpace space = SymbolS
 
 // "ADDR" or "ADDR:LEN" as a watch range.
 std::string AddWatch(Player& p, const std::string& text) {
-  const auto colon = text.find(':');
-  const auto at = ParseAddress(text.substr(0, colon), p.dbg.symbols, SymbolSpace::Data);
-  std::optional<uint32_t> length = 1;
-  if (colon != std::string::npos) length = ParseNumber(text.substr(colon + 1));
-  if (!at || !length || *length == 0 || *length > p.m.DataMemory.size)
-    return "--watch takes ADDR[:LEN] with a symbol or a hexadecimal offset: " + text;
-  p.dbg.AddWatch(*at, *length);
+  const ParsedWatch w = ParseWatchRange(text, p.m.DataMemory.size, [&p](std::string_view a) {
+    return ParseAddress(a, p.dbg.symbols, SymbolSpace::Data);
+  });
+  if (!w.range) return "--watch takes ADDR[:LEN] with a symbol or a hexadecimal offset: " + text;
+  p.dbg.AddWatch(w.range->offset, w.range->length);
   return "";
 }
 

@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 #include <span>
 
+#include "console/break_entry.h"
 #include "console/format.h"
 #include "core/disasm.h"
 #include "display/text_codec.h"
@@ -103,8 +104,10 @@ void DebuggerPanel::BuildLayout() {
   connect(&stepOver_, &QPushButton::clicked, this, [this] { StepOver(); });
   connect(&runToCursor_, &QPushButton::clicked, this, [this] { RunToCursor(); });
 
-  memoryAddress_.setPlaceholderText("address, symbol or register");
+  memoryAddress_.setPlaceholderText("address, symbol or register (:LEN to watch)");
   connect(&memoryAddress_, &QLineEdit::returnPressed, this, [this] { GoToMemory(); });
+  watchMemory_.setToolTip("Watch ADDR[:LEN] of the address field (LEN 1 by default), or the first byte shown");
+  connect(&watchMemory_, &QPushButton::clicked, this, [this] { WatchMemory(); });
   memory_.setReadOnly(true);
   memory_.setFont(fixed);
   memory_.setLineWrapMode(QPlainTextEdit::NoWrap);
@@ -112,7 +115,21 @@ void DebuggerPanel::BuildLayout() {
   connect(&breakpoints_, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
     const int id = item->data(Qt::UserRole).toInt();
     player_.dbg.Enable(id, item->checkState() == Qt::Checked);
+    RefreshMarks();
+    RefreshMemory();
   });
+  breakpoints_.installEventFilter(this);
+  breakpoints_.setContextMenuPolicy(Qt::ActionsContextMenu);
+  breakpoints_.addAction(&removeBreak_);
+  breakpoints_.addAction(&removeAllBreaks_);
+  connect(&removeBreak_, &QAction::triggered, this, [this] { RemoveSelectedBreakpoint(); });
+  connect(&removeAllBreaks_, &QAction::triggered, this, [this] { RemoveAllBreakpoints(); });
+  connect(&breakpoints_, &QListWidget::itemSelectionChanged, this,
+          [this] { removeBreak_.setEnabled(!breakpoints_.selectedItems().isEmpty()); });
+  removeBreak_.setEnabled(false);
+  removeAllBreaks_.setEnabled(false);
+  breakEntry_.setPlaceholderText("Add: code ADDR|SYMBOL, watch ADDR|SYMBOL[:LEN] or api CODE");
+  connect(&breakEntry_, &QLineEdit::returnPressed, this, [this] { AddBreakpointFromEntry(); });
   history_.setFont(fixed);
 
   codeAddress_.setPlaceholderText("code address or symbol");
@@ -129,11 +146,15 @@ void DebuggerPanel::BuildLayout() {
   top->addLayout(code, 1);
   auto* memory = new QVBoxLayout;
   memory->addWidget(new QLabel("Memory"));
-  memory->addWidget(&memoryAddress_);
+  auto* memoryGo = new QHBoxLayout;
+  memoryGo->addWidget(&memoryAddress_);
+  memoryGo->addWidget(&watchMemory_);
+  memory->addLayout(memoryGo);
   memory->addWidget(&memory_);
   auto* lists = new QVBoxLayout;
   lists->addWidget(new QLabel("Breakpoints"));
   lists->addWidget(&breakpoints_);
+  lists->addWidget(&breakEntry_);
   lists->addWidget(new QLabel("Last 128 instructions"));
   lists->addWidget(&history_);
   auto* bottom = new QHBoxLayout;
@@ -188,11 +209,22 @@ void DebuggerPanel::Refresh() {
   RefreshBreakpoints();
   shownCount_ = player_.m.InstrCount;
   shownPaused_ = paused;
+  RefreshStatus();
+}
+
+void DebuggerPanel::RefreshStatus() {
+  const bool paused = Paused();
   const auto& hit = player_.dbg.LastHit();
   std::string status = paused ? "paused at " + Hex(player_.m.EIP, 8) : "running";
   if (paused && hit) status += "; last hit: " + std::string(BreakKindName(hit->kind)) + " at " + Hex(hit->address, 8) +
                                (hit->where.empty() ? "" : " " + hit->where);
+  if (!note_.empty()) status += " \u2014 " + note_;
   status_.setText(Q(status));
+}
+
+void DebuggerPanel::Note(const std::string& text) {
+  note_ = text;
+  RefreshStatus();
 }
 
 void DebuggerPanel::RefreshRegisters() {
@@ -226,14 +258,13 @@ void DebuggerPanel::RefreshDisassembly() {
   for (int row = 0; row < DisassemblyRows; ++row) {
     const zavik::Disassembly d = Disassemble(Code(player_), at);
     rows_.push_back(at);
-    const bool isBreak = player_.dbg.CodeBreakAt(at) != nullptr;
     const std::string where = player_.dbg.symbols.Describe(at);
     std::string text = d.text;
     if (d.target) {
       const std::string to = player_.dbg.symbols.Describe(*d.target);
       if (!to.empty()) text += "  ; " + to;
     }
-    const QString cells[4] = {isBreak ? "\u25CF" : "", Q(Hex(at, 8) + (where.empty() ? "" : " " + where)),
+    const QString cells[4] = {"", Q(Hex(at, 8) + (where.empty() ? "" : " " + where)),
                               Q(d.BytesText()), Q(text)};
     for (int c = 0; c < 4; ++c) {
       auto* item = new QTableWidgetItem(cells[c]);
@@ -243,6 +274,13 @@ void DebuggerPanel::RefreshDisassembly() {
     }
     at += d.length;
   }
+  RefreshMarks();
+}
+
+void DebuggerPanel::RefreshMarks() {
+  for (int row = 0; row < static_cast<int>(rows_.size()); ++row)
+    if (QTableWidgetItem* mark = disassembly_.item(row, 0))
+      mark->setText(player_.dbg.CodeBreakAt(rows_[row]) != nullptr ? "\u25CF" : "");
 }
 
 void DebuggerPanel::RefreshMemory() {
@@ -271,28 +309,43 @@ void DebuggerPanel::RefreshMemory() {
 
 void DebuggerPanel::RefreshBreakpoints() {
   const auto& list = player_.dbg.List();
-  if (breakpoints_.count() == static_cast<int>(list.size())) {
-    bool same = true;
-    for (int i = 0; i < breakpoints_.count() && same; ++i)
-      same = breakpoints_.item(i)->data(Qt::UserRole).toInt() == list[i].id &&
-             (breakpoints_.item(i)->checkState() == Qt::Checked) == list[i].enabled;
-    if (same) return;
-  }
-  const QSignalBlocker block(breakpoints_);
-  breakpoints_.clear();
+  std::vector<QString> texts;
   for (const Breakpoint& b : list) {
     std::string text = std::to_string(b.id) + ": " + BreakKindName(b.kind) + " " + Hex(b.address, 8);
     if (b.kind == BreakKind::Code) {
       const std::string where = player_.dbg.symbols.Describe(b.address);
       if (!where.empty()) text += " " + where;
     }
-    if (b.kind == BreakKind::Watch) text += ":" + std::to_string(b.length);
+    if (b.kind == BreakKind::Watch) {
+      text += ":" + std::to_string(b.length);
+      const std::string where = player_.dbg.symbols.Describe(b.address, SymbolSpace::Data);
+      if (!where.empty()) text += " " + where;
+    }
     text += " (hits " + std::to_string(b.hits) + ")";
-    auto* item = new QListWidgetItem(Q(text), &breakpoints_);
+    texts.push_back(Q(text));
+  }
+  removeAllBreaks_.setEnabled(!list.empty());
+  bool same = breakpoints_.count() == static_cast<int>(list.size());
+  for (int i = 0; i < breakpoints_.count() && same; ++i) {
+    const QListWidgetItem* item = breakpoints_.item(i);
+    same = item->data(Qt::UserRole).toInt() == list[i].id && item->text() == texts[i] &&
+           (item->checkState() == Qt::Checked) == list[i].enabled;
+  }
+  if (same) return;
+  // Rebuilt, the list keeps the selected breakpoint selected.
+  const QListWidgetItem* current = breakpoints_.currentItem();
+  const int selected = current != nullptr && current->isSelected() ? current->data(Qt::UserRole).toInt() : 0;
+  const QSignalBlocker block(breakpoints_);
+  breakpoints_.clear();
+  for (size_t i = 0; i < list.size(); ++i) {
+    const Breakpoint& b = list[i];
+    auto* item = new QListWidgetItem(texts[i], &breakpoints_);
     item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
     item->setCheckState(b.enabled ? Qt::Checked : Qt::Unchecked);
     item->setData(Qt::UserRole, b.id);
+    if (b.id == selected) breakpoints_.setCurrentItem(item);
   }
+  removeBreak_.setEnabled(!breakpoints_.selectedItems().isEmpty());
 }
 
 void DebuggerPanel::RefreshHistory() {
@@ -308,15 +361,8 @@ void DebuggerPanel::RefreshHistory() {
 
 void DebuggerPanel::GoToMemory() {
   const std::string text = memoryAddress_.text().trimmed().toStdString();
-  std::optional<uint32_t> at;
-  const QString upper = Q(text).toUpper();
-  for (int r = 0; r < 8; ++r)
-    if (upper == RegNames[r]) at = static_cast<uint32_t>(player_.m.Regs[r]);
-  if (!at) at = ParseAddress(text, player_.dbg.symbols, SymbolSpace::Data);
-  if (!at) {
-    status_.setText(Q("no such address, symbol or register: " + text));
-    return;
-  }
+  const auto at = UserAddress(player_, text, SymbolSpace::Data);
+  if (!at) return Note("no such address, symbol or register: " + text);
   memoryStart_ = *at;
   RefreshMemory();
 }
@@ -324,10 +370,7 @@ void DebuggerPanel::GoToMemory() {
 void DebuggerPanel::GoToCode() {
   const std::string text = codeAddress_.text().trimmed().toStdString();
   const auto at = ParseAddress(text, player_.dbg.symbols, SymbolSpace::Code);
-  if (!at) {
-    status_.setText(Q("no such code address or symbol: " + text));
-    return;
-  }
+  if (!at) return Note("no such code address or symbol: " + text);
   codeStart_ = *at;
   RefreshDisassembly();
 }
@@ -340,12 +383,68 @@ void DebuggerPanel::ToggleBreakpointAtRow(int row) {
   } else {
     player_.dbg.AddCode(at);
   }
-  RefreshDisassembly();
+  BreakpointsChanged();
+}
+
+void DebuggerPanel::BreakpointsChanged() {
+  RefreshMarks();
   RefreshBreakpoints();
+  RefreshMemory();
+}
+
+void DebuggerPanel::Add(const BreakEntry& entry) {
+  zavik::Breakpoints& dbg = player_.dbg;
+  int id = 0;
+  if (const Breakpoint* same = SameBreak(dbg, entry)) {
+    id = same->id;
+    const bool wasOn = same->enabled;
+    dbg.Enable(id, true);
+    Note("breakpoint " + std::to_string(id) + (wasOn ? " is already " : " is switched on: ") + DescribeBreak(dbg, entry));
+  } else {
+    id = AddBreak(dbg, entry);
+    Note("breakpoint " + std::to_string(id) + ": " + DescribeBreak(dbg, entry));
+  }
+  BreakpointsChanged();
+  for (int i = 0; i < breakpoints_.count(); ++i)
+    if (breakpoints_.item(i)->data(Qt::UserRole).toInt() == id) breakpoints_.setCurrentRow(i);
+}
+
+void DebuggerPanel::AddBreakpointFromEntry() {
+  const ParsedBreakEntry parsed = ParseBreakEntry(player_, breakEntry_.text().toStdString());
+  if (!parsed.entry) return Note(parsed.error);
+  Add(*parsed.entry);
+  breakEntry_.clear();
+}
+
+void DebuggerPanel::WatchMemory() {
+  const std::string text = memoryAddress_.text().trimmed().toStdString();
+  const ParsedBreakEntry parsed =
+      ParseBreakEntry(player_, "watch " + (text.empty() ? "0x" + HexPlain(memoryStart_) : text));
+  if (!parsed.entry) return Note(parsed.error);
+  memoryStart_ = parsed.entry->address;
+  Add(*parsed.entry);
+}
+
+void DebuggerPanel::RemoveSelectedBreakpoint() {
+  const QList<QListWidgetItem*> selected = breakpoints_.selectedItems();
+  if (selected.isEmpty()) return Note("select a breakpoint to remove");
+  const int row = breakpoints_.row(selected.front());
+  const int id = selected.front()->data(Qt::UserRole).toInt();
+  player_.dbg.Remove(id);
+  Note("removed breakpoint " + std::to_string(id));
+  BreakpointsChanged();
+  if (breakpoints_.count() > 0) breakpoints_.setCurrentRow(std::min(row, breakpoints_.count() - 1));
+}
+
+void DebuggerPanel::RemoveAllBreakpoints() {
+  player_.dbg.Clear();
+  Note("removed all breakpoints");
+  BreakpointsChanged();
 }
 
 void DebuggerPanel::Go(bool step) {
   player_.dbg.ForgetHit();
+  note_.clear();
   if (player_.con.Check1[TStep] != step) player_.ToggleClicked(TStep, step);
   if (!player_.con.Check1[TEmu]) player_.ToggleClicked(TEmu, true);
   shownPaused_ = false;
@@ -367,6 +466,17 @@ void DebuggerPanel::RunToCursor() {
   if (row < 0 || row >= static_cast<int>(rows_.size())) return;
   player_.dbg.AddCode(rows_[row], true);
   Go(false);
+}
+
+bool DebuggerPanel::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == &breakpoints_ && event->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key == Qt::Key_Delete || key == Qt::Key_Backspace) {
+      RemoveSelectedBreakpoint();
+      return true;
+    }
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 void DebuggerPanel::keyPressEvent(QKeyEvent* event) {

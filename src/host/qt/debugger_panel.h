@@ -1,16 +1,25 @@
 // The debugger panel of the console: the registers (the ones changed since the last stop
 // marked), the disassembly around EIP with symbols (a click in its margin or F9 sets or
-// clears a breakpoint; an address or symbol field shows other code), Continue (F5), Step into (F11), Step over (F10) and Run to cursor,
-// a memory view of data memory (hex and CP932 text; go to an address, a symbol or a
-// register; bytes changed since the last stop marked; watched bytes marked, and a
-// watchpoint's hit brought into view), the list of
-// breakpoints of every kind (each can be switched off), and the last 128 instruction
-// addresses with their symbols and instructions, as "EIP?" lists them.
+// clears a breakpoint; an address or symbol field shows other code), Continue (F5), Step
+// into (F11), Step over (F10) and Run to cursor, a memory view of data memory (hex and
+// CP932 text; go to an address, a symbol or a register; Watch sets a watchpoint on what
+// the address field names, ADDR[:LEN], or on the first byte shown; bytes changed since the
+// last stop marked; watched bytes marked, and a watchpoint's hit brought into view), the
+// list of breakpoints of every kind (each can be switched off; Delete or Backspace removes
+// the selected one, its context menu offers Remove and Remove all), a field under it that
+// adds one ("code ADDR", "watch ADDR[:LEN]", "api CODE", read as zavik-run's --debug
+// prompt reads them), and the last 128 instruction addresses with their symbols and
+// instructions, as "EIP?" lists them.
+//
+// What the panel refuses (a malformed entry, an unknown symbol) and what it set are said
+// in its status line, after the player's state, until the next such message or until the
+// guest goes on; a refused entry stays in its field to be mended.
 //
 // A tool window of the console, shown from View > Debugger or F12 while the console has
 // focus. It reads the player while the event loop runs, between ticks.
 #pragma once
 
+#include <QAction>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -20,12 +29,14 @@
 #include <QTimer>
 #include <QWidget>
 #include <array>
-#include <optional>
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace zavik {
 
+struct BreakEntry;
 struct Player;
 class Emu;
 
@@ -50,6 +61,9 @@ class DebuggerPanel : public QWidget {
   QLineEdit& CodeAddress() { return codeAddress_; }
   QListWidget& Breakpoints() { return breakpoints_; }
   QListWidget& History() { return history_; }
+  QLineEdit& BreakpointEntry() { return breakEntry_; }
+  QPushButton& WatchButton() { return watchMemory_; }
+  QLabel& Status() { return status_; }
   // The code address of a row of the disassembly.
   uint32_t RowAddress(int row) const { return row < static_cast<int>(rows_.size()) ? rows_[row] : 0; }
 
@@ -63,9 +77,19 @@ class DebuggerPanel : public QWidget {
   void GoToMemory();
   // Shows the code from the address or symbol written in the code address field.
   void GoToCode();
+  // Sets the breakpoint written in the breakpoint field, which is then emptied.
+  void AddBreakpointFromEntry();
+  // Sets a watchpoint on ADDR[:LEN] of the memory address field, or on the first byte
+  // shown when the field is empty, and shows it.
+  void WatchMemory();
+  // Removes the selected breakpoint of the list; the next one is selected then.
+  void RemoveSelectedBreakpoint();
+  void RemoveAllBreakpoints();
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
+  // Delete and Backspace on the breakpoint list.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void BuildLayout();
@@ -74,6 +98,15 @@ class DebuggerPanel : public QWidget {
   void RefreshMemory();
   void RefreshBreakpoints();
   void RefreshHistory();
+  void RefreshStatus();
+  // The margin's marks of the rows shown.
+  void RefreshMarks();
+  // After the panel changed the breakpoints: the margin, the list and the watched bytes.
+  void BreakpointsChanged();
+  // Adds the entry, or points at the same one already set (switching it on).
+  void Add(const BreakEntry& entry);
+  // A message in the status line (see the header).
+  void Note(const std::string& text);
   // The state at the last stop, to mark what changed since.
   void NoteStop();
   bool Paused() const;
@@ -89,7 +122,11 @@ class DebuggerPanel : public QWidget {
   QLineEdit codeAddress_;
   QLineEdit memoryAddress_;
   QPlainTextEdit memory_;
+  QPushButton watchMemory_{"Watch"};
   QListWidget breakpoints_;
+  QLineEdit breakEntry_;
+  QAction removeBreak_{"Remove"};
+  QAction removeAllBreaks_{"Remove all"};
   QListWidget history_;
   QLabel status_;
   QTimer timer_;
@@ -105,6 +142,7 @@ class DebuggerPanel : public QWidget {
   int32_t shownCount_ = -1;
   bool shownPaused_ = false;
   uint64_t shownHit_ = 0;  // the hit serial last shown
+  std::string note_;       // the status line's message
 };
 
 }  // namespace zavik
