@@ -14,8 +14,10 @@
 // - api: the gate's dispatcher asks before each command of a list runs. The hit is taken
 //   there; the list then runs on and the player pauses after the system call, as the "API"
 //   toggle pauses it.
-// - watch: while an enabled watchpoint exists, every guest write takes the memory rules'
-//   path (core/memory.cpp), which reports each store into a watched range: the address
+// - watch: while an enabled watchpoint exists, every guest write that comes near the
+//   watched ranges takes the memory rules' path (core/memory.cpp; the direct write paths
+//   keep to the larger stretch of data memory beside [WatchBegin(), WatchEnd())), which
+//   reports each store into a watched range: the address
 //   and the old and new value (up to four bytes of one instruction's contiguous store), and
 //   the address of the instruction that wrote. Writes that the system services make
 //   during a system call are found by comparing the watched bytes before and after it;
