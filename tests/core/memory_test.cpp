@@ -131,7 +131,7 @@ TEST(WriteWindow, LiesBesideTheWatchedRange) {
       {"middle, the lower stretch larger", true, 0x800, 0x804, 0, 0x800},
       {"the whole array", true, 0, DataSize, 0, 0},
       {"past the end", true, DataSize + 16, DataSize + 20, 0, DataSize},
-      {"from below zero's side to past the end", true, 0, ~uint64_t{0}, 0, 0},
+      {"from the start to past any end", true, 0, ~uint64_t{0}, 0, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
