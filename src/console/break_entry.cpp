@@ -43,10 +43,7 @@ ParsedBreakEntry Watch(const Player& p, std::string_view operand) {
     return Refused("no such data address, symbol or register: " + given.substr(0, given.find(':')));
   if (w.fault == WatchFault::Length)
     return Refused("watch takes LEN 1 to " + std::to_string(MaxWatchLength) + ": " + given);
-  const uint64_t size = p.m.DataMemory.size;
-  if (uint64_t{w.range->offset} + w.range->length > size)
-    return Refused("watch " + Hex(w.range->offset, 8) + ":" + std::to_string(w.range->length) +
-                   " lies past the end of data memory (" + std::to_string(size) + " bytes)");
+  if (std::string outside = WatchOutsideData(p, *w.range); !outside.empty()) return Refused(std::move(outside));
   return {BreakEntry{.kind = BreakKind::Watch, .address = w.range->offset, .length = w.range->length}, ""};
 }
 
@@ -58,6 +55,13 @@ std::optional<uint32_t> UserAddress(const Player& p, std::string_view text, Symb
     if (name == RegNames[r]) return static_cast<uint32_t>(p.m.Regs[r]);
   if (name == "eip") return p.m.EIP;
   return ParseAddress(text, p.dbg.symbols, space);
+}
+
+std::string WatchOutsideData(const Player& p, const WatchRange& range) {
+  const uint64_t size = p.m.DataMemory.size;
+  if (uint64_t{range.offset} + range.length <= size) return "";
+  return "watch " + Hex(range.offset, 8) + ":" + std::to_string(range.length) + " lies past the end of data memory (" +
+         std::to_string(size) + " bytes)";
 }
 
 ParsedWatch ParseWatchRange(std::string_view text, uint32_t maxLength, const AddressReader& address) {

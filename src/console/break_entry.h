@@ -45,6 +45,10 @@ struct ParsedWatch {
   WatchFault fault = WatchFault::None;  // set when there is no range
 };
 
+// Why the range cannot be watched on this player (it runs past the end of data memory,
+// where no write can land), or "" when it can.
+std::string WatchOutsideData(const Player& p, const WatchRange& range);
+
 // Reads an address of a watch range (UserAddress or ParseAddress, as the front end takes them).
 using AddressReader = std::function<std::optional<uint32_t>(std::string_view)>;
 

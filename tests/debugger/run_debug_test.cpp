@@ -169,5 +169,14 @@ TEST_F(DebugOptions, ThePromptDrivenThroughAPipe) {
   EXPECT_NE(r.err.find("break: code at " + Hex8(addPoints) + " add_points"), std::string::npos) << r.err;
 }
 
+// A watch range the prompt cannot set says why and sets nothing.
+TEST_F(DebugOptions, ThePromptRefusesAWatchPastTheData) {
+  const Result r = RunZavik({"--debug", Q(image)}, "watch 0xFFFFFFF0:4\nwatch score:9999\nwatch score:4\ninfo\nquit\n");
+  EXPECT_NE(r.out.find("watch FFFFFFF0:4 lies past the end of data memory ("), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("watch takes ADDR[:LEN] (LEN 1 to 4096)"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("breakpoint 1: watch " + Hex8(score) + ":4"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("2: watch"), std::string::npos) << "only the good range is set: " << r.out;
+}
+
 }  // namespace
 }  // namespace zavik

@@ -84,6 +84,8 @@ bool DebugPrompt::Inspect(Player& p, const std::string& command, std::istream& a
     const ParsedWatch w =
         ParseWatchRange(a, MaxWatchLength, [&p](std::string_view t) { return UserAddress(p, t, SymbolSpace::Data); });
     if (!w.range) return out_ << "watch takes ADDR[:LEN] (LEN 1 to " << MaxWatchLength << ")\n", true;
+    const std::string outside = WatchOutsideData(p, *w.range);
+    if (!outside.empty()) return out_ << outside << "\n", true;
     const auto [at, length] = *w.range;
     out_ << "breakpoint " << p.dbg.AddWatch(at, length) << ": watch " << Hex(at, 8) << ":" << length << "\n";
   } else if (command == "delete" || command == "d") {
