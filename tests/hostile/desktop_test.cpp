@@ -11,6 +11,7 @@
 #include <fstream>
 #include <memory>
 
+#include "hostile_files.h"
 #include "process_kit.h"
 #include "support/testkit.h"
 
@@ -83,21 +84,6 @@ std::string Reason(const QString& err, const QString& prefix) {
   for (const QString& line : err.split('\n'))
     if (line.startsWith(prefix)) return line.mid(prefix.size()).toStdString();
   return "";
-}
-
-std::string MakeFifo(const std::string& path) {
-  ::unlink(path.c_str());
-  EXPECT_EQ(::mkfifo(path.c_str(), 0600), 0) << path;
-  return path;
-}
-
-std::string SparseImage(const std::string& path, off_t bytes) {
-  std::string header(24, '\0');
-  header.replace(8, 4, "KEME");
-  header[16] = 1;
-  std::ofstream(path, std::ios::binary) << header;
-  EXPECT_EQ(::truncate(path.c_str(), bytes), 0);
-  return path;
 }
 
 TEST_F(DesktopOnXvfb, HostileImagesEndAsInZavikRun) {

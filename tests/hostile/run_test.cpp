@@ -10,6 +10,7 @@
 #include <fstream>
 #include <functional>
 
+#include "hostile_files.h"
 #include "process_kit.h"
 #include "support/testkit.h"
 
@@ -28,23 +29,7 @@ std::string Slurp(const std::string& path) {
   return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
 }
 
-std::string MakeFifo(const std::string& path) {
-  ::unlink(path.c_str());
-  EXPECT_EQ(::mkfifo(path.c_str(), 0600), 0) << path;
-  return path;
-}
-
 std::string EventsFile(const std::string& name, const std::string& text) { return TempFile(name, text); }
-
-// A file of `bytes` bytes that takes no room: a valid header, then a hole.
-std::string SparseImage(const std::string& path, off_t bytes) {
-  std::string header(24, '\0');
-  header.replace(8, 4, "KEME");
-  header[16] = 1;
-  std::ofstream(path, std::ios::binary) << header;
-  EXPECT_EQ(::truncate(path.c_str(), bytes), 0);
-  return path;
-}
 
 Finished RunZavik(const QStringList& args, const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment()) {
   return RunProgram(ZAVIK_RUN, args, env, TimeLimitMs);
