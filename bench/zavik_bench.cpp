@@ -77,7 +77,7 @@ Guest LoadGuest(const std::string& name) {
   g.exitCall = find("zavik_call_exit");
   g.halt = find("zavik_halt");
   g.results = find("results");
-  if (syms.Find("strings")) g.strings = find("strings");
+  if (const auto strings = syms.Find("strings")) g.strings = *strings;
   return g;
 }
 

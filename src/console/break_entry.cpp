@@ -11,7 +11,6 @@ namespace zavik {
 
 namespace {
 
-constexpr const char* RegNames[8] = {"eax", "ecx", "edx", "ebx", "esp", "ebp", "esi", "edi"};
 constexpr const char* EntryForms = "code ADDR, watch ADDR[:LEN] or api CODE";
 
 std::string Lower(std::string_view text) {
@@ -52,7 +51,7 @@ ParsedBreakEntry Watch(const Player& p, std::string_view operand) {
 std::optional<uint32_t> UserAddress(const Player& p, std::string_view text, SymbolSpace space) {
   const std::string name = Lower(text);
   for (int r = 0; r < 8; ++r)
-    if (name == RegNames[r]) return static_cast<uint32_t>(p.m.Regs[r]);
+    if (name == Reg32Names[r]) return static_cast<uint32_t>(p.m.Regs[r]);
   if (name == "eip") return p.m.EIP;
   return ParseAddress(text, p.dbg.symbols, space);
 }

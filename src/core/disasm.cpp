@@ -15,7 +15,6 @@ namespace zavik {
 
 namespace {
 
-constexpr const char* Reg32Names[8] = {"eax", "ecx", "edx", "ebx", "esp", "ebp", "esi", "edi"};
 constexpr const char* Reg16Names[8] = {"ax", "cx", "dx", "bx", "sp", "bp", "si", "di"};
 constexpr const char* Reg8Names[8] = {"al", "cl", "dl", "bl", "ah", "ch", "dh", "bh"};
 constexpr const char* SegNames[8] = {"es", "cs", "ss", "ds", "fs", "gs", "?", "?"};

@@ -11,6 +11,8 @@ namespace zavik {
 
 // Register numbers (x86 numbering).
 enum Reg : int { EAX = 0, ECX, EDX, EBX, ESP, EBP, ESI, EDI };
+// Their names as the disassembler, the debug prompt and the state file write them.
+inline constexpr std::array<const char*, 8> Reg32Names = {"eax", "ecx", "edx", "ebx", "esp", "ebp", "esi", "edi"};
 // Segment register numbers (x86 numbering).
 enum Seg : int { ES = 0, CS, SS, DS, FS, GS };
 

@@ -41,10 +41,7 @@ constexpr const char* MixEvents =
     "240 type 0123456789\n"
     "290 type The end.\n";
 
-std::string Slurp(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-}
+using test::Slurp;
 
 // The log of 300 ticks of log_mix with "cmp", "I/O", "LOG" and "signal" on.
 std::string MixLog() {

@@ -35,10 +35,7 @@ Result RunZavik(const QStringList& args, const std::string& input = "") {
   return r;
 }
 
-std::string Slurp(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-}
+using test::Slurp;
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 

@@ -24,11 +24,6 @@ constexpr int TimeLimitMs = 120000;
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
-std::string Slurp(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
-}
-
 std::string EventsFile(const std::string& name, const std::string& text) { return TempFile(name, text); }
 
 Finished RunZavik(const QStringList& args, const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment()) {

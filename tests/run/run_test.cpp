@@ -37,10 +37,7 @@ Result RunZavik(const QStringList& args) {
   return r;
 }
 
-std::string Slurp(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-}
+using test::Slurp;
 
 QJsonObject State(const std::string& path) {
   return QJsonDocument::fromJson(QByteArray::fromStdString(Slurp(path))).object();

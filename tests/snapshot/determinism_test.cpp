@@ -17,10 +17,7 @@ const std::string Demo = std::string(ZAVIK_BUILD_DIR) + "/examples/demo.bin";
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
-std::string Slurp(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-}
+using test::Slurp;
 
 struct RunResult {
   int status = -1;

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "core/loop.h"
 
@@ -12,6 +13,11 @@ namespace fs = std::filesystem;
 namespace zavik::test {
 
 std::string Guest(const std::string& dir, const std::string& name) { return dir + "/" + name + ".bin"; }
+
+std::string Slurp(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+}
 
 std::string TempDir(const std::string& name) {
   const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();

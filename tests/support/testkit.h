@@ -17,6 +17,8 @@ inline std::string Guest(const std::string& name) { return Guest(GUEST_DIR, name
 
 // Writes bytes to a fresh file under the test's temporary folder and returns its path.
 std::string TempFile(const std::string& name, const std::string& bytes);
+// The whole file's bytes ("" when it cannot be read).
+std::string Slurp(const std::string& path);
 // A fresh, empty folder for this test.
 std::string TempDir(const std::string& name);
 

@@ -152,11 +152,10 @@ bool Outputs::Write(const Player& p, long ticks, const std::string& end) const {
 }
 
 std::string StateJson(const Player& p, long ticks, const std::string& end) {
-  static const char* const regNames[] = {"eax", "ecx", "edx", "ebx", "esp", "ebp", "esi", "edi"};
   static const char* const segNames[] = {"es", "cs", "ss", "ds", "fs", "gs"};
   std::ostringstream o;
   o << "{\n";
-  for (int i = 0; i < 8; ++i) o << "  \"" << regNames[i] << "\": " << static_cast<uint32_t>(p.m.Regs[i]) << ",\n";
+  for (int i = 0; i < 8; ++i) o << "  \"" << Reg32Names[i] << "\": " << static_cast<uint32_t>(p.m.Regs[i]) << ",\n";
   o << "  \"eip\": " << p.m.EIP << ",\n  \"eflags\": " << p.m.EFLAGS << ",\n";
   for (int i = 0; i < 6; ++i) o << "  \"" << segNames[i] << "\": " << p.m.SegRegs[i] << ",\n";
   o << "  \"instr_count\": " << p.m.InstrCount << ",\n";

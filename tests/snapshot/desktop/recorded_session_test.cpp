@@ -85,10 +85,7 @@ Replay ReplayOf(const std::string& recording) {
   return {p.exitCode(), p.readAllStandardOutput().toStdString()};
 }
 
-std::string Slurp(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-}
+using test::Slurp;
 
 // The recording with the first key-down and its key-up moved one tick later; the tick
 // the replay must then name.
