@@ -24,13 +24,13 @@ double Median(std::vector<double> v) {
 // Guest instructions a second over `seconds` of the event loop.
 double PacedIps(Player& player, double seconds) {
   using Clock = std::chrono::steady_clock;
-  const int64_t before = player.m.InstrCount;
+  const int64_t before = player.cpu.InstrCount;
   const auto start = Clock::now();
   QEventLoop loop;
   QTimer::singleShot(static_cast<int>(seconds * 1000), &loop, &QEventLoop::quit);
   loop.exec();
   const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
-  return static_cast<double>(static_cast<int64_t>(player.m.InstrCount) - before) / elapsed;
+  return static_cast<double>(static_cast<int64_t>(player.cpu.InstrCount) - before) / elapsed;
 }
 
 }  // namespace

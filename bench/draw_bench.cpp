@@ -90,7 +90,7 @@ class DrawRig {
     p().Enter(action);
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
   }
-  void Poke8(int32_t at, uint8_t v) { p().m.DataMemory.bytes.at(static_cast<size_t>(at)) = v; }
+  void Poke8(int32_t at, uint8_t v) { p().cpu.DataMemory.bytes.at(static_cast<size_t>(at)) = v; }
   void Poke32(int32_t at, uint32_t v) {
     for (int i = 0; i < 4; ++i) Poke8(at + i, static_cast<uint8_t>(v >> (8 * i)));
   }
@@ -99,7 +99,7 @@ class DrawRig {
     for (size_t i = 0; i < list.size(); ++i) Poke32(ListAt + static_cast<int32_t>(4 * i), list[i]);
   }
   void Dispatch() {
-    p().m.Regs[EBX] = ListAt;
+    p().cpu.Regs[EBX] = ListAt;
     ApiDispatch(p(), 0xC7);
   }
   void Run(const std::vector<uint32_t>& list) {

@@ -1,5 +1,5 @@
 // zavik-bench: guest instructions per second of the player's unpaced instruction loop
-// (RunInstructions, without the tick budget and the 20 ms pacing), beside Unicorn running
+// (Cpu::Run, without the tick budget and the 20 ms pacing), beside Unicorn running
 // the same images in this process and the native build of the C workload.
 //
 // MIPS figures of all three divide the player's instruction count of the workload (every
@@ -32,7 +32,7 @@
 #include <string>
 #include <vector>
 
-#include "core/loop.h"
+#include "core/cpu.h"
 #include "desktop_cmp.h"
 #include "draw_bench.h"
 #include "host/headless/headless_host.h"
@@ -102,12 +102,12 @@ PlayerRun RunOnPlayer(const Guest& g, Setup setup = NoSetup) {
   setup(p);
   PlayerRun run;
   const auto start = Clock::now();
-  while (!p.Ended() && p.m.EIP != g.halt && p.con.Check1[TEmu]) p.Enter([&] { RunInstructions(p, Chunk); });
+  while (!p.Ended() && p.cpu.EIP != g.halt && p.con.Check1[TEmu]) p.Enter([&] { p.cpu.Run(Chunk); });
   run.seconds = std::chrono::duration<double>(Clock::now() - start).count();
-  if (!p.Ended() && p.m.EIP != g.halt) Fail(g.name + " stopped in the player at " + std::to_string(p.m.EIP) + ":\n" + p.con.Log.Text());
+  if (!p.Ended() && p.cpu.EIP != g.halt) Fail(g.name + " stopped in the player at " + std::to_string(p.cpu.EIP) + ":\n" + p.con.Log.Text());
   if (p.dbg.LastHit()) Fail(g.name + ": a breakpoint of the benchmark hit");
-  run.instructions = p.m.InstrCount;
-  run.data.assign(p.m.DataMemory.bytes.begin(), p.m.DataMemory.bytes.begin() + p.m.DataMemory.size);
+  run.instructions = p.cpu.InstrCount;
+  run.data.assign(p.cpu.DataMemory.bytes.begin(), p.cpu.DataMemory.bytes.begin() + p.cpu.DataMemory.size);
   return run;
 }
 
@@ -157,7 +157,7 @@ Figures Measure(const Guest& g, int runs, bool native) {
 // A code breakpoint and a command-code breakpoint that never hit: the loop looks at the
 // code breakpoints before every instruction.
 void SetBreakpoints(Player& p) {
-  p.dbg.AddCode(p.m.CodeMemory.size - 1);  // the image's last byte: data, never run
+  p.dbg.AddCode(p.cpu.CodeMemory.size - 1);  // the image's last byte: data, never run
   p.dbg.AddApi(0xFFFF0000);
 }
 
@@ -169,7 +169,7 @@ constexpr uint32_t WorkloadStack = 0x8000;
 // workload writes.
 Setup WatchAGlobal(const Guest& g) {
   return [&g](Player& p) {
-    while (p.m.EIP != g.initCall && !p.Ended()) p.Enter([&] { RunInstructions(p, 1); });
+    while (p.cpu.EIP != g.initCall && !p.Ended()) p.Enter([&] { p.cpu.Run(1); });
     p.dbg.AddWatch(g.strings, 4);
   };
 }
@@ -177,7 +177,7 @@ Setup WatchAGlobal(const Guest& g) {
 // A watchpoint at the bottom of the stack, which the workload never reaches: between its
 // globals and its stack, both written all the time, so the direct write paths keep only the
 // larger side (the globals) and every stack write takes the memory rules.
-void WatchTheStackBottom(Player& p) { p.dbg.AddWatch(p.m.DataMemory.size - WorkloadStack + 16, 4); }
+void WatchTheStackBottom(Player& p) { p.dbg.AddWatch(p.cpu.DataMemory.size - WorkloadStack + 16, 4); }
 
 // The best times of runs without breakpoints and with the setup, interleaved.
 struct Pair {

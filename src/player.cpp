@@ -11,8 +11,10 @@ namespace zavik {
 Player::Player(Host& h, std::string programPath, std::string commandLine) : host(h) {
   sh.ProgramPath = std::move(programPath);
   sh.CommandLine = std::move(commandLine);
-  con.changed = &m.LoopAttention;
-  dbg.changed = &m.LoopAttention;
+  cpu.bus = &link_;
+  cpu.hooks = &link_;
+  con.traceCompares = &cpu.traceCompares;
+  dbg.cpu = &cpu;
 }
 
 void Player::Enter(const std::function<void()>& action) {

@@ -7,10 +7,12 @@
 
 #include "console/breakpoints.h"
 #include "console/console.h"
-#include "core/machine.h"
+#include "core/cpu.h"
 #include "display/state.h"
 #include "host/host.h"
 #include "services/state.h"
+#include "session/cpu_link.h"
+#include "session/run_control.h"
 #include "shell/state.h"
 
 namespace zavik {
@@ -23,12 +25,13 @@ struct Player {
   Player& operator=(const Player&) = delete;
 
   Host& host;
-  Machine m;
+  Cpu cpu;
   Console con;
   Services svc;
   Display disp;
   Shell sh;
   Breakpoints dbg;  // breakpoints and watchpoints, and the last hit
+  RunControl run{cpu, con, dbg};
   // Sees each instruction the tick runs, while set (see tick.h); not owned.
   InstructionObserver* observer = nullptr;
 
@@ -56,6 +59,7 @@ struct Player {
   void Finish(int status, const std::string& reason);
   void RunReset();
 
+  CpuLink link_{*this};  // the Cpu's bus and hooks
   int depth_ = 0;
   std::exception_ptr deferred_;
   bool ended_ = false;

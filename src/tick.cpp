@@ -3,7 +3,6 @@
 #include <string>
 
 #include "console/format.h"
-#include "core/loop.h"
 #include "player.h"
 #include "services/signals.h"
 #include "services/timer.h"
@@ -16,7 +15,7 @@ namespace {
 constexpr int32_t WatchdogCount = 0x40000;
 
 void UpdateCaption(Player& p) {
-  const Machine& m = p.m;
+  const Machine& m = p.cpu;
   const std::string count = "Quenlo [ips:" + std::to_string(m.InstrCount) + "]";
   if (p.svc.ResumePending) {
     p.con.SetCaption(count + " <<SIGNAL>>");
@@ -27,20 +26,22 @@ void UpdateCaption(Player& p) {
 
 // A guest that has run 262144 instructions without opening a window is ended.
 void Watchdog(Player& p) {
-  if (p.m.InstrCount >= WatchdogCount && p.disp.WindowTable[0].hwnd == 0) {
+  if (p.cpu.InstrCount >= WatchdogCount && p.disp.WindowTable[0].hwnd == 0) {
     MessageBox(p, "強制終了されます。");
     UnloadConsole(p);
   }
 }
 
-// The tick's instructions one at a time, each between the observer's calls; the loop's
-// reasons to leave early end the tick as they do for the whole budget.
-void RunObserved(Player& p, InstructionObserver& observer) {
-  for (int64_t left = p.m.TickBudget; left > 0 && !p.Ended(); --left) {
-    if (!p.con.Check1[TEmu]) return;  // paused by the observer
-    observer.Before(p);
-    const LoopExit exit = RunInstructions(p, 1);
-    observer.After(p);
+// The tick's instructions one at a time, each between the observer's calls (when one is
+// set) and counted for a step; the loop's reasons to leave early end the tick as they do
+// for the whole budget.
+void RunObserved(Player& p, InstructionObserver* observer) {
+  for (int64_t left = p.cpu.TickBudget; left > 0 && !p.Ended(); --left) {
+    if (!p.run.Running()) return;  // paused by the observer or a step
+    if (observer) observer->Before(p);
+    const LoopExit exit = p.cpu.Run(1);
+    p.run.AfterInstruction();
+    if (observer) observer->After(p);
     if (exit != LoopExit::Budget) return;
   }
 }
@@ -48,11 +49,12 @@ void RunObserved(Player& p, InstructionObserver& observer) {
 }  // namespace
 
 void RunTick(Player& p) {
+  p.run.TickBegins();
   TimerExpiryCheck(p);
   SignalDeliveryStep(p);
   if (WaitCheck(p)) return;
   ResumeStep(p);
-  if (!p.con.Check1[TEmu]) {
+  if (!p.run.Running()) {
     p.host.SetConsoleVisible(true);
     return;
   }
@@ -61,10 +63,10 @@ void RunTick(Player& p) {
     UpdateCaption(p);
     return;
   }
-  if (p.observer) {
-    RunObserved(p, *p.observer);
+  if (p.observer || p.run.CountsInstructions()) {
+    RunObserved(p, p.observer);
   } else {
-    RunInstructions(p, p.m.TickBudget);
+    p.cpu.Run(p.cpu.TickBudget);
   }
   UpdateCaption(p);
   Watchdog(p);

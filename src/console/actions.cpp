@@ -15,7 +15,7 @@ int ToggleIndex(const std::string& caption) {
 }
 
 void ToggleAction(Player& p, int index, bool on) {
-  p.con.Set(index, on);
+  p.run.SetToggle(index, on);
   switch (index) {
     case TReset:
       p.con.Set(TReset, false);
@@ -39,7 +39,7 @@ void ToggleAction(Player& p, int index, bool on) {
 void ResetAction(Player& p) {
   CloseAllWindows(p);
   Startup(p);
-  p.con.Set(TEmu, true);
+  p.run.Continue();
 }
 
 }  // namespace zavik

@@ -51,13 +51,13 @@ ParsedBreakEntry Watch(const Player& p, std::string_view operand) {
 std::optional<uint32_t> UserAddress(const Player& p, std::string_view text, SymbolSpace space) {
   const std::string name = Lower(text);
   for (int r = 0; r < 8; ++r)
-    if (name == Reg32Names[r]) return static_cast<uint32_t>(p.m.Regs[r]);
-  if (name == "eip") return p.m.EIP;
+    if (name == Reg32Names[r]) return static_cast<uint32_t>(p.cpu.Regs[r]);
+  if (name == "eip") return p.cpu.EIP;
   return ParseAddress(text, p.dbg.symbols, space);
 }
 
 std::string WatchOutsideData(const Player& p, const WatchRange& range) {
-  const uint64_t size = p.m.DataMemory.size;
+  const uint64_t size = p.cpu.DataMemory.size;
   if (uint64_t{range.offset} + range.length <= size) return "";
   return "watch " + Hex(range.offset, 8) + ":" + std::to_string(range.length) + " lies past the end of data memory (" +
          std::to_string(size) + " bytes)";

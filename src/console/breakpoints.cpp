@@ -10,11 +10,6 @@ namespace zavik {
 
 namespace {
 
-// Code addresses below this are marked; the marks cover the code memory (while a code
-// breakpoint is enabled) and grow to the highest marked address below this. Higher ones
-// (rare: past any real image) are searched.
-constexpr uint32_t MarksLimit = 1u << 24;
-
 bool Overlaps(const Breakpoint& b, uint32_t offset, uint32_t length) {
   const uint64_t begin = b.address;
   const uint64_t end = begin + b.length;
@@ -32,11 +27,11 @@ void Take(Player& p, Breakpoint& b, BreakHit hit) {
   ++b.hits;
   hit.id = b.id;
   hit.where = p.dbg.symbols.Describe(hit.address);
-  hit.instrCount = p.m.InstrCount;
+  hit.instrCount = p.cpu.InstrCount;
   if (b.oneShot) p.dbg.Remove(b.id);
   LogHit(p, hit);
   p.dbg.Record(std::move(hit));
-  p.con.Set(TEmu, false);
+  p.cpu.RequestStop(StopCause::Breakpoint);
 }
 
 // The first enabled watchpoint over [offset, offset + length), or nullptr.
@@ -47,7 +42,7 @@ Breakpoint* WatchOver(Breakpoints& dbg, uint32_t offset, uint32_t length) {
 }
 
 bool SameInstruction(const Player& p, const BreakHit& hit) {
-  return hit.instrCount == p.m.InstrCount && hit.address == InstructionAddress(p.m);
+  return hit.instrCount == p.cpu.InstrCount && hit.address == InstructionAddress(p.cpu);
 }
 
 // True when the last hit is a store of the running instruction that this one continues
@@ -133,14 +128,13 @@ const Breakpoint* Breakpoints::CodeBreakAt(uint32_t eip) const {
   return nullptr;
 }
 
-// Counts the enabled breakpoints of each kind, marks the code addresses and bounds the
-// watched ranges.
+// Counts the enabled breakpoints of each kind, bounds the watched ranges, and arms the
+// Cpu with the code addresses and that bound.
 void Breakpoints::Rebuild() {
   codeEnabled_ = apiEnabled_ = watchEnabled_ = 0;
-  far_ = false;
   watchBegin_ = ~uint64_t{0};
   watchEnd_ = 0;
-  uint32_t top = 0;
+  std::vector<uint32_t> code;
   for (const Breakpoint& b : list_) {
     if (!b.enabled) continue;
     if (b.kind == BreakKind::Api) ++apiEnabled_;
@@ -151,22 +145,17 @@ void Breakpoints::Rebuild() {
     }
     if (b.kind != BreakKind::Code) continue;
     ++codeEnabled_;
-    if (b.address >= MarksLimit) {
-      far_ = true;
-    } else {
-      top = std::max(top, b.address + 1);
-    }
+    code.push_back(b.address);
   }
-  marks_.assign(codeEnabled_ > 0 ? std::max(top, cover_) : 0, 0);
-  for (const Breakpoint& b : list_)
-    if (b.kind == BreakKind::Code && b.enabled && b.address < MarksLimit) marks_[b.address] = 1;
-  if (changed) *changed = true;
+  if (cpu == nullptr) return;
+  cpu->codeMarks.Assign(code);
+  cpu->WatchWrites(Watching(), watchBegin_, watchEnd_);
 }
 
 bool CodeBreakHit(Player& p, uint32_t eip) {
   const Breakpoint* found = p.dbg.CodeBreakAt(eip);
   if (found == nullptr) return false;
-  p.m.EIP = eip;
+  p.cpu.EIP = eip;
   BreakHit hit;
   hit.kind = BreakKind::Code;
   hit.address = eip;
@@ -180,7 +169,7 @@ void ApiBreakCheck(Player& p, uint32_t code, uint32_t entry) {
     if (b.kind != BreakKind::Api || !b.enabled || b.address != code) continue;
     BreakHit hit;
     hit.kind = BreakKind::Api;
-    hit.address = p.m.InstrStart;
+    hit.address = p.cpu.InstrStart;
     hit.code = code;
     hit.entry = entry;
     Take(p, *p.dbg.FindMutable(b.id), std::move(hit));
@@ -204,7 +193,7 @@ void WatchedWrite(Player& p, uint32_t offset, uint32_t length, uint32_t before, 
   if (last && SameInstruction(p, *last)) return;  // one hit per instruction: the first
   BreakHit hit;
   hit.kind = BreakKind::Watch;
-  hit.address = InstructionAddress(p.m);
+  hit.address = InstructionAddress(p.cpu);
   hit.writeAddress = offset;
   hit.writeLength = length;
   hit.oldValue = before;
@@ -213,7 +202,7 @@ void WatchedWrite(Player& p, uint32_t offset, uint32_t length, uint32_t before, 
 }
 
 ServiceWriteWatch::ServiceWriteWatch(Player& p) : p_(p) {
-  const GuestMemory& mem = p.m.DataMemory;
+  const GuestMemory& mem = p.cpu.DataMemory;
   for (const Breakpoint& b : p.dbg.List()) {
     if (b.kind != BreakKind::Watch || !b.enabled || b.address >= mem.size) continue;
     const uint32_t length = static_cast<uint32_t>(std::min<uint64_t>(b.length, mem.size - b.address));
@@ -228,7 +217,7 @@ ServiceWriteWatch::~ServiceWriteWatch() { p_.dbg.inService = false; }
 // follow it inside the same range, make the reported write.
 void ServiceWriteWatch::Report() {
   p_.dbg.inService = false;
-  const GuestMemory& mem = p_.m.DataMemory;
+  const GuestMemory& mem = p_.cpu.DataMemory;
   for (const Copy& c : copies_) {
     if (uint64_t{c.offset} + c.bytes.size() > mem.size) continue;
     const uint8_t* now = mem.data() + c.offset;

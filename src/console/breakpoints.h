@@ -6,9 +6,9 @@
 // panels that set breakpoints are built on top of it.
 //
 // Where the checks run:
-// - code: the execution loop looks at a map of marked addresses before it fetches each
-//   instruction, and only while an enabled code breakpoint exists (the loop switches to
-//   that form when one is added). The instruction at the address has not run at the hit.
+// - code: the breakpoints mark their addresses in the Cpu's code marks, which the
+//   execution loop looks at before it fetches each instruction, and only while an enabled
+//   code breakpoint exists (the loop switches to that form when one is added). The instruction at the address has not run at the hit.
 //   When the player goes on after a pause, the instruction it paused at runs first without
 //   hitting again, so "continue" and "step" move on from a breakpoint.
 // - api: the gate's dispatcher asks before each command of a list runs. The hit is taken
@@ -38,6 +38,7 @@
 
 namespace zavik {
 
+struct Cpu;
 struct Player;
 
 enum class BreakKind { Code, Api, Watch };
@@ -73,16 +74,6 @@ struct BreakHit {
   int32_t instrCount = 0;  // InstrCount at the hit
 };
 
-// The code-address marks the execution loop reads: marks[eip] != 0 for eip < size; an
-// address at or past size is marked when `far` is set (then Breakpoints::CodeBreakAt
-// decides). While a code breakpoint is enabled the marks cover at least the code memory
-// (see CoverCode), so the loop tests an address against the code's size only.
-struct CodeMarks {
-  const uint8_t* marks = nullptr;
-  uint32_t size = 0;
-  bool far = false;
-};
-
 class Breakpoints {
  public:
   // Each returns the new breakpoint's id (from 1 up, never reused within a run of the
@@ -109,23 +100,14 @@ class Breakpoints {
   // The guest's symbols, loaded by the front end (SymbolTable::Load); a hit's `where` and
   // its log entry name the code address through them.
   SymbolTable symbols;
-  // Raised at every change of the breakpoints (the loop's attention flag).
-  bool* changed = nullptr;
+  // The Cpu that the breakpoints arm: its code marks and watched range follow every
+  // change (none: the breakpoints are only kept).
+  Cpu* cpu = nullptr;
 
   // What the checks read.
   bool HasCodeBreaks() const { return codeEnabled_ > 0; }
   bool HasApiBreaks() const { return apiEnabled_ > 0; }
   bool Watching() const { return watchEnabled_ > 0; }
-  CodeMarks Marks() const { return {marks_.data(), static_cast<uint32_t>(marks_.size()), far_}; }
-  const uint8_t* MarksData() const { return marks_.data(); }
-  // Makes the marks cover `codeSize` bytes of code (the loop calls it with CodeMemory's
-  // size before it runs).
-  void CoverCode(uint32_t codeSize) {
-    if (codeSize > cover_) {
-      cover_ = codeSize;
-      Rebuild();
-    }
-  }
   // True when a write of `length` bytes at `offset` may touch a watched range (the
   // bounds of all of them).
   // The watched ranges lie in [WatchBegin(), WatchEnd()).
@@ -136,16 +118,6 @@ class Breakpoints {
   }
   // The enabled code breakpoint at eip, or nullptr.
   const Breakpoint* CodeBreakAt(uint32_t eip) const;
-
-  // The pause point: the execution loop says where it paused; the next run takes it, so
-  // that the instruction there runs first without a hit.
-  void PausedAt(uint32_t eip) { resumeAt_ = eip; }
-  uint64_t TakeResumePoint() {
-    const uint64_t at = resumeAt_;
-    resumeAt_ = NoResumePoint;
-    return at;
-  }
-  static constexpr uint64_t NoResumePoint = ~uint64_t{0};
 
   // Used by the checks below.
   Breakpoint* FindMutable(int id);
@@ -167,12 +139,8 @@ class Breakpoints {
   int codeEnabled_ = 0;
   int apiEnabled_ = 0;
   int watchEnabled_ = 0;
-  std::vector<uint8_t> marks_;
-  uint32_t cover_ = 0;
-  bool far_ = false;
   uint64_t watchBegin_ = 0;
   uint64_t watchEnd_ = 0;
-  uint64_t resumeAt_ = NoResumePoint;
   std::optional<BreakHit> lastHit_;
   uint64_t hitSerial_ = 0;
 };

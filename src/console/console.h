@@ -23,32 +23,27 @@ inline constexpr std::array<const char*, ToggleCount> ToggleCaptions = {
 int ToggleIndex(const std::string& caption);
 
 struct Console {
-  // Check1(i): read directly by the execution loop; written through Set so that the
-  // desktop's buttons follow.
+  // Check1(i): written through Set so that the desktop's buttons follow.
   std::array<bool, ToggleCount> Check1{true, false, false, false, false, false,
                                        false, false, false, false, false};
   zavik::Log Log;
   std::string Caption = "Quenlo";
 
+  // Sets the toggle's state as the bar shows it. "emu", "step" and "API" show the run
+  // state, which run control alone sets (RunControl); the others are the console's options.
   void Set(int index, bool on) {
     if (Check1[index] == on) return;
     Check1[index] = on;
-    if (changed) *changed = true;
+    if (index == TCmp && traceCompares) *traceCompares = on;
     if (onToggle) onToggle(index, on);
-  }
-  // Stops the run: "emu" off and, when asked, "step" on.
-  void Stop(bool step = true) {
-    Set(TEmu, false);
-    if (step) Set(TStep, true);
   }
   void SetCaption(std::string text) {
     Caption = std::move(text);
     if (onCaption) onCaption(Caption);
   }
 
-  // Set to true by every change of a toggle: the execution loop's attention flag, so that
-  // the loop tests the toggles only after an instruction during which one changed.
-  bool* changed = nullptr;
+  // Follows "cmp": the Cpu's comparison trace is armed while it is on.
+  bool* traceCompares = nullptr;
   std::function<void(int, bool)> onToggle;
   std::function<void(const std::string&)> onCaption;
 };

@@ -6,38 +6,6 @@
 
 namespace zavik {
 
-std::string Hex(uint32_t value, int digits) {
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "%08X", value);
-  std::string s(buf);
-  if (static_cast<int>(s.size()) > digits) return s.substr(s.size() - digits);
-  return std::string(digits - s.size(), '0') + s;
-}
-
-std::string HexLower(uint32_t value) {
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "%x", value);
-  return buf;
-}
-
-std::string HexPlain(uint32_t value) {
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "%X", value);
-  return buf;
-}
-
-std::string DecPadded(int64_t value, int digits) {
-  std::string s = std::to_string(value);
-  if (static_cast<int>(s.size()) < digits) s = std::string(digits - s.size(), '0') + s;
-  return s.substr(s.size() - digits);
-}
-
-std::string HexBytes(const uint8_t* bytes, int count) {
-  std::string s;
-  for (int i = 0; i < count; ++i) s += Hex(bytes[i], 2);
-  return s;
-}
-
 namespace {
 
 const char* Bit(uint32_t flags, uint32_t mask) { return (flags & mask) ? "1" : "0"; }
@@ -70,7 +38,7 @@ std::string FlagDigits(uint32_t f) {
 }  // namespace
 
 std::string RegisterDump(const Player& p, const std::string& message) {
-  const Machine& m = p.m;
+  const Machine& m = p.cpu;
   auto r = [&](int i) { return Hex(static_cast<uint32_t>(m.Regs[i]), 8); };
   auto s = [&](int i) { return Hex(static_cast<uint32_t>(m.SegRegs[i]), 4); };
   // D10: the count's decimal text with "000000000" in front, cut to its last 10 characters.
@@ -112,14 +80,14 @@ void AppendFlagsLine(std::string& out, uint32_t flags, uint32_t list, int32_t co
 
 // The log keeps the numbers; the lines are made when they are shown or written.
 void CompareTrace(Player& p, uint32_t a, uint32_t b, uint32_t result) {
-  const Machine& m = p.m;
+  const Machine& m = p.cpu;
   p.con.Log.PrependFlags(m.EFLAGS, m.InstrStart - 72, m.InstrCount);
   p.con.Log.PrependComparison(a, b, result);
   Yield(p);
 }
 
 std::string EipListing(const Player& p) {
-  const Machine& m = p.m;
+  const Machine& m = p.cpu;
   std::string out;
   for (int i = 1; i <= 128; ++i) {
     uint32_t e = m.EipTrace[(m.EipTraceNext - i) & 127];

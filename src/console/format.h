@@ -5,21 +5,11 @@
 #include <cstdint>
 #include <string>
 
+#include "core/hex.h"
+
 namespace zavik {
 
 struct Player;
-
-// Upper-case hexadecimal of the value's 32-bit two's complement, left-padded with zeros
-// to `digits` and cut to its last `digits` characters.
-std::string Hex(uint32_t value, int digits);
-// Lower-case hexadecimal without padding.
-std::string HexLower(uint32_t value);
-// Upper-case hexadecimal without padding.
-std::string HexPlain(uint32_t value);
-// Decimal, zero-padded to `digits` and cut to its last `digits` characters.
-std::string DecPadded(int64_t value, int digits);
-// Bytes as 2-digit upper-case hexadecimal numbers without separators.
-std::string HexBytes(const uint8_t* bytes, int count);
 
 // The lines of the comparison trace, appended to `out`: "CMP " H8(a) "," H8(b) "→"
 // H8(result), and "EFL: 3" H3(flags) "(CF:..,ZF:..,SF:..,OF:..)" " at " H8(list) " IPS:"

@@ -8,10 +8,9 @@
 #include <cstdint>
 #include <cstring>
 
-#include "core/machine.h"
 #include "core/hot.h"
 #include "core/memory.h"
-#include "player.h"
+#include "core/cpu.h"
 
 namespace zavik {
 
@@ -22,11 +21,11 @@ ZAVIK_HOT bool WritableSelector(int32_t selector) {
 
 // The byte rules of memory.cpp, for accesses at the edges of the arrays or through the
 // other selectors; out of line and marked cold so the handlers' fast paths stay lean.
-[[gnu::cold]] uint32_t ReadDwordAtEdge(const Player& p, int32_t selector, int32_t offset);
-[[gnu::cold]] void WriteByteAtEdge(Player& p, int32_t selector, int32_t offset, uint32_t value);
-[[gnu::cold]] void WriteDwordAtEdge(Player& p, int32_t selector, int32_t offset, uint32_t value);
-[[gnu::cold]] void Push32AtEdge(Player& p, uint32_t value);
-[[gnu::cold]] uint32_t Pop32AtEdge(Player& p);
+[[gnu::cold]] uint32_t ReadDwordAtEdge(const Cpu& m, int32_t selector, int32_t offset);
+[[gnu::cold]] void WriteByteAtEdge(Cpu& m, int32_t selector, int32_t offset, uint32_t value);
+[[gnu::cold]] void WriteDwordAtEdge(Cpu& m, int32_t selector, int32_t offset, uint32_t value);
+[[gnu::cold]] void Push32AtEdge(Cpu& m, uint32_t value);
+[[gnu::cold]] uint32_t Pop32AtEdge(Cpu& m);
 
 // True when `length` bytes at `offset` lie inside an array of `size` bytes. A negative
 // offset is a huge unsigned one, and the arrays are below 2^31 bytes.
@@ -36,75 +35,73 @@ ZAVIK_HOT bool Inside(uint32_t size, int32_t offset, uint32_t length) {
 
 // The branch on the selector (rather than a choice of array) lets the array's pointer and
 // size load without waiting for the selector.
-ZAVIK_HOT uint8_t GuestReadByte(const Player& p, int32_t selector, int32_t offset) {
+ZAVIK_HOT uint8_t GuestReadByte(const Cpu& m, int32_t selector, int32_t offset) {
   const uint32_t at = static_cast<uint32_t>(offset);
   if (selector > 7) [[likely]] {
-    const GuestMemory& mem = p.m.DataMemory;
+    const GuestMemory& mem = m.DataMemory;
     return at < mem.size ? mem.data()[at] : 0;
   }
-  const GuestMemory& mem = p.m.CodeMemory;
+  const GuestMemory& mem = m.CodeMemory;
   return at < mem.size ? mem.data()[at] : 0;
 }
 
-ZAVIK_HOT uint32_t GuestReadDword(const Player& p, int32_t selector, int32_t offset) {
+ZAVIK_HOT uint32_t GuestReadDword(const Cpu& m, int32_t selector, int32_t offset) {
   uint32_t v;
   if (selector > 7) [[likely]] {
-    const GuestMemory& mem = p.m.DataMemory;
-    if (!Inside(mem.size, offset, 4)) return ReadDwordAtEdge(p, selector, offset);
+    const GuestMemory& mem = m.DataMemory;
+    if (!Inside(mem.size, offset, 4)) return ReadDwordAtEdge(m, selector, offset);
     std::memcpy(&v, mem.data() + static_cast<uint32_t>(offset), 4);
     return v;
   }
-  const GuestMemory& mem = p.m.CodeMemory;
-  if (!Inside(mem.size, offset, 4)) return ReadDwordAtEdge(p, selector, offset);
+  const GuestMemory& mem = m.CodeMemory;
+  if (!Inside(mem.size, offset, 4)) return ReadDwordAtEdge(m, selector, offset);
   std::memcpy(&v, mem.data() + static_cast<uint32_t>(offset), 4);
   return v;
 }
 
 // A word is two byte reads, each bounded on its own.
-ZAVIK_HOT uint32_t GuestReadWord(const Player& p, int32_t selector, int32_t offset) {
-  return GuestReadByte(p, selector, offset) |
-         (GuestReadByte(p, selector, static_cast<int32_t>(static_cast<uint32_t>(offset) + 1)) << 8);
+ZAVIK_HOT uint32_t GuestReadWord(const Cpu& m, int32_t selector, int32_t offset) {
+  return GuestReadByte(m, selector, offset) |
+         (GuestReadByte(m, selector, static_cast<int32_t>(static_cast<uint32_t>(offset) + 1)) << 8);
 }
 
-ZAVIK_HOT void GuestWriteByte(Player& p, int32_t selector, int32_t offset, uint32_t value) {
-  GuestMemory& mem = p.m.DataMemory;
+ZAVIK_HOT void GuestWriteByte(Cpu& m, int32_t selector, int32_t offset, uint32_t value) {
+  GuestMemory& mem = m.DataMemory;
   if (WritableSelector(selector) && mem.DirectWritable(offset, 1)) {
     mem.data()[static_cast<uint32_t>(offset)] = static_cast<uint8_t>(value);
     return;
   }
-  WriteByteAtEdge(p, selector, offset, value);
+  WriteByteAtEdge(m, selector, offset, value);
 }
 
-ZAVIK_HOT void GuestWriteDword(Player& p, int32_t selector, int32_t offset, uint32_t value) {
-  GuestMemory& mem = p.m.DataMemory;
+ZAVIK_HOT void GuestWriteDword(Cpu& m, int32_t selector, int32_t offset, uint32_t value) {
+  GuestMemory& mem = m.DataMemory;
   if (WritableSelector(selector) && mem.DirectWritable(offset, 4)) {
     std::memcpy(mem.data() + static_cast<uint32_t>(offset), &value, 4);
     return;
   }
-  WriteDwordAtEdge(p, selector, offset, value);
+  WriteDwordAtEdge(m, selector, offset, value);
 }
 
 // A word store: bits 0-7 at the offset, then bits 8-15 at offset + 1.
-ZAVIK_HOT void GuestWriteWord(Player& p, int32_t selector, int32_t offset, uint32_t value) {
-  GuestWriteByte(p, selector, offset, value);
-  GuestWriteByte(p, selector, static_cast<int32_t>(static_cast<uint32_t>(offset) + 1), value >> 8);
+ZAVIK_HOT void GuestWriteWord(Cpu& m, int32_t selector, int32_t offset, uint32_t value) {
+  GuestWriteByte(m, selector, offset, value);
+  GuestWriteByte(m, selector, static_cast<int32_t>(static_cast<uint32_t>(offset) + 1), value >> 8);
 }
 
 // Push32 and Pop32: the direct access when SS is writable and the doubleword lies inside
 // the data, else the byte rules.
-ZAVIK_HOT void GuestPush32(Player& p, uint32_t value) {
-  Machine& m = p.m;
+ZAVIK_HOT void GuestPush32(Cpu& m, uint32_t value) {
   const uint32_t esp = Reg32(m, ESP) - 4;
   if (WritableSelector(m.SegRegs[SS]) && m.DataMemory.DirectWritable(static_cast<int32_t>(esp), 4)) [[likely]] {
     SetReg32(m, ESP, esp);
     std::memcpy(m.DataMemory.data() + esp, &value, 4);
     return;
   }
-  Push32AtEdge(p, value);
+  Push32AtEdge(m, value);
 }
 
-ZAVIK_HOT uint32_t GuestPop32(Player& p) {
-  Machine& m = p.m;
+ZAVIK_HOT uint32_t GuestPop32(Cpu& m) {
   const uint32_t esp = Reg32(m, ESP);
   if (m.SegRegs[SS] > 7 && Inside(m.DataMemory.size, static_cast<int32_t>(esp), 4)) [[likely]] {
     uint32_t v;
@@ -112,7 +109,7 @@ ZAVIK_HOT uint32_t GuestPop32(Player& p) {
     SetReg32(m, ESP, esp + 4);
     return v;
   }
-  return Pop32AtEdge(p);
+  return Pop32AtEdge(m);
 }
 
 }  // namespace zavik

@@ -4,20 +4,19 @@ namespace zavik {
 
 namespace {
 
-void DivideByZero(Player& p) {
-  p.con.Log.Prepend("DIV Error: Opration is 0.");
-  p.con.Stop();
+void DivideByZero(Cpu& m) {
+  m.Trace("DIV Error: Opration is 0.", false);
+  m.RequestStop(StopCause::Fault);
 }
 
 }  // namespace
 
-void DivideOverflow(Player& p) {
-  p.con.Log.Prepend("DIV Error: Opration Overflow");
-  p.con.Stop();
+void DivideOverflow(Cpu& m) {
+  m.Trace("DIV Error: Opration Overflow", false);
+  m.RequestStop(StopCause::Fault);
 }
 
-void AluMul(Player& p, uint32_t multiplier, int wide) {
-  Machine& m = p.m;
+void AluMul(Cpu& m, uint32_t multiplier, int wide) {
   uint32_t f = m.EFLAGS & ~(CF | ZF | SF | OF);
   if (wide == 0) {
     const uint32_t product = (Reg32(m, EAX) & 0xFF) * (multiplier & 0xFF);
@@ -35,21 +34,20 @@ void AluMul(Player& p, uint32_t multiplier, int wide) {
   m.EFLAGS = f;
 }
 
-void AluDiv(Player& p, uint32_t divisor, int wide) {
-  Machine& m = p.m;
+void AluDiv(Cpu& m, uint32_t divisor, int wide) {
   if (wide == 0) {
     const uint32_t d = divisor & 0xFF;
-    if (d == 0) return DivideByZero(p);
+    if (d == 0) return DivideByZero(m);
     const uint32_t ax = Reg32(m, EAX) & 0xFFFF;
     const uint32_t q = ax / d;
-    if (q > 0xFF) return DivideOverflow(p);
+    if (q > 0xFF) return DivideOverflow(m);
     SetReg32(m, EAX, (Reg32(m, EAX) & 0xFFFF0000u) | ((ax % d) << 8) | q);
     return;
   }
-  if (divisor == 0) return DivideByZero(p);
+  if (divisor == 0) return DivideByZero(m);
   const uint64_t dividend = (static_cast<uint64_t>(Reg32(m, EDX)) << 32) | Reg32(m, EAX);
   const uint64_t q = dividend / divisor;
-  if (q > 0xFFFFFFFFu) return DivideOverflow(p);
+  if (q > 0xFFFFFFFFu) return DivideOverflow(m);
   SetReg32(m, EAX, static_cast<uint32_t>(q));
   SetReg32(m, EDX, static_cast<uint32_t>(dividend % divisor));
 }

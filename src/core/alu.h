@@ -8,11 +8,9 @@
 
 #include <cstdint>
 
-#include "console/format.h"
-#include "core/machine.h"
 #include "core/host_flags.h"
 #include "core/hot.h"
-#include "player.h"
+#include "core/cpu.h"
 
 namespace zavik {
 
@@ -60,9 +58,9 @@ ZAVIK_HOT uint32_t SubtractFlags(Machine& m, uint32_t a, uint32_t b, int sizeCod
 
 // SubtractFlags, then the comparison trace when the "cmp" toggle is on (two log lines and
 // a yield to the host).
-ZAVIK_HOT uint32_t AluSub(Player& p, uint32_t a, uint32_t b, int sizeCode) {
-  const uint32_t r = SubtractFlags(p.m, a, b, sizeCode);
-  if (p.con.Check1[TCmp]) CompareTrace(p, a, b, r);
+ZAVIK_HOT uint32_t AluSub(Cpu& m, uint32_t a, uint32_t b, int sizeCode) {
+  const uint32_t r = SubtractFlags(m, a, b, sizeCode);
+  if (m.traceCompares) [[unlikely]] m.hooks->Compare(m, a, b, r);
   return r;
 }
 
@@ -86,14 +84,14 @@ ZAVIK_HOT uint32_t AluDec(Machine& m, uint32_t v, int wide) {
 // Unsigned multiply of the accumulator by m: AX <- AL * m (wide = 0), or the exact 64-bit
 // product in EDX:EAX. CF and OF when the upper half is not 0, ZF for a zero product, SF
 // cleared.
-void AluMul(Player& p, uint32_t multiplier, int wide);
+void AluMul(Cpu& m, uint32_t multiplier, int wide);
 
 // Unsigned divide of AX (wide = 0) or of the whole 64-bit EDX:EAX by m: quotient in AL or
 // EAX, remainder in AH or EDX. A zero divisor or a quotient that does not fit logs the
 // error, switches "emu" off and "step" on, and changes no register. No flag changes.
-void AluDiv(Player& p, uint32_t divisor, int wide);
+void AluDiv(Cpu& m, uint32_t divisor, int wide);
 
 // The division-overflow report shared with IDIV: log line, "emu" off, "step" on.
-void DivideOverflow(Player& p);
+void DivideOverflow(Cpu& m);
 
 }  // namespace zavik

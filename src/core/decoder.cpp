@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "core/instructions/instructions.h"
-#include "player.h"
+#include "core/cpu.h"
 
 namespace zavik {
 
@@ -69,9 +69,9 @@ constexpr std::array<InstructionHandler, 256> TwoByteTable = [] {
 }();
 
 // 0x0F xx: EIP moves past the second opcode byte before the handler runs.
-uint32_t ExecuteTwoByte(Player& p, uint32_t eip) {
-  p.m.EIP = eip + 1;
-  return TwoByteTable[p.m.InstrBytes[1]](p, eip + 1);
+uint32_t ExecuteTwoByte(Cpu& m, uint32_t eip) {
+  m.EIP = eip + 1;
+  return TwoByteTable[m.InstrBytes[1]](m, eip + 1);
 }
 
 // The handler of a first byte for address form A, read top-down by instruction group.

@@ -5,13 +5,13 @@
 
 #include "core/hot.h"
 #include "core/operand.h"
-#include "player.h"
+#include "core/cpu.h"
 
 namespace zavik {
 
 // Runs one instruction, given EIP on entry (one past the first opcode byte), and returns
 // EIP as the instruction leaves it.
-using InstructionHandler = uint32_t (*)(Player&, uint32_t eip);
+using InstructionHandler = uint32_t (*)(Cpu&, uint32_t eip);
 
 // The handler of every first byte (see HandlerFor in decoder.cpp).
 ZAVIK_INTERNAL extern const std::array<InstructionHandler, 256> HandlerTable;
@@ -48,9 +48,9 @@ inline Dispatch DispatchFor(bool prefixed) {
 
 // Runs the instruction whose bytes are in InstrBytes; EIP is `eip`, one past the first
 // byte. Returns EIP after the instruction.
-inline uint32_t Execute(Player& p, Dispatch d, uint32_t eip) {
-  const auto& bytes = p.m.InstrBytes;
-  return d.handlers[size_t{d.rows[bytes[1]]} + bytes[0]](p, eip);
+inline uint32_t Execute(Cpu& m, Dispatch d, uint32_t eip) {
+  const auto& bytes = m.InstrBytes;
+  return d.handlers[size_t{d.rows[bytes[1]]} + bytes[0]](m, eip);
 }
 
 }  // namespace zavik

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "console/format.h"
+#include "core/hex.h"
 #include "core/decoder.h"
 #include "core/disasm_rules.h"
 #include "core/instructions/instructions.h"

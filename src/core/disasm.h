@@ -23,6 +23,13 @@ enum class Flow {
   Stop,      // nothing after it is reached from here (halt, an unsupported encoding)
 };
 
+// True for the bytes that prefix an instruction (segment, operand size, address size,
+// repeat): each runs as an instruction of its own.
+inline bool IsPrefixByte(uint8_t b) {
+  return b == 0x26 || b == 0x2E || b == 0x36 || b == 0x3E || b == 0x64 || b == 0x65 || b == 0x66 || b == 0x67 ||
+         b == 0xF2 || b == 0xF3;
+}
+
 struct Disassembly {
   uint32_t address = 0;
   uint32_t length = 0;             // bytes, prefixes included; at least 1

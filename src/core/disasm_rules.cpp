@@ -1,6 +1,6 @@
 #include "core/disasm_rules.h"
 
-#include "console/format.h"
+#include "core/hex.h"
 
 namespace zavik {
 

@@ -1,28 +1,22 @@
-#include "core/loop.h"
-
+// The execution loop: Cpu::Run, the bare instruction loop that the tick runs.
+#include <algorithm>
 #include <cstring>
 
 #include <optional>
 
-#include "console/breakpoints.h"
-#include "console/format.h"
-#include "core/hot.h"
+#include "core/cpu.h"
 #include "core/decoder.h"
-#include "player.h"
+#include "core/hex.h"
+#include "core/hot.h"
 
 namespace zavik {
 
 namespace {
 
-// Keeps data memory's direct write window clear of the watched ranges.
-void WatchWrites(Player& p) {
-  p.m.DataMemory.WatchWrites(p.dbg.Watching(), p.dbg.WatchBegin(), p.dbg.WatchEnd());
-}
-
 // Copies the instruction window at eip. Fetching ignores CS and always reads CodeMemory;
 // bytes past its end, or at negative offsets, read as 0. CodeMemory carries 16 zero bytes
 // of slack past its size, so a window starting inside it can be copied whole.
-inline void Fetch(Machine& m, uint32_t eip) {
+inline void Fetch(Cpu& m, uint32_t eip) {
   static_assert(sizeof m.InstrBytes <= GuestMemory::Slack + 1);
   if (eip < m.CodeMemory.size) {
     std::memcpy(m.InstrBytes.data(), m.CodeMemory.data() + eip, sizeof m.InstrBytes);
@@ -31,7 +25,7 @@ inline void Fetch(Machine& m, uint32_t eip) {
   }
 }
 
-void ClearPrefixes(Machine& m) {
+void ClearPrefixes(Cpu& m) {
   m.SegOverride = 0;
   m.OpSizePrefix = 0;
   m.AddrSizePrefix = 0;
@@ -41,7 +35,7 @@ void ClearPrefixes(Machine& m) {
 // The end of the instruction the prefixes applied to (PrefixLife = 1): a repeated string
 // instruction counts ECX down and runs again while ECX and ZF allow; otherwise the
 // prefixes end here.
-void EndPrefixedInstruction(Machine& m) {
+void EndPrefixedInstruction(Cpu& m) {
   if (m.RepPrefix != 0 && !m.RepSkipped) {
     const uint32_t ecx = Reg32(m, ECX) - 1;
     SetReg32(m, ECX, ecx);
@@ -58,21 +52,19 @@ void EndPrefixedInstruction(Machine& m) {
 
 // True when a prefix is active: the next instruction runs through the handlers that follow
 // the prefixes.
-bool PrefixActive(const Machine& m) {
+bool PrefixActive(const Cpu& m) {
   return (m.PrefixLife | m.SegOverride | m.OpSizePrefix | m.AddrSizePrefix | m.RepPrefix) != 0;
 }
 
-// True when the toggles stop the run after an instruction: "emu" off or "step" on.
-bool TogglesStop(const Console& con) { return !con.Check1[TEmu] || con.Check1[TStep]; }
+// True when the run state stops the run after an instruction.
+bool RunStops(const CpuRun& run) { return !run.running || run.stepping; }
 
 // The end-of-instruction steps that most instructions do not need, run when LoopAttention
-// is set (by a handler, or by a change of a toggle, see Console::changed): the uncounted
-// instructions, the prefixes' lifetime and repetition, single step, pause, resumption and
-// the end of the tick. InstrCount already counts the instruction. Returns true when the
-// loop ends.
-bool AfterInstruction(Player& p, LoopExit& exit) {
-  Machine& m = p.m;
-  Console& con = p.con;
+// is set (by a handler, or by a change of the run state or the debugger's arming): the
+// uncounted instructions, the prefixes' lifetime and repetition, single step, pause,
+// resumption and the end of the tick. InstrCount already counts the instruction. Returns
+// true when the loop ends.
+bool AfterInstruction(Cpu& m, LoopExit& exit) {
   m.LoopAttention = false;
   if (m.LeaveLoopNow) {  // the compressed-image stop: no end-of-instruction step at all
     m.LeaveLoopNow = false;
@@ -90,15 +82,15 @@ bool AfterInstruction(Player& p, LoopExit& exit) {
     m.PrefixLife -= 1;
     m.LoopAttention = m.PrefixLife != 0;
   }
-  if (con.Check1[TEmu] && con.Check1[TStep]) {
-    LogWithRegisters(p, "STEP : " + HexBytes(m.InstrBytes.data(), 10) + " OpCode");
-    con.Set(TEmu, false);
+  if (m.run.running && m.run.stepping) {
+    m.Trace("STEP : " + HexBytes(m.InstrBytes.data(), 10) + " OpCode");
+    m.RequestStop(StopCause::Step);
   }
-  if (!con.Check1[TEmu]) {
+  if (!m.run.running) {
     exit = LoopExit::Paused;
     return true;
   }
-  if (p.svc.ResumePending) {
+  if (m.bus->ListPending(m)) {
     exit = LoopExit::Resume;
     return true;
   }
@@ -109,52 +101,47 @@ bool AfterInstruction(Player& p, LoopExit& exit) {
   return false;
 }
 
-// The rare case of FetchUnlessBreak: an address past the code memory, which the marks
-// cover only up to the highest breakpoint (or the breakpoint is far above them).
-[[gnu::noinline]] bool FetchPastCode(Player& p, uint32_t eip) {
-  const CodeMarks marks = p.dbg.Marks();
-  if ((marks.far || (eip < marks.size && marks.marks[eip] != 0)) && CodeBreakHit(p, eip)) return false;
-  p.m.InstrBytes.fill(0);
+// The rare case of FetchUnlessMarked: an address past the code memory, which the marks
+// cover only up to the highest mark (or the mark is far above them).
+[[gnu::noinline]] bool FetchPastCode(Cpu& m, uint32_t eip) {
+  if (m.codeMarks.MarkedPastCode(eip) && m.hooks->BeforeInstruction(m, eip)) return false;
+  m.InstrBytes.fill(0);
   return true;
 }
 
-// Fetch with the code breakpoints: false when the loop stops at one before the
-// instruction at eip (then nothing is fetched). The marks cover the code memory, so the
-// test of eip against its size serves both. Only the marks' address is read here (each
-// time: one load), which leaves the loop's registers to the dispatch tables.
-ZAVIK_HOT bool FetchUnlessBreak(Player& p, uint32_t eip) {
-  Machine& m = p.m;
+// Fetch with the code marks: false when the hooks stop the run before the instruction at
+// eip (then nothing is fetched). The marks cover the code memory, so the test of eip
+// against its size serves both. Only the marks' address is read here (each time: one
+// load), which leaves the loop's registers to the dispatch tables.
+ZAVIK_HOT bool FetchUnlessMarked(Cpu& m, uint32_t eip) {
   if (eip < m.CodeMemory.size) [[likely]] {
-    if (p.dbg.MarksData()[eip] != 0) [[unlikely]] {
-      if (CodeBreakHit(p, eip)) return false;
+    if (m.codeMarks.data()[eip] != 0) [[unlikely]] {
+      if (m.hooks->BeforeInstruction(m, eip)) return false;
     }
     std::memcpy(m.InstrBytes.data(), m.CodeMemory.data() + eip, sizeof m.InstrBytes);
     return true;
   }
-  return FetchPastCode(p, eip);
+  return FetchPastCode(m, eip);
 }
 
-// Runs instructions while `left` lasts; with Breaks, the code breakpoints are looked at
-// before each one. Returns nothing when the breakpoints changed so that the other form is
-// due, with `left` counting on. Each form is a function of its own, so that each loop
+// Runs instructions while `left` lasts; with Marked, the code marks are looked at before
+// each one. Returns nothing when the marks were armed or disarmed so that the other form
+// is due, with `left` counting on. Each form is a function of its own, so that each loop
 // gets the registers to itself.
-//
-template <bool Breaks>
-[[gnu::noinline]] std::optional<LoopExit> RunWhile(Player& p, int64_t& left) {
-  Machine& m = p.m;
-  const Console& con = p.con;
+template <bool Marked>
+[[gnu::noinline]] std::optional<LoopExit> RunWhile(Cpu& m, int64_t& left) {
   auto traceNext = static_cast<uint32_t>(m.EipTraceNext);
   auto count = static_cast<uint32_t>(m.InstrCount);
   uint32_t eip = m.EIP;
-  if (TogglesStop(con)) m.LoopAttention = true;
+  if (RunStops(m.run)) m.LoopAttention = true;
   Dispatch dispatch = DispatchFor(PrefixActive(m));
   for (int64_t n = left; n > 0; --n) {
-    if constexpr (Breaks) {
-      if (!FetchUnlessBreak(p, eip)) [[unlikely]] {
+    if constexpr (Marked) {
+      if (!FetchUnlessMarked(m, eip)) [[unlikely]] {
         left = n;
         return LoopExit::Paused;
       }
-      eip = m.EIP;  // the same value: EIP is stored at the top of every pass
+      eip = m.EIP;  // a hook may have put EIP back to the marked address
     } else {
       Fetch(m, eip);
     }
@@ -164,18 +151,18 @@ template <bool Breaks>
     m.EipTrace[traceNext] = eip;
     traceNext = (traceNext + 1) & 127;
     m.EipTraceNext = static_cast<int>(traceNext);
-    eip = Execute(p, dispatch, entry);
+    eip = Execute(m, dispatch, entry);
     ++count;
     m.InstrCount = static_cast<int32_t>(count);
     if (m.LoopAttention) [[unlikely]] {
       LoopExit exit;
-      const bool leave = AfterInstruction(p, exit);
+      const bool leave = AfterInstruction(m, exit);
       count = static_cast<uint32_t>(m.InstrCount);
       if (leave) return exit;
       eip = m.EIP;  // a repeated string instruction goes back to its start
       dispatch = DispatchFor(PrefixActive(m));
-      WatchWrites(p);
-      if (p.dbg.HasCodeBreaks() != Breaks) {
+      m.ApplyWatch();
+      if (m.codeMarks.Armed() != Marked) {
         left = n - 1;
         return std::nullopt;
       }
@@ -187,24 +174,53 @@ template <bool Breaks>
 
 }  // namespace
 
-// The loop runs in the form the breakpoints ask for and changes form when they change.
+// The loop runs in the form the code marks ask for and changes form when they change.
 // A pause is noted as the point the next run resumes from: the instruction there runs
-// first, without the code breakpoints, so that going on from a breakpoint moves on.
-LoopExit RunInstructions(Player& p, int64_t budget) {
-  Machine& m = p.m;
+// first, without the code marks, so that going on from a breakpoint moves on.
+LoopExit Cpu::Run(int64_t budget) {
   int64_t left = budget;
-  WatchWrites(p);
-  p.dbg.CoverCode(m.CodeMemory.size);
+  ApplyWatch();
+  codeMarks.Cover(CodeMemory.size);
   std::optional<LoopExit> exit;
-  if (p.dbg.TakeResumePoint() == m.EIP && p.dbg.HasCodeBreaks() && left > 0) {
+  const uint64_t resumeAt = resumePoint;
+  resumePoint = NoResumePoint;
+  if (resumeAt == EIP && codeMarks.Armed() && left > 0) {
     int64_t one = 1;
-    exit = RunWhile<false>(p, one);
+    exit = RunWhile<false>(*this, one);
     left -= 1;
     if (exit == LoopExit::Budget) exit.reset();
   }
-  while (!exit) exit = p.dbg.HasCodeBreaks() ? RunWhile<true>(p, left) : RunWhile<false>(p, left);
-  if (*exit == LoopExit::Paused) p.dbg.PausedAt(m.EIP);
+  while (!exit) exit = codeMarks.Armed() ? RunWhile<true>(*this, left) : RunWhile<false>(*this, left);
+  if (*exit == LoopExit::Paused) resumePoint = EIP;
   return *exit;
+}
+
+void CodeMarks::Assign(const std::vector<uint32_t>& addresses) {
+  addresses_ = addresses;
+  Rebuild();
+}
+
+void CodeMarks::Cover(uint32_t codeSize) {
+  if (codeSize > cover_) {
+    cover_ = codeSize;
+    Rebuild();
+  }
+}
+
+void CodeMarks::Rebuild() {
+  armed_ = !addresses_.empty();
+  far_ = false;
+  uint32_t top = 0;
+  for (const uint32_t a : addresses_) {
+    if (a >= Limit) {
+      far_ = true;
+    } else {
+      top = std::max(top, a + 1);
+    }
+  }
+  marks_.assign(armed_ ? std::max(top, cover_) : 0, 0);
+  for (const uint32_t a : addresses_)
+    if (a < Limit) marks_[a] = 1;
 }
 
 }  // namespace zavik

@@ -90,6 +90,10 @@ struct GuestMemory {
       writeSize = size - above;
     }
   }
+  // True when a write of `length` bytes at `offset` may touch the watched range.
+  bool MayWatch(uint32_t offset, uint32_t length) const {
+    return offset < watchEnd && uint64_t{offset} + length > watchBegin;
+  }
   // True when [offset, offset + length) lies inside the array (offset as unsigned).
   bool Contains(int64_t offset, int64_t length) const {
     return offset >= 0 && length >= 0 && offset + length <= static_cast<int64_t>(size);

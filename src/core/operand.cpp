@@ -4,8 +4,8 @@
 
 namespace zavik {
 
-void WordRegisterSourceUnsupported(Player& p) {
-  Unsupported(p, "a 16-bit register source in the r/m field");
+void WordRegisterSourceUnsupported(Cpu& m) {
+  Unsupported(m, "a 16-bit register source in the r/m field");
 }
 
 }  // namespace zavik

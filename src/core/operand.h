@@ -8,8 +8,7 @@
 
 #include "core/access.h"
 #include "core/hot.h"
-#include "core/machine.h"
-#include "player.h"
+#include "core/cpu.h"
 
 namespace zavik {
 
@@ -109,7 +108,7 @@ ZAVIK_HOT int32_t OperandSelector(const Machine& m, const OperandRef& op) {
 
 // Ends the program: a 16-bit register named by the r/m field as the source of a
 // RegIsDest instruction is not supported.
-[[noreturn]] void WordRegisterSourceUnsupported(Player& p);
+[[noreturn]] void WordRegisterSourceUnsupported(Cpu& m);
 
 // The fields every operand shares: the reg field, the flags and the width.
 ZAVIK_HOT OperandRef OperandFields(const Machine& m, uint32_t modrm, uint8_t flags) {
@@ -230,8 +229,7 @@ ZAVIK_HOT OperandRef PlainOperand(const Machine& m, int pos, uint8_t flags) {
 // Decodes the ModR/M byte at InstrBytes[pos], with its SIB byte and displacement.
 // No ModR/M byte is ever decoded under the address-size prefix: 0x67 itself ends the
 // program (AddressSizePrefix).
-ZAVIK_HOT OperandRef DecodeModRM(const Player& p, int pos, uint8_t flags) {
-  const Machine& m = p.m;
+ZAVIK_HOT OperandRef DecodeModRM(const Cpu& m, int pos, uint8_t flags) {
   const uint32_t modrm = m.InstrBytes[pos];
   if (modrm >= 0xC0) return RegisterOperand(m, modrm, flags);
   return MemoryOperand(m, pos, modrm, flags);
@@ -239,11 +237,11 @@ ZAVIK_HOT OperandRef DecodeModRM(const Player& p, int pos, uint8_t flags) {
 
 // DecodeModRM for a handler compiled for address form A.
 template <int A>
-ZAVIK_HOT OperandRef DecodeOperand(const Player& p, int pos, uint8_t flags) {
+ZAVIK_HOT OperandRef DecodeOperand(const Cpu& m, int pos, uint8_t flags) {
   if constexpr (A == AnyForm) {
-    return DecodeModRM(p, pos, flags);
+    return DecodeModRM(m, pos, flags);
   } else {
-    return PlainOperand<A>(p.m, pos, flags);
+    return PlainOperand<A>(m, pos, flags);
   }
 }
 
@@ -252,8 +250,7 @@ ZAVIK_HOT OperandRef DecodeOperand(const Player& p, int pos, uint8_t flags) {
 // knows which it has and carries no test of IsRegister; under another address form once,
 // for that form.
 template <int A = AnyForm, typename F>
-ZAVIK_HOT decltype(auto) WithModRM(const Player& p, int pos, uint8_t flags, F&& f) {
-  const Machine& m = p.m;
+ZAVIK_HOT decltype(auto) WithModRM(const Cpu& m, int pos, uint8_t flags, F&& f) {
   if constexpr (A != AnyForm) {
     return f(PlainOperand<A>(m, pos, flags));
   } else {
@@ -296,62 +293,62 @@ ZAVIK_HOT void WriteRegister(Machine& m, int r, uint32_t value) {
 
 // Reads memory at width W.
 template <int W>
-ZAVIK_HOT uint32_t ReadMemory(const Player& p, int32_t selector, uint32_t offset) {
+ZAVIK_HOT uint32_t ReadMemory(const Cpu& m, int32_t selector, uint32_t offset) {
   const auto at = static_cast<int32_t>(offset);
-  if constexpr (W == DwordWidth) return GuestReadDword(p, selector, at);
-  if constexpr (W == WordWidth) return GuestReadWord(p, selector, at);
-  if constexpr (W == ByteWidth) return GuestReadByte(p, selector, at);
+  if constexpr (W == DwordWidth) return GuestReadDword(m, selector, at);
+  if constexpr (W == WordWidth) return GuestReadWord(m, selector, at);
+  if constexpr (W == ByteWidth) return GuestReadByte(m, selector, at);
 }
 
 // Writes memory at width W, following the write rules byte by byte.
 template <int W>
-ZAVIK_HOT void WriteMemory(Player& p, int32_t selector, uint32_t offset, uint32_t value) {
+ZAVIK_HOT void WriteMemory(Cpu& m, int32_t selector, uint32_t offset, uint32_t value) {
   const auto at = static_cast<int32_t>(offset);
   if constexpr (W == DwordWidth) {
-    GuestWriteDword(p, selector, at, value);
+    GuestWriteDword(m, selector, at, value);
   } else if constexpr (W == WordWidth) {
-    GuestWriteWord(p, selector, at, value);
+    GuestWriteWord(m, selector, at, value);
   } else {
-    GuestWriteByte(p, selector, at, value);
+    GuestWriteByte(m, selector, at, value);
   }
 }
 
 // The r/m operand's value at width W.
 template <int W>
-ZAVIK_HOT uint32_t ReadRm(const Player& p, const OperandRef& op) {
-  if (op.IsRegister) return ReadRegister<W>(p.m, static_cast<int>(op.Ea));
-  return ReadMemory<W>(p, OperandSelector(p.m, op), op.Ea);
+ZAVIK_HOT uint32_t ReadRm(const Cpu& m, const OperandRef& op) {
+  if (op.IsRegister) return ReadRegister<W>(m, static_cast<int>(op.Ea));
+  return ReadMemory<W>(m, OperandSelector(m, op), op.Ea);
 }
 
 // Both operand values: with RegIsDest the Reg register is the destination and the r/m
 // operand the source, otherwise the other way round.
 template <int W>
-ZAVIK_HOT OperandValues ReadOperands(Player& p, const OperandRef& op) {
-  const uint32_t reg = ReadRegister<W>(p.m, op.Reg);
+ZAVIK_HOT OperandValues ReadOperands(Cpu& m, const OperandRef& op) {
+  const uint32_t reg = ReadRegister<W>(m, op.Reg);
   if (op.Flags & RegIsDest) {
-    if (W == WordWidth && op.IsRegister) WordRegisterSourceUnsupported(p);
-    return {reg, ReadRm<W>(p, op)};
+    if (W == WordWidth && op.IsRegister) WordRegisterSourceUnsupported(m);
+    return {reg, ReadRm<W>(m, op)};
   }
-  return {ReadRm<W>(p, op), reg};
+  return {ReadRm<W>(m, op), reg};
 }
 
 // Stores into the r/m operand at width W.
 template <int W>
-ZAVIK_HOT void WriteRm(Player& p, const OperandRef& op, uint32_t value) {
+ZAVIK_HOT void WriteRm(Cpu& m, const OperandRef& op, uint32_t value) {
   if (op.IsRegister) {
-    WriteRegister<W>(p.m, static_cast<int>(op.Ea), value);
+    WriteRegister<W>(m, static_cast<int>(op.Ea), value);
   } else {
-    WriteMemory<W>(p, OperandSelector(p.m, op), op.Ea, value);
+    WriteMemory<W>(m, OperandSelector(m, op), op.Ea, value);
   }
 }
 
 // Stores into the destination: the Reg register with RegIsDest, else the r/m operand.
 template <int W>
-ZAVIK_HOT void WriteOperand(Player& p, const OperandRef& op, uint32_t value) {
+ZAVIK_HOT void WriteOperand(Cpu& m, const OperandRef& op, uint32_t value) {
   if (op.Flags & RegIsDest) {
-    WriteRegister<W>(p.m, op.Reg, value);
+    WriteRegister<W>(m, op.Reg, value);
   } else {
-    WriteRm<W>(p, op, value);
+    WriteRm<W>(m, op, value);
   }
 }
 
@@ -380,8 +377,7 @@ ZAVIK_HOT uint8_t* BytesAt(GuestMemory& mem, uint32_t offset) {
 
 // The r/m operand for a read of W bytes.
 template <int W>
-ZAVIK_HOT const uint8_t* ReadableRm(Player& p, const OperandRef& op) {
-  Machine& m = p.m;
+ZAVIK_HOT const uint8_t* ReadableRm(Cpu& m, const OperandRef& op) {
   if (op.IsRegister) return RegisterBytes<W>(m, static_cast<int>(op.Ea));
   const int32_t selector = OperandSelector(m, op);
   if (selector > 7) [[likely]] {
@@ -393,8 +389,7 @@ ZAVIK_HOT const uint8_t* ReadableRm(Player& p, const OperandRef& op) {
 // The r/m operand for a read and a write of W bytes: a register, or data memory through
 // a writable selector.
 template <int W>
-ZAVIK_HOT uint8_t* WritableRm(Player& p, const OperandRef& op) {
-  Machine& m = p.m;
+ZAVIK_HOT uint8_t* WritableRm(Cpu& m, const OperandRef& op) {
   if (op.IsRegister) return RegisterBytes<W>(m, static_cast<int>(op.Ea));
   const bool plain =
       WritableSelector(OperandSelector(m, op)) && m.DataMemory.DirectWritable(static_cast<int32_t>(op.Ea), W);
@@ -420,23 +415,23 @@ ZAVIK_HOT uint32_t ReadRegister(const Machine& m, int r, int width) {
 ZAVIK_HOT void WriteRegister(Machine& m, int r, int width, uint32_t value) {
   WithWidth(width, [&]<int W>() ZAVIK_HOT_LAMBDA { WriteRegister<W>(m, r, value); });
 }
-ZAVIK_HOT uint32_t ReadMemory(const Player& p, int32_t selector, uint32_t offset, int width) {
-  return WithWidth(width, [&]<int W>() ZAVIK_HOT_LAMBDA { return ReadMemory<W>(p, selector, offset); });
+ZAVIK_HOT uint32_t ReadMemory(const Cpu& m, int32_t selector, uint32_t offset, int width) {
+  return WithWidth(width, [&]<int W>() ZAVIK_HOT_LAMBDA { return ReadMemory<W>(m, selector, offset); });
 }
-ZAVIK_HOT void WriteMemory(Player& p, int32_t selector, uint32_t offset, int width, uint32_t value) {
-  WithWidth(width, [&]<int W>() ZAVIK_HOT_LAMBDA { WriteMemory<W>(p, selector, offset, value); });
+ZAVIK_HOT void WriteMemory(Cpu& m, int32_t selector, uint32_t offset, int width, uint32_t value) {
+  WithWidth(width, [&]<int W>() ZAVIK_HOT_LAMBDA { WriteMemory<W>(m, selector, offset, value); });
 }
-ZAVIK_HOT uint32_t ReadRm(const Player& p, const OperandRef& op) {
-  return WithWidth(op.Width, [&]<int W>() ZAVIK_HOT_LAMBDA { return ReadRm<W>(p, op); });
+ZAVIK_HOT uint32_t ReadRm(const Cpu& m, const OperandRef& op) {
+  return WithWidth(op.Width, [&]<int W>() ZAVIK_HOT_LAMBDA { return ReadRm<W>(m, op); });
 }
-ZAVIK_HOT OperandValues ReadOperands(Player& p, const OperandRef& op) {
-  return WithWidth(op.Width, [&]<int W>() ZAVIK_HOT_LAMBDA { return ReadOperands<W>(p, op); });
+ZAVIK_HOT OperandValues ReadOperands(Cpu& m, const OperandRef& op) {
+  return WithWidth(op.Width, [&]<int W>() ZAVIK_HOT_LAMBDA { return ReadOperands<W>(m, op); });
 }
-ZAVIK_HOT void WriteRm(Player& p, const OperandRef& op, uint32_t value) {
-  WithWidth(op.Width, [&]<int W>() ZAVIK_HOT_LAMBDA { WriteRm<W>(p, op, value); });
+ZAVIK_HOT void WriteRm(Cpu& m, const OperandRef& op, uint32_t value) {
+  WithWidth(op.Width, [&]<int W>() ZAVIK_HOT_LAMBDA { WriteRm<W>(m, op, value); });
 }
-ZAVIK_HOT void WriteOperand(Player& p, const OperandRef& op, uint32_t value) {
-  WithWidth(op.Width, [&]<int W>() ZAVIK_HOT_LAMBDA { WriteOperand<W>(p, op, value); });
+ZAVIK_HOT void WriteOperand(Cpu& m, const OperandRef& op, uint32_t value) {
+  WithWidth(op.Width, [&]<int W>() ZAVIK_HOT_LAMBDA { WriteOperand<W>(m, op, value); });
 }
 
 }  // namespace zavik

@@ -1,8 +1,8 @@
 #include "core/unsupported.h"
 
-#include "console/format.h"
+#include "core/cpu.h"
 #include "core/ending.h"
-#include "player.h"
+#include "core/hex.h"
 
 namespace zavik {
 
@@ -23,10 +23,12 @@ std::string Reason(const Machine& m, const std::string& what) {
 
 }  // namespace
 
-void Unsupported(Player& p, const std::string& what) { EndAtOnce(p, Reason(p.m, what)); }
+void Unsupported(Cpu& m, const std::string& what) { EndAtOnce(Reason(m, what)); }
 
-void UnsupportedWithBox(Player& p, const std::string& text, const std::string& what) {
-  EndAtOnceWithBox(p, text, BoxIcon::None, Reason(p.m, what));
+void UnsupportedWithBox(Cpu& m, const std::string& text, const std::string& what) {
+  const std::string reason = Reason(m, what);
+  m.bus->EndingBox(m, text, reason);
+  EndAtOnce(reason);
 }
 
 }  // namespace zavik

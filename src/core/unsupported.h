@@ -5,12 +5,12 @@
 
 namespace zavik {
 
-struct Player;
+struct Cpu;
 
 // Ends at once with a reason naming the instruction (its bytes, the prefixes in force and
 // its address) and what about it is unsupported.
-[[noreturn]] void Unsupported(Player& p, const std::string& what);
+[[noreturn]] void Unsupported(Cpu& m, const std::string& what);
 // Shows a message box with `text` first.
-[[noreturn]] void UnsupportedWithBox(Player& p, const std::string& text, const std::string& what);
+[[noreturn]] void UnsupportedWithBox(Cpu& m, const std::string& text, const std::string& what);
 
 }  // namespace zavik

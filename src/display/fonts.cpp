@@ -35,7 +35,7 @@ void SkipParams(Player& p, int n) {
 // True when a doubleword write of `bytes` bytes at (selector, offset) reaches data memory
 // in full; a write that does not is still made once, for its fault path, by the caller.
 bool Writable(const Player& p, int32_t selector, uint32_t offset, int bytes) {
-  return selector >= 12 && selector <= 15 && p.m.DataMemory.Contains(offset, bytes);
+  return selector >= 12 && selector <= 15 && p.cpu.DataMemory.Contains(offset, bytes);
 }
 
 }  // namespace
@@ -92,18 +92,18 @@ void TextDecode(Player& p) {
   }
   if (type != 1) return;
   for (int64_t i = 1; i <= length; ++i) {
-    const uint8_t lead = ReadByte(p, sourceSelector, static_cast<int32_t>(source + static_cast<uint32_t>(i) - 1));
-    const uint8_t trail = ReadByte(p, sourceSelector, static_cast<int32_t>(source + static_cast<uint32_t>(i)));
+    const uint8_t lead = ReadByte(p.cpu, sourceSelector, static_cast<int32_t>(source + static_cast<uint32_t>(i) - 1));
+    const uint8_t trail = ReadByte(p.cpu, sourceSelector, static_cast<int32_t>(source + static_cast<uint32_t>(i)));
     const bool pair = IsSjisLead(lead) && IsSjisTrail(trail);
     const bool writable = Writable(p, destSelector, dest, pair ? 8 : 4);
     if (pair) {
       const uint32_t jis = JisOfSjis(lead, trail, doubleBase);
-      WriteDword(p, destSelector, static_cast<int32_t>(dest), jis);
-      WriteDword(p, destSelector, static_cast<int32_t>(dest + 4), jis + 1);
+      WriteDword(p.cpu, destSelector, static_cast<int32_t>(dest), jis);
+      WriteDword(p.cpu, destSelector, static_cast<int32_t>(dest + 4), jis + 1);
       dest += 8;
       ++i;
     } else {
-      WriteDword(p, destSelector, static_cast<int32_t>(dest), lead + singleBase);
+      WriteDword(p.cpu, destSelector, static_cast<int32_t>(dest), lead + singleBase);
       dest += 4;
     }
     if (!writable) return;

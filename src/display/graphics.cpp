@@ -33,9 +33,9 @@ WindowSlot* BoxWindow(Player& p, int32_t box) {
 uint32_t ReadPixel(const Player& p, int32_t selector, int64_t at, uint32_t depth) {
   const int32_t off = GuestOffset(at);
   switch (depth) {
-    case 1: return ReadByte(p, selector, off);
-    case 2: return ReadByte(p, selector, off) | (ReadByte(p, selector, GuestOffset(int64_t{off} + 1)) << 8);
-    default: return ReadDword(p, selector, off);
+    case 1: return ReadByte(p.cpu, selector, off);
+    case 2: return ReadByte(p.cpu, selector, off) | (ReadByte(p.cpu, selector, GuestOffset(int64_t{off} + 1)) << 8);
+    default: return ReadDword(p.cpu, selector, off);
   }
 }
 
@@ -102,7 +102,7 @@ void ConvertRow(const Player& p, const uint8_t* in, int64_t n, uint32_t depth, O
 // (bytes outside read 0, offsets wrap).
 void DrawGuestRow(const Player& p, int32_t selector, uint64_t at, int64_t n, uint32_t depth, Order order,
                   uint32_t* out) {
-  const GuestMemory& mem = selector <= 7 ? p.m.CodeMemory : p.m.DataMemory;
+  const GuestMemory& mem = selector <= 7 ? p.cpu.CodeMemory : p.cpu.DataMemory;
   const uint64_t first = static_cast<uint32_t>(at);
   if (first + static_cast<uint64_t>(n) * depth <= mem.size) {
     ConvertRow(p, mem.bytes.data() + first, n, depth, order, out);
@@ -116,15 +116,15 @@ void DrawGuestRow(const Player& p, int32_t selector, uint64_t at, int64_t n, uin
 // the first pixel that does not lie wholly inside data memory the write takes its fault
 // path once and the fill stops there.
 void FillPixels(Player& p, int64_t start, int64_t count, uint32_t depth, uint32_t fill) {
-  const int32_t ds = p.m.SegRegs[DS];
+  const int32_t ds = p.cpu.SegRegs[DS];
   for (int64_t k = 0; k < count; ++k) {
     const int64_t at = start + k * depth;
-    const bool inside = p.m.DataMemory.Contains(at, depth);
+    const bool inside = p.cpu.DataMemory.Contains(at, depth);
     if (depth == 4) {
-      WriteDword(p, ds, GuestOffset(at), fill);
+      WriteDword(p.cpu, ds, GuestOffset(at), fill);
     } else {
-      WriteByte(p, ds, GuestOffset(at), fill & 0xFF);
-      if (depth == 2) WriteByte(p, ds, GuestOffset(at + 1), (fill >> 8) & 0xFF);
+      WriteByte(p.cpu, ds, GuestOffset(at), fill & 0xFF);
+      if (depth == 2) WriteByte(p.cpu, ds, GuestOffset(at + 1), (fill >> 8) & 0xFF);
     }
     if (!inside) return;
   }
@@ -144,7 +144,7 @@ void RedrawGraphicsBox(Player& p, int32_t box, int32_t column, int32_t row, int3
   const int64_t left = x + 8 + column, top = y + 29 + row;
   const Steps is = OnSurface(top, rows, s.Height()), js = OnSurface(left, count, s.Width());
   const int64_t pixels = static_cast<int64_t>(static_cast<uint32_t>(box)) + FPixels;
-  const int32_t ds = p.m.SegRegs[DS];
+  const int32_t ds = p.cpu.SegRegs[DS];
   if (is.lo >= is.hi || js.lo >= js.hi) return;
   for (int64_t i = is.lo; i < is.hi; ++i) {
     // Guest offsets wrap modulo 2^32: unsigned arithmetic keeps the low bits exact.
@@ -235,7 +235,7 @@ void LineDraw(Player& p) {
 
 void GraphicsBoxFlush(Player& p) {
   const uint32_t options = ReadParam(p);
-  if (static_cast<int32_t>(options) / 4096 == 4) EndAtOnce(p, "GraphicsBoxFlush: not supported");
+  if (static_cast<int32_t>(options) / 4096 == 4) EndAtOnce("GraphicsBoxFlush: not supported");
   MessageBox(p, "このグラフィックボックスフラッシュ関係には対応していません\napi=0x58\nopt=0x" + HexPlain(options));
   UnloadConsole(p);
 }

@@ -17,10 +17,10 @@ namespace zavik {
 inline int32_t GuestOffset(int64_t offset) { return static_cast<int32_t>(static_cast<uint32_t>(offset)); }
 
 inline int32_t BoxField(const Player& p, int32_t box, int offset) {
-  return static_cast<int32_t>(ReadDword(p, p.m.SegRegs[DS], GuestOffset(static_cast<int64_t>(box) + offset)));
+  return static_cast<int32_t>(ReadDword(p.cpu, p.cpu.SegRegs[DS], GuestOffset(static_cast<int64_t>(box) + offset)));
 }
 inline void SetBoxField(Player& p, int32_t box, int offset, uint32_t value) {
-  WriteDword(p, p.m.SegRegs[DS], GuestOffset(static_cast<int64_t>(box) + offset), value);
+  WriteDword(p.cpu, p.cpu.SegRegs[DS], GuestOffset(static_cast<int64_t>(box) + offset), value);
 }
 // Writes "KEME" and "KE00" at box + 8 and box + 12.
 inline void WriteBoxSignature(Player& p, int32_t box) {
@@ -38,7 +38,7 @@ inline WindowSlot* OpenSlot(Player& p, uint32_t index) {
 // The bytes [offset, offset + length) of DataMemory, or nullptr when they are not all
 // inside it.
 inline uint8_t* DataBytes(Player& p, int64_t offset, int64_t length) {
-  return p.m.DataMemory.Contains(offset, length) ? p.m.DataMemory.data() + offset : nullptr;
+  return p.cpu.DataMemory.Contains(offset, length) ? p.cpu.DataMemory.data() + offset : nullptr;
 }
 
 // A surface coordinate from guest arithmetic: far-off values are pinned well outside

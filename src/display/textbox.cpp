@@ -52,7 +52,7 @@ TextBox ReadTextBox(Player& p, int32_t box) {
   t.y = BoxField(p, box, FY);
   t.mode = BoxField(p, box, FMode);
   t.m = (t.options & ShortCells) ? 8 : 16;
-  t.slot = OpenSlot(p, ReadDword(p, p.m.SegRegs[DS], BoxField(p, box, FWindow)));
+  t.slot = OpenSlot(p, ReadDword(p.cpu, p.cpu.SegRegs[DS], BoxField(p, box, FWindow)));
   return t;
 }
 
@@ -74,7 +74,7 @@ void DrawTitle(Player& p, const TextBox& t, int32_t column, int32_t count) {
   std::string caption;
   for (int64_t i = column; i < int64_t{column} + count; ++i) {
     const int64_t off = CellOffset(t.box, i);
-    if (off >= static_cast<int64_t>(p.m.DataMemory.size)) break;  // no further cell holds a character
+    if (off >= static_cast<int64_t>(p.cpu.DataMemory.size)) break;  // no further cell holds a character
     const int left = SurfaceCoord(24 + 8 * i);
     s.FillRect(left, 4, left + 7, 19, bar);
     const uint8_t* cell = DataBytes(p, off, 1);
@@ -137,7 +137,7 @@ bool MarkUnseenCell(const TextBox& t, uint8_t* cell) {
 
 void DrawCells(Player& p, const TextBox& t, int32_t column, int32_t row, int32_t count, int32_t rows) {
   Surface& s = t.slot->form->Scr();
-  const auto memoryEnd = static_cast<int64_t>(p.m.DataMemory.size);
+  const auto memoryEnd = static_cast<int64_t>(p.cpu.DataMemory.size);
   for (int64_t j = row; j < int64_t{row} + rows; ++j) {
     if (CellOffset(t.box, j * t.columns + column) >= memoryEnd) return;
     const int top = SurfaceCoord(int64_t{t.y} + 29 + int64_t{t.m} * j);
@@ -170,11 +170,11 @@ void FillCells(Player& p, int32_t box, int64_t count, uint32_t fill, uint32_t co
 // Reads character i of a PutString string.
 uint32_t StringCode(Player& p, int size, int32_t selector, int32_t string, int64_t i, uint32_t base) {
   switch (size) {
-    case 0: return ReadDword(p, selector, GuestOffset(string + 4 * i));
-    case 1: return ReadByte(p, selector, GuestOffset(string + i)) + base;
+    case 0: return ReadDword(p.cpu, selector, GuestOffset(string + 4 * i));
+    case 1: return ReadByte(p.cpu, selector, GuestOffset(string + i)) + base;
     default: {
       const int32_t at = GuestOffset(string + 2 * i);
-      return (ReadByte(p, selector, at) | (ReadByte(p, selector, GuestOffset(int64_t{at} + 1)) << 8)) + base;
+      return (ReadByte(p.cpu, selector, at) | (ReadByte(p.cpu, selector, GuestOffset(int64_t{at} + 1)) << 8)) + base;
     }
   }
 }
@@ -185,10 +185,10 @@ void WriteString(Player& p, int32_t box, int64_t firstCell, int32_t length, int 
                  int32_t string, uint32_t base, uint32_t colour) {
   bool faulted = false;
   for (int64_t i = 0; i < length; ++i) {
-    if (size == 3) EndAtOnce(p, "PutString: character size 3 is not supported");
+    if (size == 3) EndAtOnce("PutString: character size 3 is not supported");
     const uint32_t code = StringCode(p, size, selector, string, i, base);
     const int64_t off = CellOffset(box, firstCell + i);
-    const bool inside = p.m.DataMemory.Contains(off, CellBytes);
+    const bool inside = p.cpu.DataMemory.Contains(off, CellBytes);
     if (!inside && faulted) {
       if (off >= 0) return;  // past the end: no later cell lies inside
       if (off <= -CellBytes) {
@@ -196,8 +196,8 @@ void WriteString(Player& p, int32_t box, int64_t firstCell, int32_t length, int 
         continue;
       }
     }
-    WriteDword(p, p.m.SegRegs[DS], GuestOffset(off), code);
-    WriteDword(p, p.m.SegRegs[DS], GuestOffset(off + 4), colour);
+    WriteDword(p.cpu, p.cpu.SegRegs[DS], GuestOffset(off), code);
+    WriteDword(p.cpu, p.cpu.SegRegs[DS], GuestOffset(off + 4), colour);
     if (!inside) faulted = true;
   }
 }
@@ -220,11 +220,11 @@ void TextboxOpen(Player& p) {
   const uint32_t fill = ReadParam(p);
   if (fill & 7) {
     p.con.Log.Prepend("TextboxOpen: Textbox.Left Error!");
-    EndAtOnce(p, "TextboxOpen: the fill code " + std::to_string(fill) + " is not a multiple of 8");
+    EndAtOnce("TextboxOpen: the fill code " + std::to_string(fill) + " is not a multiple of 8");
   }
   if (columns > 0 && rows > 0) FillCells(p, box, int64_t{columns} * rows, fill, colour);
   if (options & TitleBox) {
-    if (WindowSlot* slot = OpenSlot(p, ReadDword(p, p.m.SegRegs[DS], windowRecord))) slot->titleBox = box;
+    if (WindowSlot* slot = OpenSlot(p, ReadDword(p.cpu, p.cpu.SegRegs[DS], windowRecord))) slot->titleBox = box;
   }
   RedrawTextBox(p, box, 0, 0, 0, 0);
 }
@@ -246,8 +246,8 @@ void PutString(Player& p) {
   } else {
     // The string follows in the command list itself, padded to whole doublewords.
     // A negative length would move the cursor backwards: the list would never end.
-    string = p.m.Regs[EBX];
-    selector = p.m.SegRegs[DS];
+    string = p.cpu.Regs[EBX];
+    selector = p.cpu.SegRegs[DS];
     if (length < 0)
       EndRunawayList(p, "PutString:文字列の長さが負です(" + std::to_string(length) + ")",
                      "PutString: negative inline string length " + std::to_string(length));
@@ -256,7 +256,7 @@ void PutString(Player& p) {
   }
   if (length == 0) {
     p.con.Log.Prepend("PutString:Length Error!");
-    p.con.Set(TEmu, false);
+    p.cpu.RequestStop(StopCause::Pause);
   }
   const uint32_t ground = (options & ColouredCells) ? back : static_cast<uint32_t>(BoxField(p, box, FColour)) & 0xFF;
   const uint32_t colour = fore + 65536u * ground;

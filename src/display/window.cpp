@@ -84,7 +84,7 @@ void WindowOpen(Player& p) {
   slot.titleBox = 0;
   slot.colours = OpenedColours;
   SizeWindow(p, *slot.form, ClampSize(int64_t{slot.width} + 16), ClampSize(int64_t{slot.height} + 37));
-  WriteDword(p, p.m.SegRegs[DS], slot.recordAddress, static_cast<uint32_t>(index));
+  WriteDword(p.cpu, p.cpu.SegRegs[DS], slot.recordAddress, static_cast<uint32_t>(index));
   DrawFrame(p, index);
   if (slot.flags & 1) AskExtendedOpen(p, slot);
 }

@@ -54,16 +54,16 @@ std::string SurfaceDigest(Surface& s) {
 
 uint64_t RollCheck(uint64_t h, const Player& p) {
   if (h == 0) h = 0xCBF29CE484222325ULL;
-  for (int32_t r : p.m.Regs) h = Fnv(h, static_cast<uint32_t>(r));
-  for (int32_t s : p.m.SegRegs) h = Fnv(h, static_cast<uint32_t>(s));
-  h = Fnv(h, p.m.EIP);
-  h = Fnv(h, p.m.EFLAGS);
+  for (int32_t r : p.cpu.Regs) h = Fnv(h, static_cast<uint32_t>(r));
+  for (int32_t s : p.cpu.SegRegs) h = Fnv(h, static_cast<uint32_t>(s));
+  h = Fnv(h, p.cpu.EIP);
+  h = Fnv(h, p.cpu.EFLAGS);
   return h;
 }
 
 EndDigests DigestsOf(const Player& p) {
   EndDigests d;
-  d.data = DigestHex(Sha256Of(p.m.DataMemory.data(), p.m.DataMemory.size));
+  d.data = DigestHex(Sha256Of(p.cpu.DataMemory.data(), p.cpu.DataMemory.size));
   for (int i = 0; i < WindowSlots; ++i) {
     const WindowSlot& w = p.disp.WindowTable[i];
     if (w.hwnd != 0 && w.form) d.windows[i] = SurfaceDigest(w.form->Scr());
@@ -211,7 +211,7 @@ void RecordingHost::InputHandled(const InputEvent& e) {
   if (e.kind == InputKind::Tick && player_) {
     inTick_ = false;
     check_ = RollCheck(check_, *player_);
-    Line("check " + std::to_string(player_->m.InstrCount) + " " + Hex64(check_));
+    Line("check " + std::to_string(player_->cpu.InstrCount) + " " + Hex64(check_));
   }
   inner_.InputHandled(e);
 }

@@ -83,7 +83,7 @@ CommandFn FindCommand(uint32_t code) {
 }
 
 void LogExecuteApi(Player& p, uint32_t code) {
-  p.con.Log.Prepend("ExecuteAPI:0x" + Hex(code, 4) + " [IPS:" + std::to_string(p.m.InstrCount) + "]");
+  p.con.Log.Prepend("ExecuteAPI:0x" + Hex(code, 4) + " [IPS:" + std::to_string(p.cpu.InstrCount) + "]");
   Yield(p);
 }
 
@@ -96,7 +96,7 @@ Next ReservedCommand(Player& p, int32_t selector, uint32_t code) {
     for (int i = 0; i < 10; ++i) ReadParam(p);
     p.con.Log.Prepend("Param List (for debug):");
   }
-  p.con.Set(TEmu, false);
+  p.cpu.RequestStop(StopCause::Pause);
   return Next::EndDispatch;
 }
 
@@ -104,12 +104,12 @@ Next ReservedCommand(Player& p, int32_t selector, uint32_t code) {
 // the command itself.
 Next ApiCommand(Player& p, int32_t selector) {
   const uint32_t code = ReadParam(p);
-  ApiBreakCheck(p, code, static_cast<uint32_t>(p.m.Regs[EBX]) - 4);
+  ApiBreakCheck(p, code, static_cast<uint32_t>(p.cpu.Regs[EBX]) - 4);
   if (p.con.Check1[TLog]) LogExecuteApi(p, code);
-  const uint32_t firstParam = ReadDword(p, p.m.SegRegs[DS], p.m.Regs[EBX]);
+  const uint32_t firstParam = ReadDword(p.cpu, p.cpu.SegRegs[DS], p.cpu.Regs[EBX]);
   if (code != LibraryInitCode && !p.svc.LibraryInited) {
     p.con.Log.Prepend("API: No library init, yet.");
-    p.con.Stop();
+    p.cpu.RequestStop(StopCause::Fault);
     return Next::EndDispatch;
   }
   if (code == LibraryInitCode) return LibraryInit(p, firstParam);
@@ -118,7 +118,7 @@ Next ApiCommand(Player& p, int32_t selector) {
 }
 
 // True when the list's next doubleword is the list end.
-bool AtListEnd(const Player& p) { return ReadDword(p, p.m.SegRegs[DS], p.m.Regs[EBX]) == 0; }
+bool AtListEnd(const Player& p) { return ReadDword(p.cpu, p.cpu.SegRegs[DS], p.cpu.Regs[EBX]) == 0; }
 
 [[noreturn]] void EndEndlessList(Player& p, int64_t bound) {
   EndRunawayList(p, "1回の呼び出しのコマンドが" + std::to_string(bound) + "個を超えました",
@@ -177,24 +177,24 @@ void ApiDispatch(Player& p, int32_t selector) {
 
 void EndRunawayList(Player& p, const std::string& boxDetail, const std::string& reason) {
   MessageBox(p, "コマンドリストを続けられません\n" + boxDetail, BoxIcon::Exclamation);
-  EndAtOnce(p, reason);
+  EndAtOnce(reason);
 }
 
 void SkipInline(Player& p, const char* command, uint64_t bytes) {
-  const uint64_t next = uint64_t{static_cast<uint32_t>(p.m.Regs[EBX])} + bytes;
+  const uint64_t next = uint64_t{static_cast<uint32_t>(p.cpu.Regs[EBX])} + bytes;
   if (next > UINT32_MAX)
     EndRunawayList(p, std::string(command) + ":データがアドレス空間の終わりを越えます",
                    std::string(command) + ": inline data runs past the end of the address space");
-  p.m.Regs[EBX] = static_cast<int32_t>(static_cast<uint32_t>(next));
+  p.cpu.Regs[EBX] = static_cast<int32_t>(static_cast<uint32_t>(next));
 }
 
 uint32_t ReadParam(Player& p) {
-  const int32_t ebx = p.m.Regs[EBX];
-  const uint32_t v = ReadDword(p, p.m.SegRegs[DS], ebx);
+  const int32_t ebx = p.cpu.Regs[EBX];
+  const uint32_t v = ReadDword(p.cpu, p.cpu.SegRegs[DS], ebx);
   if (p.con.Check1[TLog])
-    p.con.Log.Prepend("[DS:EBX(" + Hex(static_cast<uint32_t>(p.m.SegRegs[DS]), 4) + ":" +
+    p.con.Log.Prepend("[DS:EBX(" + Hex(static_cast<uint32_t>(p.cpu.SegRegs[DS]), 4) + ":" +
                       Hex(static_cast<uint32_t>(ebx), 8) + ")]:" + Hex(v, 8));
-  p.m.Regs[EBX] = static_cast<int32_t>(static_cast<uint32_t>(ebx) + 4);
+  p.cpu.Regs[EBX] = static_cast<int32_t>(static_cast<uint32_t>(ebx) + 4);
   return v;
 }
 

@@ -29,7 +29,7 @@ void FillFromCode(Machine& m, uint32_t destination, int32_t length, uint32_t sou
 
 Next AlreadyInited(Player& p, const char* message) {
   p.con.Log.Prepend(message);
-  p.con.Stop();
+  p.cpu.RequestStop(StopCause::Fault);
   return Next::EndDispatch;
 }
 
@@ -48,16 +48,16 @@ Next LibraryInitRecords(Player& p) {
     const uint32_t q = ReadParam(p);
     const auto descriptor = static_cast<int32_t>(q & ~3u);
     const uint32_t mode = q & 3u;
-    const int32_t cs = p.m.SegRegs[CS];
-    const uint32_t destination = ReadDword(p, cs, descriptor);
-    const auto length = static_cast<int32_t>(ReadDword(p, cs, static_cast<int32_t>(static_cast<uint32_t>(descriptor) + 4)));
-    const uint32_t source = ReadDword(p, cs, static_cast<int32_t>(static_cast<uint32_t>(descriptor) + 12));
-    FillFromCode(p.m, destination, length, source);
+    const int32_t cs = p.cpu.SegRegs[CS];
+    const uint32_t destination = ReadDword(p.cpu, cs, descriptor);
+    const auto length = static_cast<int32_t>(ReadDword(p.cpu, cs, static_cast<int32_t>(static_cast<uint32_t>(descriptor) + 4)));
+    const uint32_t source = ReadDword(p.cpu, cs, static_cast<int32_t>(static_cast<uint32_t>(descriptor) + 12));
+    FillFromCode(p.cpu, destination, length, source);
     if (mode == 1) {
       // The rest of the list is the data just copied.
-      if (static_cast<uint32_t>(p.m.Regs[EBX]) != destination)
-        EndAtOnce(p, "LibraryInit: the fill's destination " + Hex(destination, 8) + " is not the list position " +
-                         Hex(static_cast<uint32_t>(p.m.Regs[EBX]), 8));
+      if (static_cast<uint32_t>(p.cpu.Regs[EBX]) != destination)
+        EndAtOnce("LibraryInit: the fill's destination " + Hex(destination, 8) + " is not the list position " +
+                         Hex(static_cast<uint32_t>(p.cpu.Regs[EBX]), 8));
       ReadParam(p);
       InitialiseLibrary(p);
       return Next::Continue;
@@ -96,8 +96,8 @@ Next ScreenSizeGet(Player& p) {
   const auto offset = static_cast<int32_t>(ReadParam(p));
   const auto selector = static_cast<int32_t>(ReadParam(p));
   const ScreenSize screen = p.host.Screen();
-  WriteDword(p, selector, offset, static_cast<uint32_t>(screen.width - 16));
-  WriteDword(p, selector, static_cast<int32_t>(static_cast<uint32_t>(offset) + 4),
+  WriteDword(p.cpu, selector, offset, static_cast<uint32_t>(screen.width - 16));
+  WriteDword(p.cpu, selector, static_cast<int32_t>(static_cast<uint32_t>(offset) + 4),
              static_cast<uint32_t>(screen.height - 65));
   return Next::Continue;
 }
@@ -107,7 +107,7 @@ Next RandomGet(Player& p) {
   ReadParam(p);
   const double r = p.svc.Random.Next();
   const auto scaled = static_cast<int64_t>(std::floor(r * 4294967296.0)) - 2147483648LL;
-  WriteDword(p, p.m.SegRegs[DS], p.m.Regs[EBX], static_cast<uint32_t>(scaled));
+  WriteDword(p.cpu, p.cpu.SegRegs[DS], p.cpu.Regs[EBX], static_cast<uint32_t>(scaled));
   ReadParam(p);
   return Next::Continue;
 }

@@ -41,7 +41,7 @@ bool WritableSelector(int32_t selector) { return selector >= 12 && selector <= 1
 ModuleEntry& Entry(Player& p, uint32_t handle, const char* command) {
   const auto h = static_cast<int32_t>(handle);
   if (h < FirstHandle || h > LastHandle + 15)
-    EndAtOnce(p, std::string(command) + ": bad module handle " + Hex(handle, 8));
+    EndAtOnce(std::string(command) + ": bad module handle " + Hex(handle, 8));
   return p.svc.ModuleTable[static_cast<size_t>(h / 16 - 32)];
 }
 
@@ -51,7 +51,7 @@ struct Span {
   int64_t length = 0;
 };
 Span DataSpan(const Player& p, int32_t offset, int64_t length) {
-  const int64_t size = p.m.DataMemory.size;
+  const int64_t size = p.cpu.DataMemory.size;
   if (offset < 0 || offset >= size || length <= 0) return {};
   return {static_cast<uint32_t>(offset), std::min<int64_t>(length, size - offset)};
 }
@@ -65,22 +65,22 @@ struct SubList {
 
 // The -254 record at `at`: count 2, the magic, then the base. Returns the next record.
 int32_t ReadSignalRecord(Player& p, int32_t selector, int32_t at, SubList& list) {
-  const uint32_t count = ReadDword(p, selector, At(at, 4));
-  if (count != 2 || ReadDword(p, selector, At(at, 8)) != SignalMagic)
-    EndAtOnce(p, "module sub-list: malformed signal record at " + Hex(static_cast<uint32_t>(at), 8));
-  list.base = ReadDword(p, selector, At(at, 12));
+  const uint32_t count = ReadDword(p.cpu, selector, At(at, 4));
+  if (count != 2 || ReadDword(p.cpu, selector, At(at, 8)) != SignalMagic)
+    EndAtOnce("module sub-list: malformed signal record at " + Hex(static_cast<uint32_t>(at), 8));
+  list.base = ReadDword(p.cpu, selector, At(at, 12));
   return At(at, 16);
 }
 
 // The -253 record at `at`: a length n and n name bytes, read directly from data memory.
 int32_t ReadNameRecord(Player& p, int32_t selector, int32_t at, SubList& list) {
-  const auto n = static_cast<int32_t>(ReadDword(p, selector, At(at, 4)));
-  if (n < 0) EndAtOnce(p, "module sub-list: negative name length at " + Hex(static_cast<uint32_t>(at), 8));
+  const auto n = static_cast<int32_t>(ReadDword(p.cpu, selector, At(at, 4)));
+  if (n < 0) EndAtOnce("module sub-list: negative name length at " + Hex(static_cast<uint32_t>(at), 8));
   const Span span = DataSpan(p, At(at, 8), n);
   if (list.name.size() + static_cast<size_t>(n) > MaxNameBytes) {
     list.nameTooLong = true;
   } else {
-    const uint8_t* bytes = p.m.DataMemory.data() + span.begin;
+    const uint8_t* bytes = p.cpu.DataMemory.data() + span.begin;
     list.name.append(bytes, bytes + span.length);
   }
   return At(at, int64_t{8} + n);
@@ -92,7 +92,7 @@ template <typename Unsupported>
 SubList WalkSubList(Player& p, int32_t offset, int32_t selector, bool initForm, Unsupported unsupported) {
   SubList list;
   for (int32_t at = offset;;) {
-    const uint32_t code = ReadDword(p, selector, at);
+    const uint32_t code = ReadDword(p.cpu, selector, at);
     if (code == 0) return list;
     if (code == RecordSignal) {
       at = ReadSignalRecord(p, selector, at, list);
@@ -131,7 +131,7 @@ void WriteBack(Player& p, const ModuleEntry& entry) {
     const ModuleFile reader(entry, FileAccess::Read);
     n = reader.ReadAt(entry.FilePos, old.data(), span.length);
   }
-  const uint8_t* now = p.m.DataMemory.data() + span.begin;
+  const uint8_t* now = p.cpu.DataMemory.data() + span.begin;
   const auto first = std::mismatch(old.begin(), old.begin() + n, now).first;
   if (first == old.begin() + n) return;  // unchanged (the file never grows here)
   const int64_t k = first - old.begin();
@@ -145,7 +145,7 @@ void WriteBack(Player& p, const ModuleEntry& entry) {
 Next ModuleHandleInit(Player& p) {
   const uint32_t sub = ReadParam(p);
   if (sub != 0xE0) {
-    if ((sub & 0x1C) == 0) EndAtOnce(p, "ModuleHandleInit: unsupported sub-command " + Hex(sub, 8));
+    if ((sub & 0x1C) == 0) EndAtOnce("ModuleHandleInit: unsupported sub-command " + Hex(sub, 8));
     ReadParam(p);
     return Next::Continue;
   }
@@ -154,7 +154,7 @@ Next ModuleHandleInit(Player& p) {
   const auto offset = static_cast<int32_t>(ReadParam(p));
   const auto selector = static_cast<int32_t>(ReadParam(p));
   ModuleEntry& entry = Entry(p, handle, "ModuleHandleInit");
-  const auto first = static_cast<int32_t>(ReadDword(p, selector, offset));
+  const auto first = static_cast<int32_t>(ReadDword(p.cpu, selector, offset));
   if (first >= 0 || (first & 3) == 0) {
     EndAtOnceWithBox(p, "モジュールハンドル初期化シェルのサブコマンドではありません", BoxIcon::Exclamation,
                      "ModuleHandleInit: no sub-list at " + Hex(static_cast<uint32_t>(offset), 8));
@@ -172,7 +172,7 @@ Next ModuleHandleInit(Player& p) {
 
 Next ModuleUnsupported(Player& p) {
   for (int i = 0; i < 3; ++i) ReadParam(p);
-  EndAtOnce(p, "module command 0xA8 is not supported");
+  EndAtOnce("module command 0xA8 is not supported");
 }
 
 Next ModuleHandleMove(Player& p) {
@@ -202,8 +202,8 @@ Next ModuleMap(Player& p) {
   const uint32_t position = ReadParam(p);
   ModuleEntry& entry = Entry(p, handle, "ModuleMap");
   const uint32_t access = position & 0xF;
-  if (access != 5 && access != 7) EndAtOnce(p, "ModuleMap: unsupported access " + Hex(position, 8));
-  if (!WritableSelector(selector)) EndAtOnce(p, "ModuleMap: selector " + Hex(static_cast<uint32_t>(selector), 4));
+  if (access != 5 && access != 7) EndAtOnce("ModuleMap: unsupported access " + Hex(position, 8));
+  if (!WritableSelector(selector)) EndAtOnce("ModuleMap: selector " + Hex(static_cast<uint32_t>(selector), 4));
   const ModuleFile file(entry, access == 7 ? FileAccess::ReadWrite : FileAccess::Read);
   if (!file.IsOpen()) {
     p.con.Log.Prepend("ModuleMap: cannot open " + file.Error());
@@ -211,7 +211,7 @@ Next ModuleMap(Player& p) {
   }
   const uint32_t filePos = position & ~0xFFFu;
   const Span span = DataSpan(p, offset, length);
-  uint8_t* into = p.m.DataMemory.data() + span.begin;
+  uint8_t* into = p.cpu.DataMemory.data() + span.begin;
   const int64_t got = file.ReadAt(filePos, into, span.length);
   // Bytes asked for past the end of the file read as zero.
   std::fill(into + got, into + span.length, 0);
@@ -250,10 +250,10 @@ Next ModuleInfo(Player& p) {
   const uint32_t length = ReadParam(p);
   const auto offset = static_cast<int32_t>(ReadParam(p));
   const auto selector = static_cast<int32_t>(ReadParam(p));
-  if (length != 16) EndAtOnce(p, "ModuleInfo: record length " + std::to_string(static_cast<int32_t>(length)));
+  if (length != 16) EndAtOnce("ModuleInfo: record length " + std::to_string(static_cast<int32_t>(length)));
   const ModuleEntry& entry = Entry(p, handle, "ModuleInfo");
-  for (int i = 0; i < 16; ++i) WriteByte(p, selector, At(offset, i), 0);
-  WriteDword(p, selector, offset, static_cast<uint32_t>(entry.Size));
+  for (int i = 0; i < 16; ++i) WriteByte(p.cpu, selector, At(offset, i), 0);
+  WriteDword(p.cpu, selector, offset, static_cast<uint32_t>(entry.Size));
   return Next::Continue;
 }
 
@@ -264,7 +264,7 @@ Next ModuleResize(Player& p) {
   const uint32_t fourth = ReadParam(p);
   const uint32_t signal = ReadParam(p);
   if (first != 0 || fourth != 1 || handle < FirstHandle || handle > LastHandle || (handle & 0xF) != 0)
-    EndAtOnce(p, "ModuleResize: bad parameters");
+    EndAtOnce("ModuleResize: bad parameters");
   ModuleEntry& entry = Entry(p, static_cast<uint32_t>(handle), "ModuleResize");
   if (entry.Size == size) {
     QueueSignal(p, signal);

@@ -27,7 +27,7 @@ std::string TrimSpaces(const std::string& s, bool leading) {
 std::string EightDotThree(const Player& p) {
   std::string bytes;
   for (int i = 0; i < NameBytes + ExtensionBytes; ++i)
-    bytes += static_cast<char>(ReadByte(p, p.m.SegRegs[DS], static_cast<int32_t>(static_cast<uint32_t>(p.m.Regs[EBX]) + i)));
+    bytes += static_cast<char>(ReadByte(p.cpu, p.cpu.SegRegs[DS], static_cast<int32_t>(static_cast<uint32_t>(p.cpu.Regs[EBX]) + i)));
   const std::string name = TrimSpaces(bytes.substr(0, NameBytes), true) + "." + bytes.substr(NameBytes);
   return TrimSpaces(name, false);
 }

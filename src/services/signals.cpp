@@ -61,26 +61,26 @@ bool GroupAccepts(const Player& p, uint32_t eventClass, uint32_t group) {
 }
 
 void PushFrame(Player& p) {
-  Machine& m = p.m;
-  Push32(p, m.EFLAGS);
-  Push32(p, static_cast<uint32_t>(m.SegRegs[CS]));
-  Push32(p, m.EIP);
-  for (int r : {EAX, ECX, EDX, EBX}) Push32(p, static_cast<uint32_t>(m.Regs[r]));
+  Machine& m = p.cpu;
+  Push32(p.cpu, m.EFLAGS);
+  Push32(p.cpu, static_cast<uint32_t>(m.SegRegs[CS]));
+  Push32(p.cpu, m.EIP);
+  for (int r : {EAX, ECX, EDX, EBX}) Push32(p.cpu, static_cast<uint32_t>(m.Regs[r]));
   // ESP as it is after its own push's decrement.
-  Push32(p, static_cast<uint32_t>(m.Regs[ESP]) - 4);
-  for (int r : {EBP, ESI, EDI}) Push32(p, static_cast<uint32_t>(m.Regs[r]));
-  for (int s : {GS, FS, DS, ES}) Push32(p, static_cast<uint32_t>(m.SegRegs[s]));
+  Push32(p.cpu, static_cast<uint32_t>(m.Regs[ESP]) - 4);
+  for (int r : {EBP, ESI, EDI}) Push32(p.cpu, static_cast<uint32_t>(m.Regs[r]));
+  for (int s : {GS, FS, DS, ES}) Push32(p.cpu, static_cast<uint32_t>(m.SegRegs[s]));
 }
 
 }  // namespace
 
 void SendSignal(Player& p, uint32_t value) {
   SignalBufferState& b = p.svc.SignalBuffer;
-  WriteDword(p, p.m.SegRegs[DS], Add(b.Base, b.WritePos), value);
+  WriteDword(p.cpu, p.cpu.SegRegs[DS], Add(b.Base, b.WritePos), value);
   b.Pending = Add(b.Pending, 1);
   b.WritePos = Add(b.WritePos, 4);
   if (p.con.Check1[TSignal]) p.con.Log.Prepend("SendSignal:" + Hex(value, 8));
-  WriteDword(p, p.m.SegRegs[DS], Add(b.Base, b.WritePos), b.EndMark);
+  WriteDword(p.cpu, p.cpu.SegRegs[DS], Add(b.Base, b.WritePos), b.EndMark);
 }
 
 void QueueSignal(Player& p, uint32_t value) {
@@ -124,7 +124,7 @@ Next SignalBufferInit(Player& p) {
   b.RewindCode = ReadParam(p);
   b.WritePos = 0;
   b.Pending = 0;
-  WriteDword(p, p.m.SegRegs[DS], b.Base, b.EndMark);
+  WriteDword(p.cpu, p.cpu.SegRegs[DS], b.Base, b.EndMark);
   p.svc.SignalDefTable[0].kind = 0;
   return Next::Continue;
 }
@@ -199,7 +199,7 @@ Next SignalAck(Player& p) {
   }
   if (static_cast<int64_t>(s.SignalBuffer.Pending) - consumed < 0) {
     LogWithRegisters(p, "Signal error: Buffer under run.");
-    p.con.Stop();
+    p.cpu.RequestStop(StopCause::Fault);
     return Next::EndDispatch;
   }
   s.SignalBuffer.Pending = Sub(s.SignalBuffer.Pending, consumed);
@@ -217,8 +217,8 @@ void SignalDeliveryStep(Player& p) {
   if (s.SignalBuffer.Pending < 1 || s.HandlerCredit >= 0) return;
   s.HandlerCredit += 1;
   PushFrame(p);
-  p.m.EIP = s.HandlerEip;
-  p.m.SegRegs[CS] = static_cast<int32_t>(s.HandlerCs);
+  p.cpu.EIP = s.HandlerEip;
+  p.cpu.SegRegs[CS] = static_cast<int32_t>(s.HandlerCs);
 }
 
 bool WaitCheck(Player& p) {
@@ -241,14 +241,14 @@ void ResumeStep(Player& p) {
 }
 
 void RestoreSignalFrame(Player& p) {
-  Machine& m = p.m;
-  for (int s : {ES, DS, FS, GS}) m.SegRegs[s] = static_cast<int32_t>(Pop32(p));
-  for (int r : {EDI, ESI, EBP}) m.Regs[r] = static_cast<int32_t>(Pop32(p));
-  Pop32(p);  // the saved ESP is not loaded back
-  for (int r : {EBX, EDX, ECX, EAX}) m.Regs[r] = static_cast<int32_t>(Pop32(p));
-  m.EIP = Pop32(p);
-  m.SegRegs[CS] = static_cast<int32_t>(Pop32(p));
-  m.EFLAGS = Pop32(p);
+  Machine& m = p.cpu;
+  for (int s : {ES, DS, FS, GS}) m.SegRegs[s] = static_cast<int32_t>(Pop32(p.cpu));
+  for (int r : {EDI, ESI, EBP}) m.Regs[r] = static_cast<int32_t>(Pop32(p.cpu));
+  Pop32(p.cpu);  // the saved ESP is not loaded back
+  for (int r : {EBX, EDX, ECX, EAX}) m.Regs[r] = static_cast<int32_t>(Pop32(p.cpu));
+  m.EIP = Pop32(p.cpu);
+  m.SegRegs[CS] = static_cast<int32_t>(Pop32(p.cpu));
+  m.EFLAGS = Pop32(p.cpu);
   p.svc.ReturnPending = false;
 }
 

@@ -84,7 +84,7 @@ Next TimerTag(Player& p) {
 Next TimerClose(Player& p) {
   if (p.svc.TimerArmed) {
     p.con.Log.Prepend("TimerClose: Timer is active.");
-    p.con.Stop();
+    p.cpu.RequestStop(StopCause::Fault);
   }
   return Next::Continue;
 }

@@ -134,7 +134,7 @@ void LoadImage(Player& p) {
     if (dataSize < 1 || dataSize > MaxDataSize) RefuseImage(p, "data size " + std::to_string(dataSize));
     if (file.size > MaxDataSize) RefuseImage(p, "image larger than 1 GiB");
 
-    Machine& m = p.m;
+    Machine& m = p.cpu;
     m.Regs.fill(0);
     m.SegRegs = {15, 7, 15, 15, 15, 39};
     m.EIP = 0;

@@ -11,10 +11,10 @@ namespace zavik {
 namespace {
 
 void ApplyMachine(Player& p, const PlayerState& s) {
-  GuestMemory code = std::move(p.m.CodeMemory);
-  p.m = s.machine;
-  p.m.CodeMemory = std::move(code);
-  p.m.LoopAttention = true;  // the loop looks at everything once before the next instruction
+  GuestMemory code = std::move(p.cpu.CodeMemory);
+  static_cast<Machine&>(p.cpu) = s.machine;
+  p.cpu.CodeMemory = std::move(code);
+  p.cpu.LoopAttention = true;  // the loop looks at everything once before the next instruction
 }
 
 void ApplyServices(Player& p, const PlayerState& s) {
@@ -24,7 +24,7 @@ void ApplyServices(Player& p, const PlayerState& s) {
 }
 
 void ApplyConsole(Player& p, const PlayerState& s) {
-  for (int i = 0; i < ToggleCount; ++i) p.con.Set(i, s.toggles[i]);
+  for (int i = 0; i < ToggleCount; ++i) p.run.SetToggle(i, s.toggles[i]);
   p.con.SetCaption(s.caption);
   if (!s.hasLog) return;
   p.con.Log.Clear();

@@ -59,14 +59,14 @@ ModuleFileShot LookAtModuleFile(int index, const ModuleEntry& entry) {
   return shot;
 }
 
-Digest ImageDigest(const Player& p) { return Sha256Of(p.m.CodeMemory.data(), p.m.CodeMemory.size); }
+Digest ImageDigest(const Player& p) { return Sha256Of(p.cpu.CodeMemory.data(), p.cpu.CodeMemory.size); }
 
 PlayerState CaptureState(const Player& p, const HostClock& clock, const SaveOptions& options) {
   PlayerState s;
   s.image = ImageDigest(p);
   s.clock = clock;
 
-  s.machine = p.m;
+  s.machine = p.cpu;
   s.machine.CodeMemory = GuestMemory{};
   s.services = p.svc;
   s.services.WaveTable.clear();

@@ -516,7 +516,7 @@ bool DecodeState(const Player& p, const uint8_t* bytes, size_t length, PlayerSta
     error = "the state belongs to another image";
     return false;
   }
-  const uint32_t dataSize = p.m.DataMemory.size;
+  const uint32_t dataSize = p.cpu.DataMemory.size;
   if (rawLength > dataSize + MaxPayloadBesidesMemory) {
     error = "the state file is damaged (its payload is too large)";
     return false;

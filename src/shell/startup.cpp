@@ -87,7 +87,7 @@ void ChooseImage(Player& p) {
   p.sh.ImagePath = Trim(p.sh.CommandLine);
   if (p.sh.ImagePath.empty() && named) {
     p.sh.ImagePath = ChooseFile(p, "ファイルの読み込み", ImageFilter, "");
-    if (p.sh.ImagePath.empty()) EndAtOnce(p, "no image chosen");
+    if (p.sh.ImagePath.empty()) EndAtOnce("no image chosen");
   } else if (!named) {
     p.sh.ImagePath = p.sh.ProgramFolder + name + ".org";
     if (!Readable(p.sh.ImagePath)) {
@@ -129,7 +129,7 @@ void FirstRun(Player& p) {
   p.sh.ProgramFolder = FolderOfProgram(p.sh.ProgramPath);
   ChooseImage(p);
   LoadSymbolsBeside(p);
-  p.m.TickBudget = DefaultTickBudget;
+  p.cpu.TickBudget = DefaultTickBudget;
   p.sh.TempFolder = ChooseTempFolder();
   p.sh.TempTag = MakeTempTag(p);
   p.sh.ToneFilePath = p.sh.TempFolder + ProgramName(p.sh) + "_" + p.sh.TempTag + ".wav";
@@ -154,7 +154,7 @@ void Startup(Player& p) {
   if (p.sh.ProgramFolder.empty()) FirstRun(p);
   LoadImage(p);
   BuildPalette16(p);
-  p.m.InstrCount = 0;
+  p.cpu.InstrCount = 0;
   p.host.LayOutConsole();
   p.con.Log.Clear();
   p.host.SetConsoleVisible(false);
@@ -164,7 +164,7 @@ void Startup(Player& p) {
   s.SignalBuffer.Pending = 0;
   s.HandlerCredit = 0;
   s.ReturnPending = false;
-  p.m.EFLAGS = InitialEflags;
+  p.cpu.EFLAGS = InitialEflags;
   s.LibraryInited = false;
   s.DataMapped = false;
   p.con.Set(TArrow, false);

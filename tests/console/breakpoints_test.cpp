@@ -37,7 +37,7 @@ class Session {
   uint32_t At(const std::string& name) { return marks.at(name); }
   uint32_t Dword(uint32_t offset) {
     uint32_t v;
-    std::memcpy(&v, p().m.DataMemory.data() + offset, 4);
+    std::memcpy(&v, p().cpu.DataMemory.data() + offset, 4);
     return v;
   }
   bool Running() { return p().con.Check1[TEmu]; }
@@ -51,7 +51,7 @@ class Session {
   void Reach(const std::string& label) {
     dbg().AddCode(At(label), true);
     RunToPause();
-    ASSERT_EQ(p().m.EIP, At(label));
+    ASSERT_EQ(p().cpu.EIP, At(label));
     dbg().ForgetHit();
     p().con.Log.Clear();
     Continue();
@@ -68,7 +68,7 @@ class Session {
 
  private:
   void ReadMarks() {
-    const GuestMemory& code = p().m.CodeMemory;
+    const GuestMemory& code = p().cpu.CodeMemory;
     const std::string tag = "MARKS:";
     const uint8_t* end = code.data() + code.size;
     const uint8_t* at = std::search(code.data(), end, tag.begin(), tag.end());
@@ -89,12 +89,12 @@ TEST(Breaks, ACodeBreakpointStopsBeforeItsInstruction) {
     t.dbg().AddCode(t.At(label));
     t.RunToPause();
     ASSERT_FALSE(t.Running());
-    EXPECT_EQ(t.p().m.EIP, t.At(label));
+    EXPECT_EQ(t.p().cpu.EIP, t.At(label));
     ASSERT_TRUE(t.dbg().LastHit());
     const BreakHit& hit = *t.dbg().LastHit();
     EXPECT_EQ(hit.kind, BreakKind::Code);
     EXPECT_EQ(hit.address, t.At(label));
-    EXPECT_EQ(hit.instrCount, t.p().m.InstrCount);
+    EXPECT_EQ(hit.instrCount, t.p().cpu.InstrCount);
     EXPECT_EQ(t.p().con.Log.Line(0), "BREAK code " + Hex(t.At(label), 8));
     EXPECT_EQ(t.BreakEntries(), 1);
   }
@@ -111,10 +111,10 @@ TEST(Breaks, AHitPausesAsTheConsoleDoes) {
   t.RunToPause();
   ASSERT_FALSE(t.Running());
   EXPECT_FALSE(t.p().con.Check1[TStep]);
-  const int32_t count = t.p().m.InstrCount;
+  const int32_t count = t.p().cpu.InstrCount;
   t.rig.Ticks(3);  // paused: the ticks run nothing and show the console
-  EXPECT_EQ(t.p().m.EIP, t.At("add_store"));
-  EXPECT_EQ(t.p().m.InstrCount, count);
+  EXPECT_EQ(t.p().cpu.EIP, t.At("add_store"));
+  EXPECT_EQ(t.p().cpu.InstrCount, count);
   EXPECT_TRUE(t.rig.host.ConsoleVisible());
   EXPECT_EQ(t.BreakEntries(), 1);
 }
@@ -124,10 +124,10 @@ TEST(Breaks, ContinuingRunsTheInstructionAtTheBreakpointAndStopsAtTheNext) {
   t.dbg().AddCode(t.At("mov_store"));
   t.dbg().AddCode(t.At("push_store"));
   t.RunToPause();
-  ASSERT_EQ(t.p().m.EIP, t.At("mov_store"));
+  ASSERT_EQ(t.p().cpu.EIP, t.At("mov_store"));
   t.Continue();
   t.RunToPause();
-  EXPECT_EQ(t.p().m.EIP, t.At("push_store"));
+  EXPECT_EQ(t.p().cpu.EIP, t.At("push_store"));
   EXPECT_EQ(t.Dword(t.At("v_mov")), 0x11223344u);
   EXPECT_EQ(t.BreakEntries(), 2);
   EXPECT_EQ(t.dbg().Find(1)->hits, 1u);
@@ -142,7 +142,7 @@ TEST(Breaks, StepFromABreakpointRunsOneInstruction) {
   t.Continue();
   t.rig.Ticks(1);
   EXPECT_FALSE(t.Running());
-  EXPECT_EQ(t.p().m.EIP, t.At("add_store"));
+  EXPECT_EQ(t.p().cpu.EIP, t.At("add_store"));
   EXPECT_EQ(t.BreakEntries(), 1);
 }
 
@@ -151,14 +151,14 @@ TEST(Breaks, AOneShotBreakpointHitsOnceAndIsGone) {
   const int id = t.dbg().AddCode(t.At("leaf"), true);
   t.RunToPause();
   ASSERT_FALSE(t.Running());
-  EXPECT_EQ(t.p().m.EIP, t.At("leaf"));
+  EXPECT_EQ(t.p().cpu.EIP, t.At("leaf"));
   EXPECT_EQ(t.dbg().LastHit()->id, id);
   EXPECT_EQ(t.dbg().Find(id), nullptr);
   EXPECT_FALSE(t.dbg().HasCodeBreaks());
   t.Continue();
   t.rig.Ticks(5);
   EXPECT_TRUE(t.Running());
-  EXPECT_EQ(t.p().m.EIP, t.At("idle"));
+  EXPECT_EQ(t.p().cpu.EIP, t.At("idle"));
   EXPECT_EQ(t.BreakEntries(), 1);
 }
 
@@ -170,7 +170,7 @@ TEST(Breaks, SwitchedOffBreakpointsDoNotHit) {
   for (int id : {code, api, watch}) EXPECT_TRUE(t.dbg().Enable(id, false));
   t.rig.Ticks(5);
   EXPECT_TRUE(t.Running());
-  EXPECT_EQ(t.p().m.EIP, t.At("idle"));
+  EXPECT_EQ(t.p().cpu.EIP, t.At("idle"));
   EXPECT_FALSE(t.dbg().LastHit());
   EXPECT_EQ(t.BreakEntries(), 0);
   // Switched on again, the code breakpoint hits on the next pass (after a reset).
@@ -202,7 +202,7 @@ TEST(Breaks, ACommandCodeBreakpointHitsAtTheGateCall) {
     if (*c.callLabel) {
       EXPECT_EQ(hit.address, call);
     }
-    EXPECT_EQ(t.p().m.InstrStart, hit.address);  // paused after the call
+    EXPECT_EQ(t.p().cpu.InstrStart, hit.address);  // paused after the call
     EXPECT_EQ(t.p().con.Log.Line(0), "BREAK api " + Hex(hit.address, 8));
     EXPECT_EQ(t.BreakEntries(), 1);
   }
@@ -213,7 +213,7 @@ TEST(Breaks, ACommandCodeBreakpointLetsTheListFinish) {
   t.dbg().AddApi(ScreenSizeGetCode);
   t.RunToPause();
   ASSERT_FALSE(t.Running());
-  EXPECT_EQ(t.p().m.EIP, t.At("idle"));
+  EXPECT_EQ(t.p().cpu.EIP, t.At("idle"));
   EXPECT_NE(t.Dword(t.At("v_screen")), 0u);
 }
 
@@ -246,7 +246,7 @@ TEST(Breaks, AWatchpointReportsTheWriteAndTheWriter) {
   for (const WatchCase& c : cases) {
     SCOPED_TRACE(c.name);
     Session t;
-    const uint32_t base = *c.variable ? t.At(c.variable) : t.p().m.DataMemory.size;
+    const uint32_t base = *c.variable ? t.At(c.variable) : t.p().cpu.DataMemory.size;
     const uint32_t offset = base + static_cast<uint32_t>(c.offset);
     if (!c.fromStart) t.Reach("mov_store");
     t.dbg().AddWatch(offset, c.length);
@@ -257,7 +257,7 @@ TEST(Breaks, AWatchpointReportsTheWriteAndTheWriter) {
     const uint32_t writer = t.At(c.writer);
     EXPECT_EQ(hit.kind, BreakKind::Watch);
     EXPECT_EQ(hit.address, writer);
-    EXPECT_EQ(t.p().m.InstrCount, hit.instrCount + 1);  // paused after the writing instruction
+    EXPECT_EQ(t.p().cpu.InstrCount, hit.instrCount + 1);  // paused after the writing instruction
     EXPECT_EQ(hit.writeLength, c.writeLength);
     EXPECT_EQ(hit.oldValue, c.oldValue);
     EXPECT_EQ(hit.newValue, *c.newLabel ? t.At(c.newLabel) : c.newValue);
@@ -288,7 +288,7 @@ TEST(Breaks, ReadsAndWritesElsewhereDoNotHitAWatchpoint) {
   t.dbg().AddWatch(t.At("v_src"), 4);  // only read by the string copy
   t.rig.Ticks(5);
   EXPECT_TRUE(t.Running());
-  EXPECT_EQ(t.p().m.EIP, t.At("idle"));
+  EXPECT_EQ(t.p().cpu.EIP, t.At("idle"));
   EXPECT_FALSE(t.dbg().LastHit());
 }
 
@@ -297,7 +297,7 @@ TEST(Breaks, WithoutWatchpointsTheDirectWritePathsAreBack) {
   t.Reach("mov_store");
   const int id = t.dbg().AddWatch(t.At("v_mov"), 4);
   t.RunToPause();
-  const GuestMemory& data = t.p().m.DataMemory;
+  const GuestMemory& data = t.p().cpu.DataMemory;
   EXPECT_TRUE(data.writeBase >= t.At("v_mov") + 4 || data.writeBase + data.writeSize <= t.At("v_mov"))
       << "the direct write window leaves the watched range out";
   t.dbg().Remove(id);

@@ -15,8 +15,8 @@ struct Fixture : ::testing::Test {
   Player p{host, "zavik", ""};
   void SetUp() override {
     host.messages = nullptr;
-    p.m.SegRegs = {15, 7, 15, 15, 15, 39};
-    p.m.EFLAGS = 0x7202;
+    p.cpu.SegRegs = {15, 7, 15, 15, 15, 39};
+    p.cpu.EFLAGS = 0x7202;
   }
 };
 
@@ -37,10 +37,10 @@ TEST(Hex, PadsCutsAndShowsTwosComplement) {
 }
 
 TEST_F(Fixture, RegisterDumpIsExact) {
-  p.m.Regs[EAX] = 0x100;
-  p.m.InstrStart = 0x48;
-  p.m.EIP = 0x49;
-  p.m.InstrCount = 5;
+  p.cpu.Regs[EAX] = 0x100;
+  p.cpu.InstrStart = 0x48;
+  p.cpu.EIP = 0x49;
+  p.cpu.InstrCount = 5;
   LogWithRegisters(p, "DEBUG Opration.");
   EXPECT_EQ(p.con.Log.Text(),
             "DEBUG Opration.\r\n"
@@ -52,10 +52,10 @@ TEST_F(Fixture, RegisterDumpIsExact) {
 }
 
 TEST_F(Fixture, RegisterDumpShowsNegativeValuesAndFlags) {
-  p.m.Regs[ESP] = -4;
-  p.m.InstrStart = 0;
-  p.m.EFLAGS = 0x7202 | 0x1 | 0x40 | 0x80 | 0x800;
-  p.m.InstrCount = 1234567890;
+  p.cpu.Regs[ESP] = -4;
+  p.cpu.InstrStart = 0;
+  p.cpu.EFLAGS = 0x7202 | 0x1 | 0x40 | 0x80 | 0x800;
+  p.cpu.InstrCount = 1234567890;
   const std::string dump = RegisterDump(p, "X");
   EXPECT_NE(dump.find("ESP:FFFFFFFC "), std::string::npos);
   EXPECT_NE(dump.find("EFLAGS:007AC3(CF:1,ZF:1,SF:1,OF:1)"), std::string::npos);
@@ -63,9 +63,9 @@ TEST_F(Fixture, RegisterDumpShowsNegativeValuesAndFlags) {
 }
 
 TEST_F(Fixture, ComparisonTraceWritesTwoLinesAndYields) {
-  p.m.EFLAGS = 0x7202 | 0x1 | 0x80;  // as AluSub (5, 6) leaves them
-  p.m.InstrStart = 0x1234;
-  p.m.InstrCount = 1000;
+  p.cpu.EFLAGS = 0x7202 | 0x1 | 0x80;  // as AluSub (5, 6) leaves them
+  p.cpu.InstrStart = 0x1234;
+  p.cpu.InstrCount = 1000;
   const int before = host.processEventsCalls;
   CompareTrace(p, 5, 6, 0xFFFFFFFF);
   EXPECT_EQ(p.con.Log.Text(),
@@ -85,12 +85,12 @@ TEST_F(Fixture, EipListingRightAfterStart) {
 }
 
 TEST_F(Fixture, EipListingIsNewestFirstAroundTheRing) {
-  p.m.InstrCount = 1000;
+  p.cpu.InstrCount = 1000;
   for (int i = 0; i < 200; ++i) {  // wraps the 128-slot ring
-    p.m.EipTrace[p.m.EipTraceNext] = 0x1000 + i;
-    p.m.EipTraceNext = (p.m.EipTraceNext + 1) & 127;
+    p.cpu.EipTrace[p.cpu.EipTraceNext] = 0x1000 + i;
+    p.cpu.EipTraceNext = (p.cpu.EipTraceNext + 1) & 127;
   }
-  p.m.EipTrace[(p.m.EipTraceNext - 1) & 127] = 0x1234;
+  p.cpu.EipTrace[(p.cpu.EipTraceNext - 1) & 127] = 0x1234;
   const std::string listing = EipListing(p);
   EXPECT_EQ(listing.substr(0, 2 + 35), "\r\n -1:   999:00001234 (LIST:000011EC)");
   EXPECT_NE(listing.find("\r\n -2:   998:000010C6 (LIST:0000107E)"), std::string::npos);

@@ -19,7 +19,7 @@ uint32_t F(bool cf, bool zf, bool sf, bool of) {
 class AluTest : public ::testing::Test {
  protected:
   Machine1 t{Code({0x90})};
-  Machine& m() { return t.m(); }
+  Machine& m() { return t.cpu(); }
 };
 
 TEST_F(AluTest, AddUsesThe32BitResultAndTheFirstOperandsSign) {
@@ -67,7 +67,7 @@ TEST_F(AluTest, SubByteAndWideRules) {
   for (const Row& r : rows) {
     SCOPED_TRACE(std::to_string(r.a) + " - " + std::to_string(r.b));
     m().EFLAGS = InitialEflags | PF | AF;
-    EXPECT_EQ(AluSub(t.p(), r.a, r.b, r.size), r.result);
+    EXPECT_EQ(AluSub(t.cpu(), r.a, r.b, r.size), r.result);
     EXPECT_EQ(m().EFLAGS & (Flags4 | PF | AF), r.flags);
   }
 }
@@ -109,7 +109,7 @@ TEST_F(AluTest, MulGivesTheExactProduct) {
     t.SetReg(EAX, r.eax);
     t.SetReg(EDX, 0x5555);
     m().EFLAGS = InitialEflags | SF;
-    AluMul(t.p(), r.mult, r.wide);
+    AluMul(t.cpu(), r.mult, r.wide);
     EXPECT_EQ(t.Reg(EAX), r.eaxOut);
     if (r.wide) {
       EXPECT_EQ(t.Reg(EDX), r.edxOut);
@@ -134,7 +134,7 @@ TEST_F(AluTest, DivDividesTheWhole64BitDividend) {
     t.SetReg(EDX, r.edx);
     t.SetReg(EAX, r.eax);
     m().EFLAGS = InitialEflags | CF | OF;
-    AluDiv(t.p(), r.div, 1);
+    AluDiv(t.cpu(), r.div, 1);
     EXPECT_EQ(t.Reg(EAX), r.eaxOut);
     EXPECT_EQ(t.Reg(EDX), r.edxOut);
     EXPECT_EQ(m().EFLAGS, InitialEflags | CF | OF);
@@ -144,7 +144,7 @@ TEST_F(AluTest, DivDividesTheWhole64BitDividend) {
 
 TEST_F(AluTest, ByteDivPutsQuotientInAlAndRemainderInAh) {
   t.SetReg(EAX, 0xABCD0123);
-  AluDiv(t.p(), 0x10, 0);
+  AluDiv(t.cpu(), 0x10, 0);
   EXPECT_EQ(t.Reg(EAX), 0xABCD0312u);
 }
 
@@ -164,7 +164,7 @@ TEST_F(AluTest, DivErrorsPauseAndChangeNoRegister) {
     Machine1 u(Code({0x90}));
     u.SetReg(EDX, r.edx);
     u.SetReg(EAX, r.eax);
-    AluDiv(u.p(), r.div, r.wide);
+    AluDiv(u.cpu(), r.div, r.wide);
     EXPECT_EQ(u.Reg(EAX), r.eax);
     EXPECT_EQ(u.Reg(EDX), r.edx);
     EXPECT_EQ(u.rig.LogText(), std::string(r.line) + "\r\n");
@@ -178,10 +178,10 @@ TEST_F(AluTest, SubTracesComparisonsWhenCmpIsOn) {
   m().InstrStart = 0x1234;
   m().InstrCount = 1000;
   m().EFLAGS = 0x7202;
-  AluSub(t.p(), 5, 6, 1);
+  AluSub(t.cpu(), 5, 6, 1);
   EXPECT_EQ(t.LogLine(0), "CMP 00000005,00000006\u2192FFFFFFFF");
   EXPECT_EQ(t.LogLine(1), "EFL: 3083(CF:1,ZF:0,SF:1,OF:0) at 000011EC IPS:1000");
-  AluSub(t.p(), 0x80, 0x01, 0);
+  AluSub(t.cpu(), 0x80, 0x01, 0);
   EXPECT_EQ(t.LogLine(0), "CMP 00000080,00000001\u21920000007F");
 }
 

@@ -65,7 +65,7 @@ TEST(Arithmetic, ImmediateGroupUsesTheWholeImmediateAfterADisplacement) {
   t.SetDataDword(0x120, 0x10000000);
   t.Run(1);
   EXPECT_EQ(t.DataDword(0x120), 0x11020304u);
-  EXPECT_EQ(t.m().EIP, CodeStart + 11);
+  EXPECT_EQ(t.cpu().EIP, CodeStart + 11);
 }
 
 }  // namespace
@@ -111,8 +111,8 @@ TEST(Arithmetic, OperandsAtTheEdgesFollowTheByteRules) {
   EXPECT_EQ(t.Data(0xFE)[0], 0x11);
   EXPECT_EQ(t.Data(0xFF)[0], 0x21);
   EXPECT_EQ(t.LogCount("MemoryWriteProtect:[000F:0000010"), 2);
-  t.p().con.Set(TEmu, true);
-  t.p().con.Set(TStep, false);
+  t.p().run.SetToggle(TEmu, true);
+  t.p().run.SetToggle(TStep, false);
   t.SetReg(EBX, 0x10);
   t.Run(2);  // add gs:[ebx], eax: GS writes are dropped
   EXPECT_EQ(t.DataDword(0x10), 0u);

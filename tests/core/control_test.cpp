@@ -18,23 +18,23 @@ TEST(Control, ConditionsOfJccAndSetcc) {
     SCOPED_TRACE(std::to_string(r.opcode) + " flags " + std::to_string(r.flags));
     {  // rel8
       Machine1 t(Code({r.opcode, 0x10}));
-      t.m().EFLAGS = InitialEflags | r.flags;
+      t.cpu().EFLAGS = InitialEflags | r.flags;
       t.Run(1);
-      EXPECT_EQ(t.m().EIP, CodeStart + (r.taken ? 0x12 : 2));
+      EXPECT_EQ(t.cpu().EIP, CodeStart + (r.taken ? 0x12 : 2));
     }
     {  // rel32, negative
       Machine1 t(Code({0x0F, r.opcode + 0x10}) + Le32(0xFFFFFFF0));
-      t.m().EFLAGS = InitialEflags | r.flags;
+      t.cpu().EFLAGS = InitialEflags | r.flags;
       t.Run(1);
-      EXPECT_EQ(t.m().EIP, CodeStart + (r.taken ? 6 - 0x10 : 6));
+      EXPECT_EQ(t.cpu().EIP, CodeStart + (r.taken ? 6 - 0x10 : 6));
     }
     {  // SETcc al
       Machine1 t(Code({0x0F, r.opcode + 0x20, 0xC0}));
-      t.m().EFLAGS = InitialEflags | r.flags;
+      t.cpu().EFLAGS = InitialEflags | r.flags;
       t.SetReg(EAX, 0x12345678);
       t.Run(1);
       EXPECT_EQ(t.Reg(EAX), 0x12345600u | (r.taken ? 1 : 0));
-      EXPECT_EQ(t.m().EIP, CodeStart + 3);
+      EXPECT_EQ(t.cpu().EIP, CodeStart + 3);
     }
   }
 }
@@ -46,13 +46,13 @@ TEST(Control, JumpsCallsAndReturns) {
              Code({0xC3}));                      // 39: ret
   t.SetReg(ESP, 0x800);
   t.Run(1);
-  EXPECT_EQ(t.m().EIP, 34u);
+  EXPECT_EQ(t.cpu().EIP, 34u);
   EXPECT_EQ(t.DataDword(0x7FC), 29u);
   t.Run(2);
-  EXPECT_EQ(t.m().EIP, 29u);
+  EXPECT_EQ(t.cpu().EIP, 29u);
   EXPECT_EQ(t.Reg(ESP), 0x800u);
   t.Run(1);
-  EXPECT_EQ(t.m().EIP, 34u + 0x100);
+  EXPECT_EQ(t.cpu().EIP, 34u + 0x100);
 }
 
 TEST(Control, IndirectAndFarJumps) {
@@ -60,15 +60,15 @@ TEST(Control, IndirectAndFarJumps) {
   t.SetReg(ESP, 0x800);
   t.SetReg(EBX, 27);  // call ebx: to the jmp [ebx] at 27
   t.Run(1);
-  EXPECT_EQ(t.m().EIP, 27u);
+  EXPECT_EQ(t.cpu().EIP, 27u);
   EXPECT_EQ(t.DataDword(0x7FC), 26u);
   t.SetDataDword(27, 29);  // jmp [ebx]: to the far jump at 29
   t.Run(1);
-  EXPECT_EQ(t.m().EIP, 29u);
-  t.m().SegRegs[CS] = 0x55;
+  EXPECT_EQ(t.cpu().EIP, 29u);
+  t.cpu().SegRegs[CS] = 0x55;
   t.Run(1);
-  EXPECT_EQ(t.m().EIP, 0x1000u);
-  EXPECT_EQ(t.m().SegRegs[CS], 7);
+  EXPECT_EQ(t.cpu().EIP, 0x1000u);
+  EXPECT_EQ(t.cpu().SegRegs[CS], 7);
 }
 
 TEST(Control, CountedLoops) {
@@ -82,9 +82,9 @@ TEST(Control, CountedLoops) {
     SCOPED_TRACE(r.opcode);
     Machine1 t(Code({r.opcode, 0xFE}));
     t.SetReg(ECX, r.ecx);
-    t.m().EFLAGS = InitialEflags | r.flags;
+    t.cpu().EFLAGS = InitialEflags | r.flags;
     t.Run(1);
-    EXPECT_EQ(t.m().EIP, r.taken ? CodeStart : CodeStart + 2);
+    EXPECT_EQ(t.cpu().EIP, r.taken ? CodeStart : CodeStart + 2);
     EXPECT_EQ(t.Reg(ECX), r.ecxOut);
   }
 }
@@ -97,8 +97,8 @@ TEST(Control, FarCallThroughMemory) {
   t.SetDataDword(0x40, 0x1234);
   t.SetDataDword(0x44, 0x0F);
   t.Run(1);
-  EXPECT_EQ(t.m().EIP, 0x1234u);
-  EXPECT_EQ(t.m().SegRegs[CS], 0x0F);
+  EXPECT_EQ(t.cpu().EIP, 0x1234u);
+  EXPECT_EQ(t.cpu().SegRegs[CS], 0x0F);
   EXPECT_EQ(t.DataDword(0x7FC), 7u);           // CS first
   EXPECT_EQ(t.DataDword(0x7F8), CodeStart + 6);  // then the return offset
 }
@@ -110,7 +110,7 @@ TEST(Control, FarCallThroughMemoryToTheGateCallsTheDispatcher) {
   t.SetReg(EBX, 0x100);       // an empty command list
   t.SetDataDword(0x44, 0xC7);
   t.Run(1);
-  EXPECT_EQ(t.m().EIP, CodeStart + 6);
+  EXPECT_EQ(t.cpu().EIP, CodeStart + 6);
   EXPECT_EQ(t.Reg(ESP), 0x800u);  // nothing pushed
   EXPECT_FALSE(t.rig.LogText().empty());
 }

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/loop.h"
+#include "core/cpu.h"
 #include "core/machine.h"
 #include "support/testkit.h"
 
@@ -40,26 +40,26 @@ class Machine1 {
  public:
   explicit Machine1(const std::string& code, uint32_t dataSize = 0x10000)
       : rig(TempFile("code.bin", ImageWithCode(code, dataSize))) {
-    m().EIP = CodeStart;
+    cpu().EIP = CodeStart;
   }
   Rig rig;
   Player& p() { return rig.p(); }
-  Machine& m() { return rig.p().m; }
+  Cpu& cpu() { return rig.p().cpu; }
   // Runs n instructions (each prefix byte and each repetition counts as one).
   void Run(long n) { rig.Instructions(n); }
   // One tick of the execution loop.
   void Tick() { rig.Ticks(1); }
 
-  uint32_t Reg(int r) { return static_cast<uint32_t>(m().Regs[r]); }
-  void SetReg(int r, uint32_t v) { m().Regs[r] = static_cast<int32_t>(v); }
-  uint8_t* Data(uint32_t offset) { return m().DataMemory.data() + offset; }
+  uint32_t Reg(int r) { return static_cast<uint32_t>(cpu().Regs[r]); }
+  void SetReg(int r, uint32_t v) { cpu().Regs[r] = static_cast<int32_t>(v); }
+  uint8_t* Data(uint32_t offset) { return cpu().DataMemory.data() + offset; }
   uint32_t DataDword(uint32_t offset) {
     uint32_t v;
     std::memcpy(&v, Data(offset), 4);
     return v;
   }
   void SetDataDword(uint32_t offset, uint32_t v) { std::memcpy(Data(offset), &v, 4); }
-  bool Flag(uint32_t mask) { return (m().EFLAGS & mask) != 0; }
+  bool Flag(uint32_t mask) { return (cpu().EFLAGS & mask) != 0; }
   // Number of log lines starting with `prefix`.
   int LogCount(const std::string& prefix) {
     int n = 0;
@@ -91,11 +91,11 @@ inline void RunCases(const std::vector<Case>& cases) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Machine1 t(c.code);
-    t.m().EFLAGS = c.flagsIn;
+    t.cpu().EFLAGS = c.flagsIn;
     for (auto [r, v] : c.in) t.SetReg(r, v);
     t.Run(c.steps);
     for (auto [r, v] : c.out) EXPECT_EQ(t.Reg(r), v) << "register " << r;
-    EXPECT_EQ(t.m().EFLAGS & c.flagMask, c.flagsOut) << "flags";
+    EXPECT_EQ(t.cpu().EFLAGS & c.flagMask, c.flagsOut) << "flags";
     EXPECT_FALSE(t.p().Ended()) << t.p().EndReason();
     EXPECT_TRUE(t.p().con.Check1[TEmu]) << t.rig.LogText();
   }

@@ -84,7 +84,7 @@ TEST(Lengths, EachInstructionLeavesEipPastItsBytes) {
       ++steps;
     }
     t.Run(1 + steps + 1);
-    EXPECT_EQ(t.m().EIP, Start + c.after + 1);
+    EXPECT_EQ(t.cpu().EIP, Start + c.after + 1);
     EXPECT_TRUE(t.p().con.Check1[TEmu]) << t.rig.LogText();
     EXPECT_FALSE(t.p().Ended()) << t.p().EndReason();
   }

@@ -13,22 +13,22 @@ TEST(Prefixes, APrefixIsAnInstructionOfItsOwn) {
   t.SetReg(EBX, 0x33334444);
   t.Run(2);
   EXPECT_EQ(t.Reg(EAX), 0x11114444u);
-  EXPECT_EQ(t.m().InstrCount, 2);
-  EXPECT_EQ(t.m().EipTraceNext, 2);
-  EXPECT_EQ(t.m().EipTrace[0], CodeStart);
-  EXPECT_EQ(t.m().EipTrace[1], CodeStart + 1);
-  EXPECT_EQ(t.m().OpSizePrefix, 0);
+  EXPECT_EQ(t.cpu().InstrCount, 2);
+  EXPECT_EQ(t.cpu().EipTraceNext, 2);
+  EXPECT_EQ(t.cpu().EipTrace[0], CodeStart);
+  EXPECT_EQ(t.cpu().EipTrace[1], CodeStart + 1);
+  EXPECT_EQ(t.cpu().OpSizePrefix, 0);
 }
 
 TEST(Prefixes, SteppingTakesOneStepPerPrefixByte) {
   Machine1 t(Code({0x66, 0x89, 0xD8, 0x90}));
-  t.p().con.Set(TStep, true);
+  t.p().run.SetToggle(TStep, true);
   t.Tick();
-  EXPECT_EQ(t.m().InstrCount, 1);
+  EXPECT_EQ(t.cpu().InstrCount, 1);
   EXPECT_EQ(t.LogLine(0), "STEP : 6689D890000000000000 OpCode");
-  t.p().con.Set(TEmu, true);
+  t.p().run.SetToggle(TEmu, true);
   t.Tick();
-  EXPECT_EQ(t.m().InstrCount, 2);
+  EXPECT_EQ(t.cpu().InstrCount, 2);
   EXPECT_EQ(t.LogLine(0), "STEP : 89D89000000000000000 OpCode");
   EXPECT_EQ(t.LogCount("STEP : "), 2);
   EXPECT_EQ(t.LogLine(5), "EIP:00000019 NEW:0000001B LIST:FFFFFFD1 IPS:0000000002");
@@ -37,7 +37,7 @@ TEST(Prefixes, SteppingTakesOneStepPerPrefixByte) {
 TEST(Prefixes, OverrideAndOperandSizeApplyToTheNextInstructionOnly) {
   // mov eax, es:[ebx] with ES pointing elsewhere; then mov eax, [ebx] reads DS again.
   Machine1 t(Code({0x26, 0x66, 0x8B, 0x03, 0x8B, 0x0B}));
-  t.m().SegRegs[ES] = 7;  // code: reads the image header
+  t.cpu().SegRegs[ES] = 7;  // code: reads the image header
   t.SetReg(EBX, 8);
   t.SetDataDword(8, 0xDDCCBBAA);
   t.SetReg(EAX, 0xFFFFFFFF);
@@ -69,9 +69,9 @@ TEST(Repeat, MovsbRepeatsEcxTimes) {
   EXPECT_EQ(t.Reg(ESI), 0x103u);
   EXPECT_EQ(t.Reg(EDI), 0x203u);
   EXPECT_TRUE(t.Flag(ZF));
-  EXPECT_EQ(t.m().EIP, CodeStart + 3);
-  EXPECT_EQ(t.m().InstrCount, 5);
-  EXPECT_EQ(t.m().RepPrefix, 0);
+  EXPECT_EQ(t.cpu().EIP, CodeStart + 3);
+  EXPECT_EQ(t.cpu().InstrCount, 5);
+  EXPECT_EQ(t.cpu().RepPrefix, 0);
 }
 
 TEST(Repeat, ZeroCountDoesNothing) {
@@ -85,8 +85,8 @@ TEST(Repeat, ZeroCountDoesNothing) {
     EXPECT_EQ(t.Reg(ECX), 0u);
     EXPECT_EQ(t.Reg(ESI), 0x100u);
     EXPECT_EQ(t.Flag(ZF), prefix == 0xF3);
-    EXPECT_EQ(t.m().EIP, CodeStart + 2);
-    EXPECT_EQ(t.m().RepPrefix, 0);
+    EXPECT_EQ(t.cpu().EIP, CodeStart + 2);
+    EXPECT_EQ(t.cpu().RepPrefix, 0);
   }
 }
 
@@ -102,7 +102,7 @@ TEST(Repeat, RepeCmpsStopsAtTheFirstDifference) {
     std::memcpy(t.Data(0x100), "abc", 3);
     std::memcpy(t.Data(0x200), r.b, 3);
     t.Run(1 + r.iterations);
-    EXPECT_EQ(t.m().EIP, CodeStart + 2);
+    EXPECT_EQ(t.cpu().EIP, CodeStart + 2);
     EXPECT_EQ(t.Reg(ECX), r.ecx);
     EXPECT_EQ(t.Flag(ZF), std::string(r.b) == "abc");
     EXPECT_EQ(t.Reg(EDI), 0x200 + r.iterations);
@@ -116,7 +116,7 @@ TEST(Repeat, RepneScasbFindsTheTerminator) {
   t.SetReg(EDI, 0x300);
   std::memcpy(t.Data(0x300), "hello", 6);
   t.Run(1 + 6);
-  EXPECT_EQ(t.m().EIP, CodeStart + 2);
+  EXPECT_EQ(t.cpu().EIP, CodeStart + 2);
   EXPECT_TRUE(t.Flag(ZF));
   EXPECT_EQ(t.Reg(EDI), 0x306u);
   EXPECT_EQ(t.Reg(ECX), 0xFFFFFFFFu - 6);
@@ -124,13 +124,13 @@ TEST(Repeat, RepneScasbFindsTheTerminator) {
 
 TEST(Repeat, RepeatPrefixBeforeOtherOpcodesIsIgnored) {
   Machine1 t(Code({0xF3, 0x90, 0x40}));
-  t.m().EFLAGS = InitialEflags;
+  t.cpu().EFLAGS = InitialEflags;
   t.SetReg(ECX, 5);
   t.Run(3);
   EXPECT_FALSE(t.Flag(ZF));
   EXPECT_EQ(t.Reg(ECX), 5u);
   EXPECT_EQ(t.Reg(EAX), 1u);
-  EXPECT_EQ(t.m().InstrCount, 3);
+  EXPECT_EQ(t.cpu().InstrCount, 3);
 }
 
 TEST(Repeat, PrefixesEndWithTheRepetition) {
@@ -143,7 +143,7 @@ TEST(Repeat, PrefixesEndWithTheRepetition) {
   EXPECT_EQ(t.DataDword(0x40), 0xBEEFBEEFu);
   EXPECT_EQ(t.Reg(EDI), 0x44u);
   EXPECT_EQ(t.Reg(EAX), 0x12345678u);
-  EXPECT_EQ(t.m().EIP, CodeStart + 8);
+  EXPECT_EQ(t.cpu().EIP, CodeStart + 8);
 }
 
 TEST(Repeat, ARepetitionSpansTicks) {
@@ -157,7 +157,7 @@ TEST(Repeat, ARepetitionSpansTicks) {
   EXPECT_EQ(t.Reg(ECX), 0u);
   EXPECT_EQ(t.Data(0x1000 + 11999)[0], 0x5A);
   EXPECT_EQ(t.Data(0x1000 + 12000)[0], 0);
-  EXPECT_EQ(t.m().EIP, CodeStart + 2);
+  EXPECT_EQ(t.cpu().EIP, CodeStart + 2);
 }
 
 TEST(Repeat, AFaultPausesTheRepetitionAfterTheElement) {
@@ -167,9 +167,9 @@ TEST(Repeat, AFaultPausesTheRepetitionAfterTheElement) {
   t.Tick();
   EXPECT_EQ(t.LogCount("MemoryWriteProtect:[000F:00000100]"), 1);
   EXPECT_EQ(t.Reg(ECX), 1u);  // two stored, the third faulted
-  EXPECT_EQ(t.m().EIP, CodeStart + 1);  // the repetition goes on when restarted
-  t.p().con.Set(TEmu, true);
-  t.p().con.Set(TStep, false);
+  EXPECT_EQ(t.cpu().EIP, CodeStart + 1);  // the repetition goes on when restarted
+  t.p().run.SetToggle(TEmu, true);
+  t.p().run.SetToggle(TStep, false);
   t.Tick();
   EXPECT_EQ(t.Reg(ECX), 0u);
   EXPECT_EQ(t.LogCount("MemoryWriteProtect:["), 2);
@@ -179,7 +179,7 @@ TEST(Pause, EmuOffRunsNothingAndShowsTheConsole) {
   Machine1 t(Code({0x40, 0xEB, 0xFD}));
   t.Tick();
   const std::string caption = Caption(t.p());
-  t.p().con.Set(TEmu, false);
+  t.p().run.SetToggle(TEmu, false);
   t.rig.host.SetConsoleVisible(false);
   const uint32_t eax = t.Reg(EAX);
   t.Tick();
@@ -191,19 +191,19 @@ TEST(Pause, EmuOffRunsNothingAndShowsTheConsole) {
 TEST(JumpToItself, EndsTheTickUncounted) {
   Machine1 t(Code({0x40, 0xEB, 0xFE}));
   t.Tick();
-  EXPECT_EQ(t.m().InstrCount, 1);
+  EXPECT_EQ(t.cpu().InstrCount, 1);
   EXPECT_EQ(t.Reg(EAX), 1u);
   EXPECT_EQ(Caption(t.p()), "Quenlo [ips:1] (00000019)");
   t.rig.Ticks(10);
-  EXPECT_EQ(t.m().InstrCount, 1);
-  EXPECT_EQ(t.m().EipTraceNext, 12);  // one traced instruction per tick
+  EXPECT_EQ(t.cpu().InstrCount, 1);
+  EXPECT_EQ(t.cpu().EipTraceNext, 12);  // one traced instruction per tick
 }
 
 TEST(JumpToItself, AConditionalOneSpendsTheBudget) {
   Machine1 t(Code({0x74, 0xFE}));
-  t.m().EFLAGS |= ZF;
+  t.cpu().EFLAGS |= ZF;
   t.Tick();
-  EXPECT_EQ(t.m().InstrCount, DefaultTickBudget);
+  EXPECT_EQ(t.cpu().InstrCount, DefaultTickBudget);
   EXPECT_EQ(Caption(t.p()), "Quenlo [ips:5000] (00000018)");
 }
 
@@ -214,7 +214,7 @@ TEST(Stops, UndefinedOpcodeLogsPanicAndResumesAfterIt) {
   EXPECT_EQ(t.LogLine(5), "EIP:00000018 NEW:00000019 LIST:FFFFFFD0 IPS:0000000000");
   EXPECT_FALSE(t.p().con.Check1[TEmu]);
   EXPECT_FALSE(t.p().con.Check1[TStep]);
-  t.p().con.Set(TEmu, true);
+  t.p().run.SetToggle(TEmu, true);
   t.Tick();
   EXPECT_EQ(t.Reg(EAX), 2u);  // 0x40 0x40 run as instructions
 }
@@ -223,7 +223,7 @@ TEST(Stops, UndefinedTwoByteOpcodeSkipsBothBytes) {
   Machine1 t(Code({0x0F, 0x0B, 0x40}));
   t.Run(2);
   EXPECT_EQ(t.LogLine(0), "PANIC : 0F0B40000000 OpCode");
-  t.p().con.Set(TEmu, true);
+  t.p().run.SetToggle(TEmu, true);
   t.Run(1);
   EXPECT_EQ(t.Reg(EAX), 1u);
 }
@@ -238,7 +238,7 @@ TEST(Stops, EveryUndefinedFirstByteTakesThePanicPath) {
     Machine1 t(Code({opcode}));
     t.Run(1);
     EXPECT_EQ(t.LogCount("PANIC : "), 1);
-    EXPECT_EQ(t.m().EIP, CodeStart + 1);
+    EXPECT_EQ(t.cpu().EIP, CodeStart + 1);
   }
 }
 
@@ -246,8 +246,8 @@ TEST(Stops, BreakpointPausesInStepMode) {
   Machine1 t(Code({0xCC, 0x40, 0x40}));
   t.Tick();
   EXPECT_EQ(t.LogLine(0), "DEBUG Opration.");
-  EXPECT_EQ(t.m().EIP, CodeStart + 1);
-  t.p().con.Set(TEmu, true);
+  EXPECT_EQ(t.cpu().EIP, CodeStart + 1);
+  t.p().run.SetToggle(TEmu, true);
   t.Tick();
   EXPECT_EQ(t.Reg(EAX), 1u);
   EXPECT_EQ(t.LogLine(0), "STEP : 40400000000000000000 OpCode");
@@ -260,8 +260,8 @@ TEST(Stops, CompressedImageStopIsNotCounted) {
   ASSERT_EQ(t.rig.host.boxes.size(), 1u);
   EXPECT_EQ(t.rig.host.boxes[0], "圧縮実行ファイルには対応していません。");
   EXPECT_EQ(t.LogLine(0), "Opcode Error: FFFF4000000000000000 OpCode");
-  EXPECT_EQ(t.m().InstrCount, 1);
-  EXPECT_EQ(t.m().EIP, CodeStart + 3);
+  EXPECT_EQ(t.cpu().InstrCount, 1);
+  EXPECT_EQ(t.cpu().EIP, CodeStart + 3);
   EXPECT_EQ(Caption(t.p()), "Quenlo [ips:1] (0000001B)");
   EXPECT_FALSE(t.p().con.Check1[TEmu]);
   EXPECT_EQ(t.LogCount("STEP : "), 0);
@@ -276,10 +276,10 @@ TEST(Stops, HaltKeepsRunning) {
 
 TEST(Stops, ApiToggleLogsTheCallAndPausesAfterIt) {
   Machine1 t(Code({0x40, 0x9A, 0x12, 0x34, 0x56, 0x78, 0xC7, 0x00, 0x40}));
-  t.p().con.Set(TApi, true);
+  t.p().run.SetToggle(TApi, true);
   t.Tick();
   EXPECT_EQ(t.LogCount("APICALL : 9A12345678C700 OpCode"), 1);
-  EXPECT_EQ(t.m().EIP, CodeStart + 8);
+  EXPECT_EQ(t.cpu().EIP, CodeStart + 8);
   EXPECT_EQ(t.Reg(EAX), 1u);
   EXPECT_EQ(t.Reg(ESP), 0u);  // nothing pushed
   EXPECT_FALSE(t.p().con.Check1[TEmu]);
@@ -289,11 +289,11 @@ TEST(Caption, WaitingCallEndsTheTickWithTheSignalCaption) {
   Rig rig(Guest("wait_signal"));
   rig.Ticks(1);
   EXPECT_TRUE(rig.p().svc.ResumePending);
-  const int32_t count = rig.p().m.InstrCount;
+  const int32_t count = rig.p().cpu.InstrCount;
   EXPECT_EQ(rig.p().con.Caption, "Quenlo [ips:" + std::to_string(count) + "] <<SIGNAL>>");
   rig.Ticks(5);
-  EXPECT_EQ(rig.p().m.InstrCount, count);
-  EXPECT_NE(static_cast<uint32_t>(rig.p().m.Regs[EAX]), 0x600Du);
+  EXPECT_EQ(rig.p().cpu.InstrCount, count);
+  EXPECT_NE(static_cast<uint32_t>(rig.p().cpu.Regs[EAX]), 0x600Du);
 }
 
 // A resumed list that starts another wait ends the tick at once: no guest instruction
@@ -302,14 +302,14 @@ TEST(Caption, AResumedListThatWaitsAgainRunsNoInstruction) {
   Rig rig(Guest("two_waits"));
   rig.Ticks(1);
   ASSERT_TRUE(rig.p().svc.ResumePending);
-  const int32_t count = rig.p().m.InstrCount;
+  const int32_t count = rig.p().cpu.InstrCount;
   rig.Ticks(4);  // the first wait runs out and the list resumes into the second
   EXPECT_TRUE(rig.p().svc.ResumePending);
-  EXPECT_EQ(rig.p().m.InstrCount, count);
+  EXPECT_EQ(rig.p().cpu.InstrCount, count);
   EXPECT_EQ(rig.p().con.Caption, "Quenlo [ips:" + std::to_string(count) + "] <<SIGNAL>>");
   rig.Ticks(4);
   EXPECT_FALSE(rig.p().svc.ResumePending);
-  EXPECT_EQ(static_cast<uint32_t>(rig.p().m.Regs[EAX]), 0x600Du);
+  EXPECT_EQ(static_cast<uint32_t>(rig.p().cpu.Regs[EAX]), 0x600Du);
 }
 
 TEST(Watchdog, EndsAGuestWithoutAWindow) {
@@ -319,15 +319,15 @@ TEST(Watchdog, EndsAGuestWithoutAWindow) {
   EXPECT_EQ(rig.p().ExitStatus(), 0);
   ASSERT_EQ(rig.host.boxes.size(), 1u);
   EXPECT_EQ(rig.host.boxes[0], "強制終了されます。");
-  EXPECT_GE(rig.p().m.InstrCount, 0x40000);
-  EXPECT_LT(rig.p().m.InstrCount, 0x40000 + DefaultTickBudget);
+  EXPECT_GE(rig.p().cpu.InstrCount, 0x40000);
+  EXPECT_LT(rig.p().cpu.InstrCount, 0x40000 + DefaultTickBudget);
 }
 
 TEST(Watchdog, LeavesAGuestWithAWindowAlone) {
   Rig rig(Guest("spin_window"));
   rig.Ticks(60);
   EXPECT_FALSE(rig.p().Ended());
-  EXPECT_GT(rig.p().m.InstrCount, 0x40000);
+  EXPECT_GT(rig.p().cpu.InstrCount, 0x40000);
   EXPECT_TRUE(rig.host.boxes.empty());
 }
 
@@ -335,8 +335,8 @@ TEST(Watchdog, AnIdleGuestIsNotCounted) {
   Rig rig(Guest("idle"));
   rig.Ticks(100);
   EXPECT_FALSE(rig.p().Ended());
-  EXPECT_LT(rig.p().m.InstrCount, 100);
-  EXPECT_EQ(rig.p().m.Regs[EAX], 1);
+  EXPECT_LT(rig.p().cpu.InstrCount, 100);
+  EXPECT_EQ(rig.p().cpu.Regs[EAX], 1);
 }
 
 TEST(Fetch, CodeEndsInZeroBytes) {
@@ -346,7 +346,7 @@ TEST(Fetch, CodeEndsInZeroBytes) {
   t.Run(2);
   EXPECT_EQ(t.Reg(EAX), 0x10u);
   EXPECT_EQ(t.Data(0x10)[0], 0x10);
-  t.m().EIP = 0x80000000u;  // a negative offset fetches zeros too
+  t.cpu().EIP = 0x80000000u;  // a negative offset fetches zeros too
   t.SetReg(EAX, 0x20);
   t.Run(1);
   EXPECT_EQ(t.Data(0x20)[0], 0x20);

@@ -17,25 +17,25 @@ class MemoryTest : public ::testing::Test {
 TEST_F(MemoryTest, ReadsAreBoundedByteByByte) {
   t.Data(DataSize - 2)[0] = 0x34;
   t.Data(DataSize - 2)[1] = 0x12;
-  EXPECT_EQ(ReadDword(p(), 15, DataSize - 2), 0x1234u);
-  EXPECT_EQ(ReadDword(p(), 15, DataSize), 0u);
-  EXPECT_EQ(ReadByte(p(), 15, -1), 0u);
-  EXPECT_EQ(ReadDword(p(), 15, -2), 0x00000000u);
-  EXPECT_EQ(ReadDword(p(), 15, 0x7FFFFFFE), 0u);
+  EXPECT_EQ(ReadDword(p().cpu, 15, DataSize - 2), 0x1234u);
+  EXPECT_EQ(ReadDword(p().cpu, 15, DataSize), 0u);
+  EXPECT_EQ(ReadByte(p().cpu, 15, -1), 0u);
+  EXPECT_EQ(ReadDword(p().cpu, 15, -2), 0x00000000u);
+  EXPECT_EQ(ReadDword(p().cpu, 15, 0x7FFFFFFE), 0u);
 }
 
 TEST_F(MemoryTest, SelectorsChooseTheArray) {
   t.Data(0)[0] = 0xAB;
-  EXPECT_EQ(ReadByte(p(), 39, 0), 0xABu);   // GS reads data
-  EXPECT_EQ(ReadByte(p(), 8, 0), 0xABu);
-  EXPECT_EQ(ReadByte(p(), 7, 0), 0xE9u);    // the image's first byte
-  EXPECT_EQ(ReadByte(p(), -5, 0), 0xE9u);   // negative selectors read code
-  EXPECT_EQ(ReadDword(p(), 1, 8), 0x454D454Bu);  // "KEME"
+  EXPECT_EQ(ReadByte(p().cpu, 39, 0), 0xABu);   // GS reads data
+  EXPECT_EQ(ReadByte(p().cpu, 8, 0), 0xABu);
+  EXPECT_EQ(ReadByte(p().cpu, 7, 0), 0xE9u);    // the image's first byte
+  EXPECT_EQ(ReadByte(p().cpu, -5, 0), 0xE9u);   // negative selectors read code
+  EXPECT_EQ(ReadDword(p().cpu, 1, 8), 0x454D454Bu);  // "KEME"
 }
 
 TEST_F(MemoryTest, WritesThroughReadOnlySelectorsAreDroppedSilently) {
   for (int32_t selector : {8, 11, 16, 39, 0x7FFFFFFF}) {
-    WriteDword(p(), selector, 0, 0x11223344);
+    WriteDword(p().cpu, selector, 0, 0x11223344);
     EXPECT_EQ(t.DataDword(0), 0u) << selector;
   }
   EXPECT_TRUE(t.rig.LogText().empty());
@@ -44,19 +44,19 @@ TEST_F(MemoryTest, WritesThroughReadOnlySelectorsAreDroppedSilently) {
 
 TEST_F(MemoryTest, WritesThroughDataSelectorsStore) {
   for (int32_t selector : {12, 13, 14, 15}) {
-    WriteDword(p(), selector, 0x10, 0xA0B0C0D0u + selector);
+    WriteDword(p().cpu, selector, 0x10, 0xA0B0C0D0u + selector);
     EXPECT_EQ(t.DataDword(0x10), 0xA0B0C0D0u + selector);
   }
-  WriteByte(p(), 15, DataSize - 1, 0x1FF);
+  WriteByte(p().cpu, 15, DataSize - 1, 0x1FF);
   EXPECT_EQ(t.Data(DataSize - 1)[0], 0xFF);
 }
 
 TEST_F(MemoryTest, FaultEntryHasTheRegisterDump) {
-  t.m().InstrStart = 0x48;
-  t.m().EIP = 0x49;
-  t.m().InstrCount = 5;
+  t.cpu().InstrStart = 0x48;
+  t.cpu().EIP = 0x49;
+  t.cpu().InstrCount = 5;
   t.SetReg(EAX, 0x100);
-  WriteByte(p(), 7, 0x20, 0x1234);
+  WriteByte(p().cpu, 7, 0x20, 0x1234);
   EXPECT_EQ(t.rig.LogText(),
             "MemoryWriteProtect:[0007:00000020]=(00000034):\r\n"
             "EAX:00000100 ECX:00000000 EDX:00000000 EBX:00000000\r\n"
@@ -64,13 +64,13 @@ TEST_F(MemoryTest, FaultEntryHasTheRegisterDump) {
             "CS:0007 DS:000F ES:000F FS:000F GS:0027 SS:000F\r\n"
             "EFLAGS:007202(CF:0,ZF:0,SF:0,OF:0)\r\n"
             "EIP:00000048 NEW:00000049 LIST:00000000 IPS:0000000005\r\n");
-  EXPECT_EQ(ReadByte(p(), 7, 0x20), 0u);
+  EXPECT_EQ(ReadByte(p().cpu, 7, 0x20), 0u);
   EXPECT_FALSE(p().con.Check1[TEmu]);
   EXPECT_TRUE(p().con.Check1[TStep]);
 }
 
 TEST_F(MemoryTest, DwordAcrossTheEndStoresItsInsideBytesAndFaultsPerByte) {
-  WriteDword(p(), 15, DataSize - 2, 0x44332211);
+  WriteDword(p().cpu, 15, DataSize - 2, 0x44332211);
   EXPECT_EQ(t.Data(DataSize - 2)[0], 0x11);
   EXPECT_EQ(t.Data(DataSize - 2)[1], 0x22);
   ASSERT_EQ(t.LogCount("MemoryWriteProtect:["), 2);
@@ -80,22 +80,22 @@ TEST_F(MemoryTest, DwordAcrossTheEndStoresItsInsideBytesAndFaultsPerByte) {
 }
 
 TEST_F(MemoryTest, NegativeOffsetsFaultForEverySelector) {
-  WriteByte(p(), 39, -1, 0);
+  WriteByte(p().cpu, 39, -1, 0);
   EXPECT_EQ(t.LogLine(0), "MemoryWriteProtect:[0027:FFFFFFFF]=(00000000):");
-  WriteByte(p(), -3, 0, 0);
+  WriteByte(p().cpu, -3, 0, 0);
   EXPECT_EQ(t.LogLine(0), "MemoryWriteProtect:[FFFD:00000000]=(00000000):");
 }
 
 TEST_F(MemoryTest, PushAtStackBottomFaultsFourTimes) {
   t.SetReg(ESP, 0);
-  Push32(p(), 0xCAFEBABE);
+  Push32(p().cpu, 0xCAFEBABE);
   EXPECT_EQ(t.Reg(ESP), 0xFFFFFFFCu);
   EXPECT_EQ(t.LogCount("MemoryWriteProtect:[000F:FFFFFFF"), 4);
   t.SetReg(ESP, DataSize - 4);
   t.SetDataDword(DataSize - 4, 0x5566);
-  EXPECT_EQ(Pop32(p()), 0x5566u);
+  EXPECT_EQ(Pop32(p().cpu), 0x5566u);
   EXPECT_EQ(t.Reg(ESP), DataSize);
-  EXPECT_EQ(Pop32(p()), 0u);  // past the end reads zeros
+  EXPECT_EQ(Pop32(p().cpu), 0u);  // past the end reads zeros
 }
 
 // Instructions reach the same rules: a store into code memory faults per byte, and the
@@ -107,9 +107,9 @@ TEST(MemoryRules, StoreIntoCodeFaultsAndPausesAfterTheInstruction) {
   t.Tick();
   EXPECT_EQ(t.LogCount("MemoryWriteProtect:[0007:0000003"), 4);
   EXPECT_EQ(t.Reg(EAX), 0x01020304u);
-  EXPECT_EQ(t.m().EIP, CodeStart + 3);
+  EXPECT_EQ(t.cpu().EIP, CodeStart + 3);
   EXPECT_TRUE(t.p().con.Check1[TStep]);
-  t.p().con.Set(TEmu, true);  // the user restarts: one step
+  t.p().run.SetToggle(TEmu, true);  // the user restarts: one step
   t.Tick();
   EXPECT_EQ(t.Reg(EAX), 0x01020305u);
   EXPECT_EQ(t.LogLine(0), "STEP : 40400000000000000000 OpCode");

@@ -35,14 +35,14 @@ TEST(Operand, DecodesModRmSibAndDisplacement) {
     t.SetReg(ESI, 0x3000);
     t.SetReg(EDI, 0x4000);
     t.SetReg(ECX, 3);
-    std::memcpy(t.m().InstrBytes.data() + 1, r.bytes.data(), r.bytes.size());
-    const OperandRef op = DecodeModRM(t.p(), 1, 1);
+    std::memcpy(t.cpu().InstrBytes.data() + 1, r.bytes.data(), r.bytes.size());
+    const OperandRef op = DecodeModRM(t.cpu(), 1, 1);
     EXPECT_EQ(op.Ea, r.ea);
     EXPECT_EQ(op.SegIndex, r.seg);
     EXPECT_EQ(op.Length, r.length);
     EXPECT_EQ(op.IsRegister, r.reg);
     // The handlers' form, compiled apart for registers and memory, decodes the same.
-    WithModRM(t.p(), 1, 1, [&](const OperandRef split) {
+    WithModRM(t.cpu(), 1, 1, [&](const OperandRef split) {
       EXPECT_EQ(split.Ea, op.Ea);
       EXPECT_EQ(split.SegIndex, op.SegIndex);
       EXPECT_EQ(split.Length, op.Length);
@@ -71,9 +71,9 @@ TEST(Operand, AddressFormsDecodeAsDecodeModRm) {
       SCOPED_TRACE(testing::Message() << "ModR/M " << modrm << ", SIB " << second);
       const uint8_t bytes[] = {static_cast<uint8_t>(modrm), static_cast<uint8_t>(sib ? second : 0x9C),
                                0x85, 0x77, 0x66, 0x95, 0x44};
-      std::memcpy(t.m().InstrBytes.data() + 1, bytes, sizeof bytes);
-      const OperandRef op = DecodeModRM(t.p(), 1, 1);
-      const OperandRef plain = PlainOperandOfForm(t.m(), AddressFormOf(static_cast<uint8_t>(modrm)),
+      std::memcpy(t.cpu().InstrBytes.data() + 1, bytes, sizeof bytes);
+      const OperandRef op = DecodeModRM(t.cpu(), 1, 1);
+      const OperandRef plain = PlainOperandOfForm(t.cpu(), AddressFormOf(static_cast<uint8_t>(modrm)),
                                                   std::make_index_sequence<AddressFormCount>{});
       ASSERT_EQ(plain.Ea, op.Ea);
       ASSERT_EQ(plain.SegIndex, op.SegIndex);
@@ -152,10 +152,10 @@ TEST(Movement, SegmentRegisterLoadsTheWholeValue) {
   t.SetReg(EBX, 0x20);
   t.SetDataDword(0x24, 0x0000000C);
   t.Run(1);
-  EXPECT_EQ(t.m().SegRegs[DS], 0x12345678);
-  t.m().SegRegs[DS] = 15;
+  EXPECT_EQ(t.cpu().SegRegs[DS], 0x12345678);
+  t.cpu().SegRegs[DS] = 15;
   t.Run(1);
-  EXPECT_EQ(t.m().SegRegs[ES], 12);
+  EXPECT_EQ(t.cpu().SegRegs[ES], 12);
 }
 
 TEST(Movement, MoveIntoCodeFaultsForEveryByteEvenWhenUnchanged) {
@@ -163,14 +163,14 @@ TEST(Movement, MoveIntoCodeFaultsForEveryByteEvenWhenUnchanged) {
   t.SetReg(EAX, 0x454DE9 /* whatever */);
   t.Run(2);
   EXPECT_EQ(t.LogCount("MemoryWriteProtect:[0007:0000000"), 4);
-  EXPECT_EQ(t.m().CodeMemory.data()[0], 0xE9);
+  EXPECT_EQ(t.cpu().CodeMemory.data()[0], 0xE9);
 }
 
 TEST(Movement, ImmediateStoreFaultShowsEipPastTheOpcode) {
   Machine1 t(Code({0xC6, 0x05}) + Le32(0x7FFFFFF0) + Code({0x01}));
   t.Run(1);
   EXPECT_EQ(t.LogLine(5), "EIP:00000018 NEW:00000019 LIST:FFFFFFD0 IPS:0000000000");
-  EXPECT_EQ(t.m().EIP, CodeStart + 7);
+  EXPECT_EQ(t.cpu().EIP, CodeStart + 7);
 }
 
 }  // namespace

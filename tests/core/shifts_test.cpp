@@ -86,7 +86,7 @@ TEST(Shifts, ManyCountsMatchTheStepByStepRule) {
         StepModel model{InitialEflags};
         const uint32_t d = model.Run(reg, value, n, mask);
         EXPECT_EQ(t.Reg(EAX), (before & ~keep) | (d & keep));
-        EXPECT_EQ(t.m().EFLAGS & Flags4, model.flags & Flags4);
+        EXPECT_EQ(t.cpu().EFLAGS & Flags4, model.flags & Flags4);
       }
     }
   }

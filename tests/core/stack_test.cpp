@@ -24,10 +24,10 @@ TEST(Stack, PushesAndPops) {
   EXPECT_EQ(t.DataDword(Top - 12), 0x11223344u);
   EXPECT_EQ(t.DataDword(Top - 16), 15u);
   EXPECT_EQ(t.Reg(ESP), Top - 20);
-  t.m().SegRegs[ES] = 0;
+  t.cpu().SegRegs[ES] = 0;
   t.Run(5);
   EXPECT_EQ(t.Reg(EBX), InitialEflags);
-  EXPECT_EQ(t.m().SegRegs[ES], 15);
+  EXPECT_EQ(t.cpu().SegRegs[ES], 15);
   EXPECT_EQ(t.Reg(ECX), 0x11223344u);
   EXPECT_EQ(t.Reg(EDX), 0xFFFFFFFFu);
   EXPECT_EQ(t.Reg(ESP), Top);  // pop esp: the value read
@@ -55,7 +55,7 @@ TEST(Stack, PopfdLoadsAll32Bits) {
   t.SetReg(ESP, Top);
   t.SetDataDword(Top, 0xFFFFFFFF);
   t.Run(1);
-  EXPECT_EQ(t.m().EFLAGS, 0xFFFFFFFFu);
+  EXPECT_EQ(t.cpu().EFLAGS, 0xFFFFFFFFu);
 }
 
 TEST(Stack, LeaveAndPopToMemory) {

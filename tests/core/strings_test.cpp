@@ -17,7 +17,7 @@ TEST(Strings, StepDirectionAndWidth) {
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
     Machine1 t(r.code);
-    t.m().EFLAGS = InitialEflags | (r.down ? DF : 0);
+    t.cpu().EFLAGS = InitialEflags | (r.down ? DF : 0);
     t.SetReg(ESI, 0x100);
     t.SetReg(EDI, 0x200);
     t.Run(static_cast<long>(r.code.size()));
@@ -45,7 +45,7 @@ TEST(Strings, MovesStoresAndLoads) {
   t.Run(1);  // lodsb
   EXPECT_EQ(t.Reg(EAX), 0x99885555u);
   EXPECT_EQ(t.Reg(ESI), 0x10Bu);
-  EXPECT_EQ(t.m().EFLAGS, InitialEflags);  // moves, stores and loads keep the flags
+  EXPECT_EQ(t.cpu().EFLAGS, InitialEflags);  // moves, stores and loads keep the flags
 }
 
 TEST(Strings, SourceOverrideReadsCode) {

@@ -32,7 +32,7 @@ TEST(Unary, IncrementOfMemory) {
   Machine1 t(Code({0xFF, 0x00, 0xFE, 0x08}));  // inc dword [eax]; dec byte [eax]
   t.SetReg(EAX, 0x40);
   t.SetDataDword(0x40, 0xFFFFFFFF);
-  t.m().EFLAGS = InitialEflags | CF;
+  t.cpu().EFLAGS = InitialEflags | CF;
   t.Run(1);
   EXPECT_EQ(t.DataDword(0x40), 0u);
   EXPECT_TRUE(t.Flag(ZF));
@@ -49,7 +49,7 @@ TEST(Unary, WordMultiplyFromMemoryChangesTheLowHalf) {
   t.SetDataDword(0x40, 0x12345555);
   t.Run(2);
   EXPECT_EQ(t.Reg(ECX), 0xAAAAFFFFu);
-  EXPECT_EQ(t.m().EIP, CodeStart + 5);
+  EXPECT_EQ(t.cpu().EIP, CodeStart + 5);
 }
 
 TEST(Unary, NegOfZeroStoresNothing) {
@@ -78,7 +78,7 @@ TEST(Unary, DivisionErrors) {
     EXPECT_EQ(t.LogLine(0), r.line);
     EXPECT_EQ(t.Reg(EAX), r.eax);
     EXPECT_EQ(t.Reg(EDX), r.edx);
-    EXPECT_EQ(t.m().EIP, CodeStart + 2);
+    EXPECT_EQ(t.cpu().EIP, CodeStart + 2);
     EXPECT_FALSE(t.p().con.Check1[TEmu]);
     EXPECT_TRUE(t.p().con.Check1[TStep]);
     EXPECT_FALSE(t.p().Ended());

@@ -45,7 +45,7 @@ TEST(Unsupported, EndAtOnce) {
     EXPECT_TRUE(t.p().Ended());
     EXPECT_EQ(t.p().ExitStatus(), 1);
     EXPECT_EQ(t.p().EndReason().rfind("unsupported instruction ", 0), 0u) << t.p().EndReason();
-    EXPECT_EQ(t.m().InstrCount, r.steps - 1);  // the unsupported instruction is not counted
+    EXPECT_EQ(t.cpu().InstrCount, r.steps - 1);  // the unsupported instruction is not counted
     if (r.box) {
       ASSERT_EQ(t.rig.host.boxes.size(), 1u);
       EXPECT_EQ(t.rig.host.boxes[0], r.box);
@@ -76,8 +76,8 @@ TEST(RandomCode, RunsOrStopsCleanly) {
       t.Tick();
       if (!t.p().con.Check1[TEmu]) {  // paused: it said why
         EXPECT_FALSE(t.p().con.Log.Empty()) << "image " << image;
-        t.p().con.Set(TEmu, true);
-        t.p().con.Set(TStep, false);
+        t.p().run.SetToggle(TEmu, true);
+        t.p().run.SetToggle(TStep, false);
       }
     }
     if (t.p().Ended()) {

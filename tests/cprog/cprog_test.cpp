@@ -8,7 +8,7 @@
 #include <regex>
 #include <sstream>
 
-#include "core/loop.h"
+#include "core/cpu.h"
 #include "zavik_symbols.h"
 #include "support/testkit.h"
 
@@ -50,7 +50,7 @@ uint32_t Dword(const GuestMemory& mem, uint32_t at) {
 void RunToEnd(Rig& rig, uint32_t halt) {
   Player& p = rig.p();
   int64_t run = 0;
-  while (!p.Ended() && p.m.EIP != halt && p.con.Check1[TEmu] && run < InstructionLimit) {
+  while (!p.Ended() && p.cpu.EIP != halt && p.con.Check1[TEmu] && run < InstructionLimit) {
     rig.Instructions(1 << 20);
     run += 1 << 20;
   }
@@ -66,9 +66,9 @@ TEST(CPrograms, ResultsEqualTheNativeBuild) {
     Rig rig(Path(prog.name, ".bin"));
     RunToEnd(rig, *halt);
     Player& p = rig.p();
-    EXPECT_TRUE(p.Ended() ? p.ExitStatus() == 0 : p.m.EIP == *halt) << "log:\n" << rig.LogText();
+    EXPECT_TRUE(p.Ended() ? p.ExitStatus() == 0 : p.cpu.EIP == *halt) << "log:\n" << rig.LogText();
     EXPECT_TRUE(p.con.Log.Empty()) << rig.LogText();
-    const GuestMemory& data = p.m.DataMemory;
+    const GuestMemory& data = p.cpu.DataMemory;
     ASSERT_LE(*results + 4 * (ResultWords + 1), data.size);
     EXPECT_EQ(Dword(data, *results + 4 * ResultWords), Done) << "the workload did not finish";
     uint32_t native[ResultWords] = {};
@@ -129,8 +129,8 @@ TEST(CPrograms, OneLongRunEqualsOneInstructionPerCall) {
     Rig stepped(Path(prog.name, ".bin"));
     whole.Instructions(Steps);
     for (int i = 0; i < Steps && !stepped.p().Ended(); ++i) stepped.Instructions(1);
-    const Machine& a = whole.p().m;
-    const Machine& b = stepped.p().m;
+    const Machine& a = whole.p().cpu;
+    const Machine& b = stepped.p().cpu;
     EXPECT_EQ(a.EIP, b.EIP);
     EXPECT_EQ(a.InstrCount, b.InstrCount);
     EXPECT_EQ(a.Regs, b.Regs);

@@ -13,7 +13,7 @@
 #include <regex>
 #include <ostream>
 
-#include "core/loop.h"
+#include "core/cpu.h"
 #include "player.h"
 #include "encodings.h"
 #include "support/testkit.h"
@@ -172,7 +172,7 @@ class Interpreter {
   bool Refuses(const std::string& bytes) {
     if (!rig_ || rig_->p().Ended()) Fresh();
     Player& p = rig_->p();
-    Machine& m = p.m;
+    Machine& m = p.cpu;
     std::fill(m.CodeMemory.data() + CodeStart, m.CodeMemory.data() + CodeStart + CodeRoom, 0x90);
     std::copy(bytes.begin(), bytes.end(), m.CodeMemory.data() + CodeStart);
     m.Regs = {};
@@ -180,8 +180,8 @@ class Interpreter {
     m.SegRegs = segRegs_;
     m.EFLAGS = eflags_;
     m.EIP = CodeStart;
-    p.con.Set(TEmu, true);
-    p.con.Set(TStep, false);  // int3 switches it on
+    p.run.SetToggle(TEmu, true);
+    p.run.SetToggle(TStep, false);  // int3 switches it on
     const size_t linesBefore = p.con.Log.LineCount();
     const auto steps = static_cast<long>(bytes.size() - Unprefixed(bytes).size()) + 1;
     rig_->Instructions(steps);
@@ -199,8 +199,8 @@ class Interpreter {
   void Fresh() {
     rig_ = std::make_unique<test::Rig>(
         test::TempFile("one.bin", test::ImageWithCode(std::string(CodeRoom + 16, '\x90'))));
-    segRegs_ = rig_->p().m.SegRegs;
-    eflags_ = rig_->p().m.EFLAGS;
+    segRegs_ = rig_->p().cpu.SegRegs;
+    eflags_ = rig_->p().cpu.EFLAGS;
   }
   std::unique_ptr<test::Rig> rig_;
   decltype(Machine::SegRegs) segRegs_{};

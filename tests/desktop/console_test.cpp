@@ -83,7 +83,7 @@ TEST(Console, ClicksRunToggleActionsAndCodeChangesOnlyMoveTheButtons) {
   EXPECT_EQ(emu.Log().model()->rowCount(), 0);
   EXPECT_FALSE(emu.Check1(TCls).isChecked());
 
-  p.con.Set(TStep, true);
+  p.run.SetToggle(TStep, true);
   EXPECT_TRUE(emu.Check1(TStep).isChecked());
   QTest::mouseClick(&emu.Check1(TStep), Qt::LeftButton);
   EXPECT_FALSE(p.con.Check1[TStep]);
@@ -98,7 +98,7 @@ TEST(Console, ResetReloadsAndRunsAgain) {
   EXPECT_FALSE(emu.Check1(TReset).isChecked());
   EXPECT_TRUE(emu.Check1(TEmu).isChecked());
   EXPECT_FALSE(emu.isVisible());
-  EXPECT_EQ(rig.player.m.InstrCount, 0);
+  EXPECT_EQ(rig.player.cpu.InstrCount, 0);
   EXPECT_EQ(rig.player.con.Log.LineCount(), 0u);
 }
 

@@ -128,7 +128,7 @@ TEST(FileDialog, ChoosingTheImageAtStartUp) {
   EXPECT_EQ(seen.suffix, "bin");
   EXPECT_FALSE(seen.native);
   EXPECT_EQ(rig.player.sh.ImagePath, image);
-  EXPECT_GT(rig.player.m.CodeMemory.size, 24u);
+  EXPECT_GT(rig.player.cpu.CodeMemory.size, 24u);
 }
 
 TEST(FileDialog, ATypedNameWithoutExtensionGetsBin) {

@@ -102,10 +102,10 @@ TEST_F(MenusTest, OpeningAnImageReloadsWithItAndJoinsTheRecentList) {
   ASSERT_TRUE(Commands().OpenImage(QString::fromStdString(other)));
   EXPECT_EQ(rig_.player.sh.ChosenImage, other);
   EXPECT_EQ(rig_.player.sh.ImagePath, other);
-  EXPECT_EQ(rig_.player.m.InstrCount, 0);
+  EXPECT_EQ(rig_.player.cpu.InstrCount, 0);
   EXPECT_TRUE(rig_.player.con.Check1[TEmu]);
   EXPECT_EQ(DesktopSettings().Recent(), (QStringList{QString::fromStdString(other), QString::fromStdString(first)}));
-  ASSERT_TRUE(DesktopRig::RunUntil([&] { return rig_.player.m.InstrCount > 0; }));
+  ASSERT_TRUE(DesktopRig::RunUntil([&] { return rig_.player.cpu.InstrCount > 0; }));
 
   // The recent list's second entry opens the first image again.
   QMenu* recent = rig_.console().FileMenu().findChild<QMenu*>(QStringLiteral("RecentMenu"));
@@ -141,12 +141,12 @@ TEST_F(MenusTest, AFileThatIsNotAnImageIsRefusedAndTheProgramGoesOn) {
 }
 
 TEST_F(MenusTest, ReloadReadsTheChosenImageAgain) {
-  ASSERT_TRUE(DesktopRig::RunUntil([&] { return rig_.player.m.InstrCount > 0; }));
+  ASSERT_TRUE(DesktopRig::RunUntil([&] { return rig_.player.cpu.InstrCount > 0; }));
   rig_.player.sh.ImagePath = "/nonexistent/restored-copy.bin";  // as after a restoration
   Action("Reload").trigger();
   EXPECT_FALSE(rig_.player.Ended());
   EXPECT_EQ(rig_.player.sh.ImagePath, rig_.player.sh.ChosenImage);
-  EXPECT_EQ(rig_.player.m.InstrCount, 0);
+  EXPECT_EQ(rig_.player.cpu.InstrCount, 0);
 }
 
 TEST(Menus, PauseStepAndContinue) {
@@ -154,22 +154,22 @@ TEST(Menus, PauseStepAndContinue) {
   ASSERT_TRUE(rig.desktop.Start());
   Player& p = rig.player;
   auto action = [&](const char* name) { return rig.console().findChild<QAction*>(QString::fromLatin1(name)); };
-  ASSERT_TRUE(DesktopRig::RunUntil([&] { return p.m.InstrCount > 0; }));
+  ASSERT_TRUE(DesktopRig::RunUntil([&] { return p.cpu.InstrCount > 0; }));
   action("Pause")->trigger();
   EXPECT_FALSE(p.con.Check1[TEmu]);
   EXPECT_FALSE(rig.console().Check1(TEmu).isChecked());
-  const int64_t count = p.m.InstrCount;
+  const int64_t count = p.cpu.InstrCount;
   for (int64_t steps = 1; steps <= 2; ++steps) {
     action("Step")->trigger();
     EXPECT_TRUE(p.con.Check1[TStep]);
     ASSERT_TRUE(DesktopRig::RunUntil([&] { return !p.con.Check1[TEmu]; }));
-    EXPECT_EQ(p.m.InstrCount, count + steps);
+    EXPECT_EQ(p.cpu.InstrCount, count + steps);
   }
-  p.con.Set(TStep, false);
+  p.run.SetToggle(TStep, false);
   action("Pause")->trigger();  // now "Continue"
   EXPECT_TRUE(p.con.Check1[TEmu]);
   EXPECT_TRUE(rig.console().Check1(TEmu).isChecked());
-  ASSERT_TRUE(DesktopRig::RunUntil([&] { return p.m.InstrCount > count + 100; }));
+  ASSERT_TRUE(DesktopRig::RunUntil([&] { return p.cpu.InstrCount > count + 100; }));
 }
 
 TEST_F(MenusTest, ZoomEnlargesPixelForPixelAndMapsTheMouseBack) {

@@ -86,7 +86,7 @@ TEST_F(ZavikWinTest, TypedJapaneseArrivesAsCp932Codes) {
 }
 
 TEST_F(ZavikWinTest, KeysAreDroppedWhilePaused) {
-  rig_.player.con.Set(TEmu, false);
+  rig_.player.run.SetToggle(TEmu, false);
   Send(QKeyEvent(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a")));
   EXPECT_TRUE(Signals().empty());
 }

@@ -15,14 +15,14 @@ class PlayerCpu {
  public:
   PlayerCpu();
 
-  uint8_t* Data() { return player_->m.DataMemory.data(); }
+  uint8_t* Data() { return player_->cpu.DataMemory.data(); }
   // Puts the instruction bytes at `at` inside the code window (the rest of it zero).
   void SetCode(const uint8_t* bytes, size_t length, uint32_t at);
   void SetState(const CpuState& s);
   CpuState State() const;
   Player& player() { return *player_; }
   // Loop iterations counted since SetState (InstrCount).
-  int32_t Counted() const { return player_->m.InstrCount; }
+  int32_t Counted() const { return player_->cpu.InstrCount; }
 
   // Runs the instruction at EIP with its prefixes (each prefix byte is a loop
   // iteration of its own) and, under a repeat prefix, all its repetitions. Returns an

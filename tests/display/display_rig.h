@@ -41,19 +41,19 @@ class DisplayTest : public ::testing::Test {
   uint32_t Run(std::vector<uint32_t> list) {
     list.push_back(0);
     for (size_t i = 0; i < list.size(); ++i) Poke32(ListAt + static_cast<int32_t>(4 * i), list[i]);
-    p().m.Regs[EBX] = ListAt;
+    p().cpu.Regs[EBX] = ListAt;
     p().Enter([this] { ApiDispatch(p(), 0xC7); });
-    return static_cast<uint32_t>(p().m.Regs[EBX]);
+    return static_cast<uint32_t>(p().cpu.Regs[EBX]);
   }
 
-  void Poke8(int32_t at, uint8_t v) { p().m.DataMemory.bytes.at(static_cast<size_t>(at)) = v; }
+  void Poke8(int32_t at, uint8_t v) { p().cpu.DataMemory.bytes.at(static_cast<size_t>(at)) = v; }
   void Poke32(int32_t at, uint32_t v) {
     for (int i = 0; i < 4; ++i) Poke8(at + i, static_cast<uint8_t>(v >> (8 * i)));
   }
   void PokeBytes(int32_t at, const std::string& bytes) {
     for (size_t i = 0; i < bytes.size(); ++i) Poke8(at + static_cast<int32_t>(i), static_cast<uint8_t>(bytes[i]));
   }
-  uint8_t Peek8(int32_t at) { return p().m.DataMemory.bytes.at(static_cast<size_t>(at)); }
+  uint8_t Peek8(int32_t at) { return p().cpu.DataMemory.bytes.at(static_cast<size_t>(at)); }
   uint32_t Peek32(int32_t at) {
     uint32_t v = 0;
     for (int i = 3; i >= 0; --i) v = (v << 8) | Peek8(at + i);

@@ -37,7 +37,7 @@ TEST_F(FontsTest, TrailByte7FMakesNoPair) {
 
 TEST_F(FontsTest, DecodingStopsAtTheEndOfDataMemory) {
   PokeBytes(SourceAt, "AB");
-  const uint32_t end = p().m.DataMemory.size;
+  const uint32_t end = p().cpu.DataMemory.size;
   Run({0xEC, 1, 0x7FFFFFFF, SourceAt, 15, end - 4, 15, 0, 0x400});
   EXPECT_EQ(Peek32(static_cast<int32_t>(end) - 4), static_cast<uint32_t>('A'));
   EXPECT_FALSE(p().Ended());

@@ -158,7 +158,7 @@ TEST_F(GraphicsTest, FlushOfOtherOptionsTellsAndShutsDown) {
 // by pixel; offsets wrap modulo 2^32 into the memory again.
 TEST_F(GraphicsTest, ImageDrawRowsAcrossTheEndOfMemory) {
   Open(0x8000, 1, 0, 1, 1);
-  const uint32_t size = p().m.DataMemory.size;
+  const uint32_t size = p().cpu.DataMemory.size;
   PokeBytes(static_cast<int32_t>(size - 6), std::string("\x11\x22\x33\x00\x44\x55", 6));
   PokeBytes(0, std::string("\x66\x77\x88\x00", 4));
   struct Case {
@@ -179,7 +179,7 @@ TEST_F(GraphicsTest, ImageDrawRowsAcrossTheEndOfMemory) {
 }
 
 TEST_F(GraphicsTest, BadBoxesAndHugeSizesNeverCrash) {
-  const uint32_t size = p().m.DataMemory.size;
+  const uint32_t size = p().cpu.DataMemory.size;
   // Buffers that run past the end of data memory, or wholly outside it.
   Run({0x30, 0, size - 16, 4, 7, 0x7FFFFFFF, 0x7FFFFFFF, 0, 0, RecordAt});
   Run({0x30, 0, 0xFFFFFF00u, 1, 7, 100, 100, 0, 0, RecordAt});

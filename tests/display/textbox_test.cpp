@@ -218,7 +218,7 @@ TEST_F(TextboxTest, RegionsStartingOutsideDrawNothingAndLongOnesAreCut) {
 }
 
 TEST_F(TextboxTest, BadBoxesNeverCrash) {
-  const int32_t size = static_cast<int32_t>(p().m.DataMemory.size);
+  const int32_t size = static_cast<int32_t>(p().cpu.DataMemory.size);
   // A box whose record names no open window: recorded, drawn nowhere, no title link.
   Poke32(0x80, 9);
   Run({0x28, 0x1001, BoxAt, 0, 4, 1, 0, 0, 0x80, ByteMode, 0});

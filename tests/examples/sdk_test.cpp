@@ -12,23 +12,23 @@ namespace {
 
 uint32_t DataDword(const Player& p, size_t offset) {
   uint32_t v = 0;
-  std::memcpy(&v, p.m.DataMemory.data() + offset, 4);
+  std::memcpy(&v, p.cpu.DataMemory.data() + offset, 4);
   return v;
 }
 
 TEST(Sdk, StartUpListsAndTimerOfAMacroBuiltProgram) {
   test::Rig rig(test::Guest("sdk_lists"));
   Player& p = rig.p();
-  const uint32_t dataSize = static_cast<uint32_t>(p.m.DataMemory.size);
+  const uint32_t dataSize = static_cast<uint32_t>(p.cpu.DataMemory.size);
   int ticks = 0;
-  while (static_cast<uint32_t>(p.m.Regs[0]) != 0x55667788u && ticks < 100 && !p.Ended()) {
+  while (static_cast<uint32_t>(p.cpu.Regs[0]) != 0x55667788u && ticks < 100 && !p.Ended()) {
     rig.Ticks(1);
     ++ticks;
   }
-  ASSERT_EQ(static_cast<uint32_t>(p.m.Regs[0]), 0x55667788u) << "the program never got past its wait";
-  EXPECT_EQ(p.m.Regs[1], 0) << ".bss is not zero";
-  EXPECT_EQ(static_cast<uint32_t>(p.m.Regs[7]), dataSize) << "ESP does not start at the top of data memory";
-  EXPECT_NE(p.m.Regs[2], 0) << "no random value in the RandomGet slot";
+  ASSERT_EQ(static_cast<uint32_t>(p.cpu.Regs[0]), 0x55667788u) << "the program never got past its wait";
+  EXPECT_EQ(p.cpu.Regs[1], 0) << ".bss is not zero";
+  EXPECT_EQ(static_cast<uint32_t>(p.cpu.Regs[7]), dataSize) << "ESP does not start at the top of data memory";
+  EXPECT_NE(p.cpu.Regs[2], 0) << "no random value in the RandomGet slot";
   // 300 ms at 20 ms a tick, after the first tick that armed the timer.
   EXPECT_GE(ticks, 15);
   EXPECT_LE(ticks, 18);

@@ -42,7 +42,7 @@ std::string WaitingImage() {
 }
 
 void Poke(Player& p, uint32_t at, std::string_view bytes) {
-  GuestMemory& d = p.m.DataMemory;
+  GuestMemory& d = p.cpu.DataMemory;
   for (size_t i = 0; i < bytes.size() && at + i < d.size; ++i) d.data()[at + i] = static_cast<uint8_t>(bytes[i]);
 }
 
@@ -56,7 +56,7 @@ void PokeWords(Player& p, uint32_t at, std::initializer_list<uint32_t> words) {
 }
 
 void DispatchAt(Player& p, FuzzHost& host, uint32_t offset, int32_t selector) {
-  p.m.Regs[EBX] = static_cast<int32_t>(offset % DataBytes);
+  p.cpu.Regs[EBX] = static_cast<int32_t>(offset % DataBytes);
   host.Timed("a dispatch", [&] { p.Enter([&] { ApiDispatch(p, selector); }); });
 }
 

@@ -55,21 +55,21 @@ class ServicesTest : public ::testing::Test {
   // Doublewords into data memory from offset `at`, directly.
   static void PokeInto(Player& q, uint32_t at, std::initializer_list<uint32_t> words) {
     for (uint32_t w : words) {
-      for (int i = 0; i < 4; ++i) q.m.DataMemory.bytes.at(at + i) = static_cast<uint8_t>(w >> (8 * i));
+      for (int i = 0; i < 4; ++i) q.cpu.DataMemory.bytes.at(at + i) = static_cast<uint8_t>(w >> (8 * i));
       at += 4;
     }
   }
   void Poke(uint32_t at, std::initializer_list<uint32_t> words) { PokeInto(p(), at, words); }
   void PokeBytes(uint32_t at, const std::string& bytes) {
-    for (char c : bytes) p().m.DataMemory.bytes.at(at++) = static_cast<uint8_t>(c);
+    for (char c : bytes) p().cpu.DataMemory.bytes.at(at++) = static_cast<uint8_t>(c);
   }
   uint32_t Peek(uint32_t at) const {
-    const auto& b = rig_.player->m.DataMemory.bytes;
+    const auto& b = rig_.player->cpu.DataMemory.bytes;
     return b.at(at) | (b.at(at + 1) << 8) | (b.at(at + 2) << 16) | (static_cast<uint32_t>(b.at(at + 3)) << 24);
   }
   // Runs the list at data offset `at` through the gate, as a far call would.
   void Dispatch(uint32_t at, int32_t selector = 0xC7) {
-    p().m.Regs[EBX] = static_cast<int32_t>(at);
+    p().cpu.Regs[EBX] = static_cast<int32_t>(at);
     p().Enter([&] { ApiDispatch(p(), selector); });
   }
   // Runs a list [words...] placed at `at`.
@@ -79,7 +79,7 @@ class ServicesTest : public ::testing::Test {
   }
   // The library initialised by a list of its own (at 0xF000).
   void Init() { Run(0xF000, {0x04, 0, 0x00}); }
-  uint32_t Ebx() { return static_cast<uint32_t>(p().m.Regs[EBX]); }
+  uint32_t Ebx() { return static_cast<uint32_t>(p().cpu.Regs[EBX]); }
   bool Emu() { return p().con.Check1[TEmu]; }
   bool Step() { return p().con.Check1[TStep]; }
   std::string Log() { return rig_.LogText(); }

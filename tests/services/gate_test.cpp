@@ -45,7 +45,7 @@ TEST_F(Gate, YieldsAfterEveryEighthCommand) {
 TEST_F(Gate, LogTogglesShowCodesAndParameters) {
   Init();
   p().con.Set(TLog, true);
-  p().m.InstrCount = 77;
+  p().cpu.InstrCount = 77;
   const int before = host().processEventsCalls;
   Run(0x200, {0x70, 0xABCD, 0x00});
   const std::string log = Log();
@@ -101,7 +101,7 @@ TEST_F(Gate, SystemGateRefusesUnknownCodesAndClearsLog) {
 
 TEST_F(Gate, ListRunningOffTheEndOfDataMemoryEnds) {
   Init();
-  const uint32_t size = p().m.DataMemory.size;
+  const uint32_t size = p().cpu.DataMemory.size;
   Poke(size - 8, {0x0F, 0x1C});
   Dispatch(size - 8);
   // Past the end every doubleword reads 0: the list end.
@@ -132,21 +132,21 @@ TEST_F(Gate, InlineStringThatWouldMoveTheCursorBackEndsTheProgram) {
     Rig fresh(TempFile("case" + std::to_string(n++) + ".bin", ImageWithCode("\xEB\xFE")));
     Player& q = fresh.p();
     PokeInto(q, 0xF000, {0x04, 0, 0x00});
-    q.m.Regs[EBX] = 0xF000;
+    q.cpu.Regs[EBX] = 0xF000;
     q.Enter([&] { ApiDispatch(q, 0xC7); });
     const bool based = (c.options & 0x3000) != 0;
     if (based)
       PokeInto(q, 0x100, {0x40, c.options, 0, 0, 0, 0, 0, 0, c.length, 0x00});
     else
       PokeInto(q, 0x100, {0x40, c.options, 0, 0, 0, 0, 0, c.length, 0x00});
-    q.m.Regs[EBX] = 0x100;
+    q.cpu.Regs[EBX] = 0x100;
     q.Enter([&] { ApiDispatch(q, 0xC7); });
     EXPECT_TRUE(q.Ended());
     EXPECT_EQ(q.ExitStatus(), 1);
     ASSERT_FALSE(fresh.host.boxes.empty());
     EXPECT_EQ(fresh.host.boxes.back().rfind("コマンドリストを続けられません\n", 0), 0u) << fresh.host.boxes.back();
     // The cursor has not moved past the length.
-    EXPECT_EQ(static_cast<uint32_t>(q.m.Regs[EBX]), based ? 0x124u : 0x120u);
+    EXPECT_EQ(static_cast<uint32_t>(q.cpu.Regs[EBX]), based ? 0x124u : 0x120u);
   }
 }
 
@@ -154,7 +154,7 @@ TEST_F(Gate, SystemListPastItsBoundEndsTheProgram) {
   // Unknown codes, each a box, up to the bound and one more.
   Init();
   const uint32_t words = static_cast<uint32_t>(MaxSystemCommandsPerDispatch) + 1;
-  ASSERT_LT(0x100 + 4 * (words + 1), p().m.DataMemory.size);
+  ASSERT_LT(0x100 + 4 * (words + 1), p().cpu.DataMemory.size);
   for (uint32_t i = 0; i < words; ++i) Poke(0x100 + 4 * i, {0x77});
   Poke(0x100 + 4 * words, {0x00});
   Dispatch(0x100, 0xCC);
@@ -167,14 +167,14 @@ TEST_F(Gate, SystemListPastItsBoundEndsTheProgram) {
   Player& q = fresh.p();
   for (uint32_t i = 0; i + 1 < words; ++i) PokeInto(q, 0x100 + 4 * i, {0x77});
   PokeInto(q, 0x100 + 4 * (words - 1), {0x00});
-  q.m.Regs[EBX] = 0x100;
+  q.cpu.Regs[EBX] = 0x100;
   q.Enter([&] { ApiDispatch(q, 0xCC); });
   EXPECT_FALSE(q.Ended());
 }
 
 TEST_F(Gate, ReturnPendingRestoresTheFrameWhenTheDispatchEnds) {
   Init();
-  Machine& m = p().m;
+  Machine& m = p().cpu;
   m.Regs = {1, 2, 3, 4, 0x8000, 6, 7, 8};
   m.SegRegs = {15, 7, 15, 15, 14, 13};
   m.EIP = 0x1234;

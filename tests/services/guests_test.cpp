@@ -24,7 +24,7 @@ uint32_t Dword(const std::string& bytes, uint32_t at) {
   return b(0) | (b(1) << 8) | (b(2) << 16) | (b(3) << 24);
 }
 uint32_t Dword(const Player& p, uint32_t at) {
-  const auto& m = p.m.DataMemory.bytes;
+  const auto& m = p.cpu.DataMemory.bytes;
   return Dword(std::string(m.begin() + at, m.begin() + at + 4), 0);
 }
 
@@ -52,7 +52,7 @@ TEST(GuestHandler, HandlerIsEnteredPerCreditAndReturnsToTheInterruptedCode) {
   Rig rig(Guest("handler"));
   Player& p = rig.p();
   rig.Ticks(2);
-  const int32_t esp = p.m.Regs[ESP];
+  const int32_t esp = p.cpu.Regs[ESP];
   ASSERT_EQ(p.svc.HandlerCredit, -1);
   uint32_t counted = Dword(p, 0);
   for (uint32_t key : {0x41u, 0x42u}) {
@@ -68,7 +68,7 @@ TEST(GuestHandler, HandlerIsEnteredPerCreditAndReturnsToTheInterruptedCode) {
   EXPECT_EQ(Dword(p, 12), 0x141u);   // the first key's signal
   EXPECT_EQ(p.svc.HandlerCredit, -1);
   EXPECT_EQ(p.svc.SignalBuffer.Pending, 0);
-  EXPECT_EQ(p.m.Regs[ESP], esp);
+  EXPECT_EQ(p.cpu.Regs[ESP], esp);
   EXPECT_TRUE(p.con.Check1[TEmu]);
 }
 

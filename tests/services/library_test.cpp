@@ -12,13 +12,13 @@ using Library = ServicesTest;
 void Descriptor(Player& p, uint32_t at, uint32_t destination, uint32_t length, uint32_t source) {
   for (uint32_t i = 0; i < 4; ++i) {
     const uint32_t field[4] = {destination, length, 0, source};
-    for (int b = 0; b < 4; ++b) p.m.CodeMemory.bytes.at(at + 4 * i + b) = static_cast<uint8_t>(field[i] >> (8 * b));
+    for (int b = 0; b < 4; ++b) p.cpu.CodeMemory.bytes.at(at + 4 * i + b) = static_cast<uint8_t>(field[i] >> (8 * b));
   }
 }
 
 void CodeDwords(Player& p, uint32_t at, std::initializer_list<uint32_t> words) {
   for (uint32_t w : words) {
-    for (int b = 0; b < 4; ++b) p.m.CodeMemory.bytes.at(at + b) = static_cast<uint8_t>(w >> (8 * b));
+    for (int b = 0; b < 4; ++b) p.cpu.CodeMemory.bytes.at(at + b) = static_cast<uint8_t>(w >> (8 * b));
     at += 4;
   }
 }
@@ -99,8 +99,8 @@ TEST_F(Library, CompressedRecordEndsAtOnceAfterItsBox) {
 }
 
 TEST_F(Library, FillIsCutAtTheEdgesOfBothArrays) {
-  const uint32_t dataSize = p().m.DataMemory.size;
-  const uint32_t codeSize = p().m.CodeMemory.size;
+  const uint32_t dataSize = p().cpu.DataMemory.size;
+  const uint32_t codeSize = p().cpu.CodeMemory.size;
   struct Case {
     uint32_t destination, length, source;
   };
@@ -118,9 +118,9 @@ TEST_F(Library, FillIsCutAtTheEdgesOfBothArrays) {
     EXPECT_FALSE(p().Ended()) << c.destination;
   }
   // The first case copied the image's first four bytes into the last four of data memory.
-  EXPECT_EQ(p().m.DataMemory.bytes[dataSize - 4], 0xE9);
+  EXPECT_EQ(p().cpu.DataMemory.bytes[dataSize - 4], 0xE9);
   // Nothing reached the slack past the guest-visible end.
-  for (uint32_t i = dataSize; i < p().m.DataMemory.bytes.size(); ++i) EXPECT_EQ(p().m.DataMemory.bytes[i], 0) << i;
+  for (uint32_t i = dataSize; i < p().cpu.DataMemory.bytes.size(); ++i) EXPECT_EQ(p().cpu.DataMemory.bytes[i], 0) << i;
 }
 
 TEST_F(Library, AppExitDependsOnTheConsole) {
@@ -162,11 +162,11 @@ TEST_F(Library, RandomGetFollowsTheFixedSequence) {
   Rig again(folder() + "/app.bin");
   Player& q = again.p();
   q.svc.LibraryInited = true;
-  q.m.DataMemory = p().m.DataMemory;
-  for (uint32_t at : {0x108u, 0x114u}) q.m.DataMemory.bytes[at] ^= 0xFF;  // spoil the slots
-  q.m.Regs[EBX] = 0x100;
+  q.cpu.DataMemory = p().cpu.DataMemory;
+  for (uint32_t at : {0x108u, 0x114u}) q.cpu.DataMemory.bytes[at] ^= 0xFF;  // spoil the slots
+  q.cpu.Regs[EBX] = 0x100;
   q.Enter([&] { ApiDispatch(q, 0xC7); });
-  EXPECT_EQ(q.m.DataMemory.bytes, p().m.DataMemory.bytes);
+  EXPECT_EQ(q.cpu.DataMemory.bytes, p().cpu.DataMemory.bytes);
 }
 
 }  // namespace

@@ -99,7 +99,7 @@ TEST_F(Modules, DialogTitleNamesTheFirstOpenWindow) {
   auto attach = [&] {
     PokeInto(q, L, {SigRecord, 2, Magic, 0, 0});
     PokeInto(q, 0x300, {0xA0, 0xE0, 0x200, 0, L, 15, 0x00});
-    q.m.Regs[EBX] = 0x300;
+    q.cpu.Regs[EBX] = 0x300;
     q.Enter([&] {
       q.svc.LibraryInited = true;
       ApiDispatch(q, 0xC7);
@@ -219,9 +219,9 @@ TEST_F(Modules, MapAndWriteBackOfTheChangedTail) {
   EXPECT_TRUE(e.Mapped);
   EXPECT_EQ(e.Mode, 7u);
   EXPECT_EQ(e.FilePos, 4096);
-  for (uint32_t i = 0; i < 100; ++i) ASSERT_EQ(p().m.DataMemory.bytes[Buf + i], static_cast<uint8_t>(original[4096 + i]));
-  p().m.DataMemory.bytes[Buf + 10] ^= 0xFF;
-  p().m.DataMemory.bytes[Buf + 50] ^= 0xFF;
+  for (uint32_t i = 0; i < 100; ++i) ASSERT_EQ(p().cpu.DataMemory.bytes[Buf + i], static_cast<uint8_t>(original[4096 + i]));
+  p().cpu.DataMemory.bytes[Buf + 10] ^= 0xFF;
+  p().cpu.DataMemory.bytes[Buf + 50] ^= 0xFF;
   Unmap(1, Buf + 100);  // a range that only touches the mapping counts
   EXPECT_FALSE(e.Mapped);
   EXPECT_EQ(e.BufLength, 0);
@@ -235,15 +235,15 @@ TEST_F(Modules, WriteBackNeverGrowsTheFile) {
   const std::string file = folder() + "/short.bin";
   Write(file, Pattern(4150));
   AttachNamed(0x200, "short.bin", 0);
-  p().m.DataMemory.bytes[Buf + 80] = 0x55;
+  p().cpu.DataMemory.bytes[Buf + 80] = 0x55;
   Map(0x200, 100, Buf, 0x1007);
-  EXPECT_EQ(p().m.DataMemory.bytes[Buf + 80], 0);  // past the end of the file: zero
-  p().m.DataMemory.bytes[Buf + 60] = 0x77;
-  p().m.DataMemory.bytes[Buf + 20] ^= 0xFF;
+  EXPECT_EQ(p().cpu.DataMemory.bytes[Buf + 80], 0);  // past the end of the file: zero
+  p().cpu.DataMemory.bytes[Buf + 60] = 0x77;
+  p().cpu.DataMemory.bytes[Buf + 20] ^= 0xFF;
   Unmap(100, Buf);
   const std::string now = Bytes(file);
   ASSERT_EQ(now.size(), 4150u);
-  EXPECT_EQ(static_cast<uint8_t>(now[4116]), p().m.DataMemory.bytes[Buf + 20]);
+  EXPECT_EQ(static_cast<uint8_t>(now[4116]), p().cpu.DataMemory.bytes[Buf + 20]);
 }
 
 TEST_F(Modules, OtherModesWriteNothingBack) {
@@ -253,7 +253,7 @@ TEST_F(Modules, OtherModesWriteNothingBack) {
   for (uint32_t position : {0x017u, 0x005u}) {
     Map(0x200, 64, Buf, position);
     EXPECT_EQ(Entry(0x200).Mode, position);
-    p().m.DataMemory.bytes[Buf] ^= 0xFF;
+    p().cpu.DataMemory.bytes[Buf] ^= 0xFF;
     Unmap(64, Buf);
     EXPECT_EQ(Bytes(file), Pattern(300));
   }
@@ -263,11 +263,11 @@ TEST_F(Modules, MappingIsCutAtTheEndOfDataMemory) {
   const std::string file = folder() + "/big.bin";
   Write(file, Pattern(9000));
   AttachNamed(0x200, "big.bin", 0);
-  const uint32_t size = p().m.DataMemory.size;
+  const uint32_t size = p().cpu.DataMemory.size;
   Map(0x200, 0x7FFFFFFF, size - 10, 7);
-  EXPECT_EQ(p().m.DataMemory.bytes[size - 1], static_cast<uint8_t>(Pattern(9000)[9]));
-  for (uint32_t i = size; i < p().m.DataMemory.bytes.size(); ++i) EXPECT_EQ(p().m.DataMemory.bytes[i], 0);
-  p().m.DataMemory.bytes[size - 1] ^= 0xFF;
+  EXPECT_EQ(p().cpu.DataMemory.bytes[size - 1], static_cast<uint8_t>(Pattern(9000)[9]));
+  for (uint32_t i = size; i < p().cpu.DataMemory.bytes.size(); ++i) EXPECT_EQ(p().cpu.DataMemory.bytes[i], 0);
+  p().cpu.DataMemory.bytes[size - 1] ^= 0xFF;
   Unmap(0x7FFFFFFF, 0);
   std::string expected = Pattern(9000);
   expected[9] ^= '\xFF';
@@ -345,7 +345,7 @@ TEST_P(ModulesEnd, EndsAtOnce) {
   const EndCase& c = GetParam();
   for (size_t i = 0; i < c.subList.size(); ++i) Poke(L + 4 * static_cast<uint32_t>(i), {c.subList[i]});
   for (size_t i = 0; i < c.list.size(); ++i) Poke(0x300 + 4 * static_cast<uint32_t>(i), {c.list[i]});
-  const std::vector<uint8_t> before(p().m.DataMemory.bytes.begin() + Buf, p().m.DataMemory.bytes.begin() + Buf + 64);
+  const std::vector<uint8_t> before(p().cpu.DataMemory.bytes.begin() + Buf, p().cpu.DataMemory.bytes.begin() + Buf + 64);
   Dispatch(0x300);
   EXPECT_TRUE(EndedAtOnce());
   if (*c.box) {
@@ -354,7 +354,7 @@ TEST_P(ModulesEnd, EndsAtOnce) {
   } else {
     EXPECT_TRUE(host().boxes.empty());
   }
-  const std::vector<uint8_t> after(p().m.DataMemory.bytes.begin() + Buf, p().m.DataMemory.bytes.begin() + Buf + 64);
+  const std::vector<uint8_t> after(p().cpu.DataMemory.bytes.begin() + Buf, p().cpu.DataMemory.bytes.begin() + Buf + 64);
   EXPECT_EQ(before, after);
 }
 

@@ -35,9 +35,9 @@ class ShellOpenTest : public ServicesTest {
   void Open(const std::string& name12) {
     Player& q = *player_;
     PokeInto(q, 0x100, {0x20, 1, 2, 3, 4});
-    for (size_t i = 0; i < 12; ++i) q.m.DataMemory.bytes[0x114 + i] = static_cast<uint8_t>(name12[i]);
+    for (size_t i = 0; i < 12; ++i) q.cpu.DataMemory.bytes[0x114 + i] = static_cast<uint8_t>(name12[i]);
     PokeInto(q, 0x120, {0});
-    q.m.Regs[EBX] = 0x100;
+    q.cpu.Regs[EBX] = 0x100;
     q.Enter([&] { ApiDispatch(q, 0xCC); });
   }
   ResultHost host_;
@@ -63,7 +63,7 @@ TEST_F(ShellOpenTest, NamesInTheEightDotThreeForm) {
     } else {
       EXPECT_TRUE(host_.opened.empty()) << c.bytes;
     }
-    EXPECT_EQ(static_cast<uint32_t>(player_->m.Regs[EBX]), 0x124u) << c.bytes;  // past the name and the end
+    EXPECT_EQ(static_cast<uint32_t>(player_->cpu.Regs[EBX]), 0x124u) << c.bytes;  // past the name and the end
     EXPECT_TRUE(host_.boxes.empty());
     EXPECT_FALSE(player_->con.Check1[TLog]);
   }

@@ -117,7 +117,7 @@ TEST_F(Signals, EventsAreDroppedByGroupRules) {
   for (const Case& c : cases) {
     p().svc.SignalBuffer.Pending = c.pendingBefore;
     p().svc.SignalBuffer.WritePos = 0;
-    p().con.Set(TEmu, c.emu);
+    p().run.SetToggle(TEmu, c.emu);
     Post(c.eventClass, c.code);
     EXPECT_EQ(Buffer().Pending > c.pendingBefore, c.kept) << c.what;
   }
@@ -126,7 +126,7 @@ TEST_F(Signals, EventsAreDroppedByGroupRules) {
 TEST_F(Signals, BeforeBufferInitEventsDropButQueuedSignalsLandAtZero) {
   Init();
   p().svc.SignalDefTable[0] = {Key, 0, 0, 1, 0x7E};
-  p().m.SegRegs[DS] = 15;
+  p().cpu.SegRegs[DS] = 15;
   Post(Key, 1);
   EXPECT_EQ(Buffer().Pending, 0);
   Queue(0x77);
@@ -241,7 +241,7 @@ TEST_F(Signals, TimedWaitOf500LastsFor125Ticks) {
 
 TEST_F(Signals, HandlerEntryPushesTheFrameOncePerCredit) {
   SetUpBuffer();
-  Machine& m = p().m;
+  Machine& m = p().cpu;
   m.Regs = {0x10, 0x11, 0x12, 0x13, 0x8000, 0x15, 0x16, 0x17};
   m.SegRegs = {15, 7, 15, 15, 14, 13};
   m.EIP = 0x4321;

@@ -32,7 +32,7 @@ TEST(Loader, LoadsALoadableImage) {
   const std::string bytes = Header("KEME", 0x2000, 0x800, 4096);
   Rig rig(TempFile("a.bin", bytes));
   ASSERT_FALSE(rig.p().Ended()) << rig.host.endReason;
-  const Machine& m = rig.p().m;
+  const Machine& m = rig.p().cpu;
   ASSERT_EQ(m.CodeMemory.size, 4096u);
   EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), m.CodeMemory.bytes.begin(),
                          [](char a, uint8_t b) { return static_cast<uint8_t>(a) == b; }));
@@ -82,19 +82,19 @@ TEST(Loader, AReloadGivesFreshMemoryFromTheFile) {
   const std::string path = TempFile("r.bin", Header("KEME", 0x100, 0, 64));
   Rig rig(path);
   Player& p = rig.p();
-  p.m.DataMemory.bytes[5] = 9;
-  p.m.CodeMemory.bytes[30] = 1;
-  p.m.Regs[EAX] = 7;
-  p.m.EIP = 40;
+  p.cpu.DataMemory.bytes[5] = 9;
+  p.cpu.CodeMemory.bytes[30] = 1;
+  p.cpu.Regs[EAX] = 7;
+  p.cpu.EIP = 40;
   p.con.Log.Prepend("old");
-  p.con.Set(TEmu, false);
+  p.run.SetToggle(TEmu, false);
   p.con.Set(TArrow, true);
   p.ToggleClicked(TReset, true);
   ASSERT_FALSE(p.Ended());
-  EXPECT_EQ(p.m.DataMemory.bytes[5], 0);
-  EXPECT_EQ(p.m.CodeMemory.bytes[30], static_cast<uint8_t>(30 * 7));
-  EXPECT_EQ(p.m.Regs[EAX], 0);
-  EXPECT_EQ(p.m.EIP, 0u);
+  EXPECT_EQ(p.cpu.DataMemory.bytes[5], 0);
+  EXPECT_EQ(p.cpu.CodeMemory.bytes[30], static_cast<uint8_t>(30 * 7));
+  EXPECT_EQ(p.cpu.Regs[EAX], 0);
+  EXPECT_EQ(p.cpu.EIP, 0u);
   EXPECT_TRUE(p.con.Log.Empty());
   EXPECT_TRUE(p.con.Check1[TEmu]);
   EXPECT_FALSE(p.con.Check1[TReset]);
@@ -141,7 +141,7 @@ TEST_F(Restoration, RestoresACompressedImageAndDeletesTheCopyAtShutdown) {
   const std::string restored = temp + "/zavik-run_" + p.sh.TempTag + ".bin";
   EXPECT_EQ(p.sh.ImagePath, restored);
   EXPECT_TRUE(p.sh.ImageRestored);
-  EXPECT_EQ(p.m.CodeMemory.size, 100u);
+  EXPECT_EQ(p.cpu.CodeMemory.size, 100u);
   std::ifstream args(dir + "/args");
   std::string line;
   std::getline(args, line);

@@ -54,10 +54,10 @@ std::vector<Rgb> Pixels(Player& p) {
 }
 
 void ExpectSame(Player& a, Player& b) {
-  EXPECT_EQ(a.m.DataMemory.bytes, b.m.DataMemory.bytes);
-  EXPECT_EQ(a.m.Regs, b.m.Regs);
-  EXPECT_EQ(a.m.EIP, b.m.EIP);
-  EXPECT_EQ(a.m.InstrCount, b.m.InstrCount);
+  EXPECT_EQ(a.cpu.DataMemory.bytes, b.cpu.DataMemory.bytes);
+  EXPECT_EQ(a.cpu.Regs, b.cpu.Regs);
+  EXPECT_EQ(a.cpu.EIP, b.cpu.EIP);
+  EXPECT_EQ(a.cpu.InstrCount, b.cpu.InstrCount);
   EXPECT_EQ(Pixels(a), Pixels(b));
 }
 
@@ -66,7 +66,7 @@ TEST(Rewind, ThreeStepsBackFromSixSecondsIsTheRunAtThreeSeconds) {
   straight.RunTo(150);
   Session rewound;
   rewound.RunTo(300);
-  ASSERT_NE(rewound.rig.p().m.DataMemory.bytes, straight.rig.p().m.DataMemory.bytes);
+  ASSERT_NE(rewound.rig.p().cpu.DataMemory.bytes, straight.rig.p().cpu.DataMemory.bytes);
   for (int i = 0; i < 3; ++i) rewound.StepBack();
   EXPECT_EQ(rewound.tick, 150);
   ExpectSame(straight.rig.p(), rewound.rig.p());

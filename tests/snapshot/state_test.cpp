@@ -51,10 +51,10 @@ std::vector<Rgb> Pixels(Player& p, int slot) {
 }
 
 void ExpectSameRun(Player& a, Player& b) {
-  EXPECT_EQ(a.m.DataMemory.bytes, b.m.DataMemory.bytes);
-  EXPECT_EQ(a.m.Regs, b.m.Regs);
-  EXPECT_EQ(a.m.EIP, b.m.EIP);
-  EXPECT_EQ(a.m.InstrCount, b.m.InstrCount);
+  EXPECT_EQ(a.cpu.DataMemory.bytes, b.cpu.DataMemory.bytes);
+  EXPECT_EQ(a.cpu.Regs, b.cpu.Regs);
+  EXPECT_EQ(a.cpu.EIP, b.cpu.EIP);
+  EXPECT_EQ(a.cpu.InstrCount, b.cpu.InstrCount);
   EXPECT_EQ(a.con.Log.Text(), b.con.Log.Text());
   EXPECT_EQ(a.con.Check1, b.con.Check1);
   EXPECT_EQ(Pixels(a, 0), Pixels(b, 0));
@@ -73,7 +73,7 @@ TEST(SaveState, ALoadedStateGoesOnAsTheRunItWasTakenFrom) {
   loaded.Ticks(80);
 
   ExpectSameRun(straight.p(), loaded.p());
-  EXPECT_GT(loaded.p().m.DataMemory.bytes[0], 0) << "the timer fired and the count ran";
+  EXPECT_GT(loaded.p().cpu.DataMemory.bytes[0], 0) << "the timer fired and the count ran";
   EXPECT_TRUE(loaded.host.soundLooping) << "the tone sounds again";
   EXPECT_EQ(loaded.host.played.back(), loaded.p().sh.ToneFilePath);
   EXPECT_TRUE(fs::exists(loaded.p().sh.ToneFilePath));
@@ -233,7 +233,7 @@ TEST(SaveState, AModuleFileThatHasGoneOrChangedIsToldAndTheStateStillLoads) {
     EXPECT_NE(notes.notes[0].find(c.note), std::string::npos) << notes.notes[0];
     EXPECT_NE(notes.notes[0].find("MODULE.DAT"), std::string::npos);
     EXPECT_EQ(b.p().con.Log.Line(0), notes.notes[0]);
-    EXPECT_EQ(b.p().m.DataMemory.bytes, a.p().m.DataMemory.bytes);
+    EXPECT_EQ(b.p().cpu.DataMemory.bytes, a.p().cpu.DataMemory.bytes);
   }
 }
 

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "core/loop.h"
+#include "core/cpu.h"
 
 namespace fs = std::filesystem;
 
@@ -66,7 +66,7 @@ void Rig::Ticks(int n) {
 }
 
 void Rig::Instructions(long n) {
-  player->Enter([&] { RunInstructions(*player, n); });
+  player->Enter([&] { player->cpu.Run(n); });
 }
 
 }  // namespace zavik::test

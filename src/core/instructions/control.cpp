@@ -5,11 +5,9 @@
 #include <array>
 #include <utility>
 
-#include "console/breakpoints.h"
-#include "console/format.h"
+#include "core/hex.h"
 #include "core/instructions/instructions.h"
 #include "core/unsupported.h"
-#include "services/dispatch.h"
 
 namespace zavik {
 
@@ -18,8 +16,8 @@ namespace {
 // Condition C (the low four bits of a Jcc or SETcc opcode): n = C >> 1 selects the test,
 // an odd C inverts it. The parity conditions are not supported.
 template <int C>
-ZAVIK_HOT bool ConditionHolds(Player& p) {
-  const uint32_t f = p.m.EFLAGS;
+ZAVIK_HOT bool ConditionHolds(Cpu& m) {
+  const uint32_t f = m.EFLAGS;
   const bool sf = f & SF;
   const bool of = f & OF;
   bool holds;
@@ -34,7 +32,7 @@ ZAVIK_HOT bool ConditionHolds(Player& p) {
   } else if constexpr (C >> 1 == 4) {
     holds = sf;
   } else if constexpr (C >> 1 == 5) {
-    Unsupported(p, "a parity condition");
+    Unsupported(m, "a parity condition");
   } else if constexpr (C >> 1 == 6) {
     holds = sf != of;
   } else {
@@ -46,43 +44,29 @@ ZAVIK_HOT bool ConditionHolds(Player& p) {
 // The same for a condition known only at run time (SETcc), by the low four bits of the
 // opcode.
 template <size_t... C>
-constexpr std::array<bool (*)(Player&), sizeof...(C)> ConditionForms(std::index_sequence<C...>) {
+constexpr std::array<bool (*)(Cpu&), sizeof...(C)> ConditionForms(std::index_sequence<C...>) {
   return {&ConditionHolds<static_cast<int>(C)>...};
 }
 constexpr auto ConditionTable = ConditionForms(std::make_index_sequence<16>{});
 
-bool Condition(Player& p, uint8_t opcode) { return ConditionTable[opcode & 0xF](p); }
+bool Condition(Cpu& m, uint8_t opcode) { return ConditionTable[opcode & 0xF](m); }
 
 // Selectors 0xC4-0xC7 of a far call name the system-call gate.
 bool IsGateSelector(uint32_t selector) { return selector >= 0xC4 && selector <= 0xC7; }
-
-// The system call; while writes are watched, the services' writes into the watched
-// ranges are found by comparing them around it.
-void SystemCall(Player& p, int32_t selector) {
-  if (!p.dbg.Watching()) [[likely]] {
-    ApiDispatch(p, selector);
-    return;
-  }
-  ServiceWriteWatch watch(p);
-  ApiDispatch(p, selector);
-  watch.Report();
-}
 
 }  // namespace
 
 // A branch, not a selection: the host predicts it and fetches on, where a computed
 // target would make the next fetch wait for the flags.
 template <int C>
-uint32_t JccShort(Player& p, uint32_t eip) {
-  Machine& m = p.m;
-  if (ConditionHolds<C>(p)) return LeaveAt(m, eip + 1 + InstrSignedByte(m, 1));
+uint32_t JccShort(Cpu& m, uint32_t eip) {
+  if (ConditionHolds<C>(m)) return LeaveAt(m, eip + 1 + InstrSignedByte(m, 1));
   return LeaveAt(m, eip + 1);
 }
 
 template <int C>
-uint32_t JccNear(Player& p, uint32_t eip) {
-  Machine& m = p.m;
-  if (ConditionHolds<C>(p)) return LeaveAt(m, eip + 4 + InstrDword(m, 2));
+uint32_t JccNear(Cpu& m, uint32_t eip) {
+  if (ConditionHolds<C>(m)) return LeaveAt(m, eip + 4 + InstrDword(m, 2));
   return LeaveAt(m, eip + 4);
 }
 
@@ -91,28 +75,25 @@ ZAVIK_CONDITIONS(JccNear)
 
 // The byte is always written: 1 when the condition holds, else 0. The reg field is not
 // examined.
-uint32_t Setcc(Player& p, uint32_t eip) {
-  const OperandRef op = DecodeModRM(p, 2, 0);
-  WriteOperand(p, op, Condition(p, p.m.InstrBytes[1]) ? 1 : 0);
-  return LeaveAt(p.m, eip + op.Length);
+uint32_t Setcc(Cpu& m, uint32_t eip) {
+  const OperandRef op = DecodeModRM(m, 2, 0);
+  WriteOperand(m, op, Condition(m, m.InstrBytes[1]) ? 1 : 0);
+  return LeaveAt(m, eip + op.Length);
 }
 
 // EB FE jumps to its own first byte: the tick ends after it, and the loop does not count
 // it, so a guest idling in such a loop costs one instruction per tick.
-uint32_t JmpShort(Player& p, uint32_t eip) {
-  Machine& m = p.m;
+uint32_t JmpShort(Cpu& m, uint32_t eip) {
   if (m.InstrBytes[1] == 0xFE) m.EndTickAfterInstruction = m.LoopAttention = true;
   return LeaveAt(m, eip + 1 + InstrSignedByte(m, 1));
 }
 
-uint32_t JmpNear(Player& p, uint32_t eip) {
-  Machine& m = p.m;
+uint32_t JmpNear(Cpu& m, uint32_t eip) {
   return LeaveAt(m, eip + 4 + InstrDword(m, 1));
 }
 
 // CS only takes the selector value: fetching ignores CS.
-uint32_t JmpFar(Player& p, uint32_t /*eip*/) {
-  Machine& m = p.m;
+uint32_t JmpFar(Cpu& m, uint32_t /*eip*/) {
   const uint32_t next = LeaveAt(m, InstrDword(m, 1));
   m.SegRegs[CS] = static_cast<int32_t>(InstrWord(m, 5));
   return next;
@@ -120,19 +101,17 @@ uint32_t JmpFar(Player& p, uint32_t /*eip*/) {
 
 // The return address is pushed with EIP already past the call, as a fault entry of the
 // push shows it.
-uint32_t CallNear(Player& p, uint32_t eip) {
-  Machine& m = p.m;
+uint32_t CallNear(Cpu& m, uint32_t eip) {
   const uint32_t after = LeaveAt(m, eip + 4);
-  GuestPush32(p, after);
+  GuestPush32(m, after);
   return LeaveAt(m, after + InstrDword(m, 1));
 }
 
-uint32_t Ret(Player& p, uint32_t /*eip*/) { return LeaveAt(p.m, GuestPop32(p)); }
+uint32_t Ret(Cpu& m, uint32_t /*eip*/) { return LeaveAt(m, GuestPop32(m)); }
 
 // ECX counts down as a 32-bit counter; the jump needs ECX != 0 and, for LOOPE and
 // LOOPNE, ZF set or clear.
-uint32_t LoopCounted(Player& p, uint32_t eip) {
-  Machine& m = p.m;
+uint32_t LoopCounted(Cpu& m, uint32_t eip) {
   const uint8_t opcode = m.InstrBytes[0];
   const uint32_t ecx = Reg32(m, ECX) - 1;
   SetReg32(m, ECX, ecx);
@@ -142,8 +121,7 @@ uint32_t LoopCounted(Player& p, uint32_t eip) {
   return LeaveAt(m, eip + 1);
 }
 
-uint32_t Jecxz(Player& p, uint32_t eip) {
-  Machine& m = p.m;
+uint32_t Jecxz(Cpu& m, uint32_t eip) {
   if (m.Regs[ECX] == 0) return LeaveAt(m, eip + 1 + InstrSignedByte(m, 1));
   return LeaveAt(m, eip + 1);
 }
@@ -151,46 +129,44 @@ uint32_t Jecxz(Player& p, uint32_t eip) {
 // CALL ptr16:32 transfers nothing and pushes nothing: the dispatcher gets the selector,
 // whatever its value, and execution goes on after the call. With the "API" toggle on,
 // every such call is logged and pauses the machine after it.
-uint32_t CallFarGate(Player& p, uint32_t eip) {
-  Machine& m = p.m;
+uint32_t CallFarGate(Cpu& m, uint32_t eip) {
   LeaveAt(m, eip + 6);
-  if (p.con.Check1[TApi]) {
-    LogWithRegisters(p, "APICALL : " + HexBytes(m.InstrBytes.data(), 7) + " OpCode");
-    p.con.Set(TEmu, false);
+  if (m.run.gateStops) {
+    m.Trace("APICALL : " + HexBytes(m.InstrBytes.data(), 7) + " OpCode");
+    m.RequestStop(StopCause::GateToggle);
   }
-  SystemCall(p, static_cast<int32_t>(InstrWord(m, 5)));
+  m.bus->GateCall(m, static_cast<int32_t>(InstrWord(m, 5)));
   m.LoopAttention = true;  // the call may have started a wait
   return m.EIP;  // the services may have moved it (the end of a signal handler)
 }
 
-void CallRm(Player& p, uint32_t target) {
-  GuestPush32(p, p.m.EIP);
-  p.m.EIP = target;
+void CallRm(Cpu& m, uint32_t target) {
+  GuestPush32(m, m.EIP);
+  m.EIP = target;
 }
 
 // CALL m16:32: the selector doubleword at Ea + 4 chooses between the system-call gate
 // (0xC4-0xC7), unsupported selectors (the rest of 16..0x1FF) and a far call that pushes
 // CS and the return offset. The memory operand is not written.
-void CallFarRm(Player& p, const OperandRef& op) {
-  Machine& m = p.m;
-  if (op.IsRegister) Unsupported(p, "CALL FAR with a register operand");
+void CallFarRm(Cpu& m, const OperandRef& op) {
+  if (op.IsRegister) Unsupported(m, "CALL FAR with a register operand");
   const int32_t selector = OperandSelector(m, op);
-  const uint32_t offset = GuestReadDword(p, selector, static_cast<int32_t>(op.Ea));
-  const uint32_t target = GuestReadDword(p, selector, static_cast<int32_t>(op.Ea + 4));
+  const uint32_t offset = GuestReadDword(m, selector, static_cast<int32_t>(op.Ea));
+  const uint32_t target = GuestReadDword(m, selector, static_cast<int32_t>(op.Ea + 4));
   if (target >= 16 && target <= 0x1FF) {
-    if (!IsGateSelector(target)) Unsupported(p, "CALL FAR to selector " + Hex(target, 4));
-    SystemCall(p, static_cast<int32_t>(target));
+    if (!IsGateSelector(target)) Unsupported(m, "CALL FAR to selector " + Hex(target, 4));
+    m.bus->GateCall(m, static_cast<int32_t>(target));
     m.LoopAttention = true;
     return;
   }
-  GuestPush32(p, static_cast<uint32_t>(m.SegRegs[CS]));
-  GuestPush32(p, m.EIP);
+  GuestPush32(m, static_cast<uint32_t>(m.SegRegs[CS]));
+  GuestPush32(m, m.EIP);
   m.EIP = offset;
   m.SegRegs[CS] = static_cast<int32_t>(target);
 }
 
-uint32_t JmpFarRm(Player& p, uint32_t eip) {
-  UnsupportedWithBox(p, "5", "JMP FAR through memory");
+uint32_t JmpFarRm(Cpu& m, uint32_t eip) {
+  UnsupportedWithBox(m, "5", "JMP FAR through memory");
   return eip;
 }
 

@@ -16,35 +16,34 @@ void NotePrefixStart(Machine& m) {
 
 }  // namespace
 
-uint32_t SegmentOverridePrefix(Player& p, uint32_t eip) {
-  NotePrefixStart(p.m);
-  p.m.SegOverride = p.m.InstrBytes[0];
-  p.m.PrefixLife = 2;
-  p.m.LoopAttention = true;
+uint32_t SegmentOverridePrefix(Cpu& m, uint32_t eip) {
+  NotePrefixStart(m);
+  m.SegOverride = m.InstrBytes[0];
+  m.PrefixLife = 2;
+  m.LoopAttention = true;
   return eip;
 }
 
-uint32_t OperandSizePrefix(Player& p, uint32_t eip) {
-  NotePrefixStart(p.m);
-  p.m.OpSizePrefix = 0x66;
-  p.m.PrefixLife = 2;
-  p.m.LoopAttention = true;
+uint32_t OperandSizePrefix(Cpu& m, uint32_t eip) {
+  NotePrefixStart(m);
+  m.OpSizePrefix = 0x66;
+  m.PrefixLife = 2;
+  m.LoopAttention = true;
   return eip;
 }
 
-uint32_t AddressSizePrefix(Player& p, uint32_t eip) {
-  NotePrefixStart(p.m);
-  p.m.AddrSizePrefix = 0x67;
-  p.m.PrefixLife = 2;
-  p.m.LoopAttention = true;
-  UnsupportedWithBox(p, "address size error. not support 16bit address.", "16-bit addressing (0x67)");
+uint32_t AddressSizePrefix(Cpu& m, uint32_t eip) {
+  NotePrefixStart(m);
+  m.AddrSizePrefix = 0x67;
+  m.PrefixLife = 2;
+  m.LoopAttention = true;
+  UnsupportedWithBox(m, "address size error. not support 16bit address.", "16-bit addressing (0x67)");
   return eip;
 }
 
 // A repeat prefix takes effect only before a string opcode; it sets ZF for 0xF3 and
 // clears it for 0xF2. Before any other byte it is ignored.
-uint32_t RepeatPrefix(Player& p, uint32_t eip) {
-  Machine& m = p.m;
+uint32_t RepeatPrefix(Cpu& m, uint32_t eip) {
   if (!IsStringOpcode(m.InstrBytes[1])) return eip;
   NotePrefixStart(m);
   m.RepPrefix = m.InstrBytes[0];

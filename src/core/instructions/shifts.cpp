@@ -100,15 +100,14 @@ ZAVIK_HOT uint32_t Shift(Machine& m, int reg, uint32_t d, uint32_t count, uint32
 }
 
 // Every operand, by the byte rules.
-[[gnu::noinline]] uint32_t ShiftGroupGeneral(Player& p, uint32_t eip) {
-  Machine& m = p.m;
-  OperandRef op = DecodeModRM(p, 1, m.InstrBytes[0] & 1);
-  const uint32_t old = ReadRm(p, op);
+[[gnu::noinline]] uint32_t ShiftGroupGeneral(Cpu& m, uint32_t eip) {
+  OperandRef op = DecodeModRM(m, 1, m.InstrBytes[0] & 1);
+  const uint32_t old = ReadRm(m, op);
   const uint32_t count = ShiftCount(m, op) & 0x1F;
   const uint32_t next = LeaveAt(m, eip + op.Length);
   if (count == 0 || op.Reg == 6) return next;
   const uint32_t d = Shift(m, op.Reg, old, count, TopBit(op.Width));
-  if (d != old) WriteRm(p, op, d);
+  if (d != old) WriteRm(m, op, d);
   return next;
 }
 
@@ -117,16 +116,15 @@ ZAVIK_HOT uint32_t Shift(Machine& m, int reg, uint32_t d, uint32_t count, uint32
 // The opcode's bit 0 is the width: a byte for 0xC0, 0xD0, 0xD2; a doubleword for 0xC1,
 // 0xD1, 0xD3 (a word under 0x66, which takes the general path, as do the rotates).
 template <int Opcode, int A>
-uint32_t ShiftGroup(Player& p, uint32_t eip) {
+uint32_t ShiftGroup(Cpu& m, uint32_t eip) {
   constexpr int Wide = Opcode & 1;
   constexpr int W = Wide ? DwordWidth : ByteWidth;
-  Machine& m = p.m;
-  if (A == AnyForm && Wide && m.OpSizePrefix) return ShiftGroupGeneral(p, eip);
+  if (A == AnyForm && Wide && m.OpSizePrefix) return ShiftGroupGeneral(m, eip);
   uint32_t next = 0;
-  const bool done = WithModRM<A>(p, 1, Wide, [&p, &m, &next, eip](const OperandRef op) ZAVIK_HOT_LAMBDA {
+  const bool done = WithModRM<A>(m, 1, Wide, [&m, &next, eip](const OperandRef op) ZAVIK_HOT_LAMBDA {
     const int reg = op.Reg;
     if (reg < 4) return false;
-    uint8_t* at = WritableRm<W>(p, op);
+    uint8_t* at = WritableRm<W>(m, op);
     if (!at) return false;
     uint32_t count;
     uint32_t size = op.Length;
@@ -152,7 +150,7 @@ uint32_t ShiftGroup(Player& p, uint32_t eip) {
     }
     return true;
   });
-  return done ? next : ShiftGroupGeneral(p, eip);
+  return done ? next : ShiftGroupGeneral(m, eip);
 }
 
 ZAVIK_ADDRESS_FORMS(ShiftGroup, 0xC0)

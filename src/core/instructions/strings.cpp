@@ -33,16 +33,15 @@ int32_t At(const Machine& m, int r) { return m.Regs[r]; }
 
 }  // namespace
 
-uint32_t Movs(Player& p, uint32_t eip) {
-  Machine& m = p.m;
+uint32_t Movs(Cpu& m, uint32_t eip) {
   const int size = ElementSize(m);
-  if (size == WordWidth) Unsupported(p, "MOVSW");
+  if (size == WordWidth) Unsupported(m, "MOVSW");
   if (SkippedByRepeat(m)) return eip;
   const int32_t es = m.SegRegs[ES];
   if (size == ByteWidth) {
-    GuestWriteByte(p, es, At(m, EDI), GuestReadByte(p, SourceSelector(m), At(m, ESI)));
+    GuestWriteByte(m, es, At(m, EDI), GuestReadByte(m, SourceSelector(m), At(m, ESI)));
   } else {
-    GuestWriteDword(p, es, At(m, EDI), GuestReadDword(p, SourceSelector(m), At(m, ESI)));
+    GuestWriteDword(m, es, At(m, EDI), GuestReadDword(m, SourceSelector(m), At(m, ESI)));
   }
   Step(m, ESI, size);
   Step(m, EDI, size);
@@ -51,55 +50,51 @@ uint32_t Movs(Player& p, uint32_t eip) {
 
 // Both elements are read before either index register moves. The word form compares the
 // low 16 bits of the two doublewords, with size code 2.
-uint32_t Cmps(Player& p, uint32_t eip) {
-  Machine& m = p.m;
+uint32_t Cmps(Cpu& m, uint32_t eip) {
   const int size = ElementSize(m);
   if (SkippedByRepeat(m)) return eip;
   const int32_t src = SourceSelector(m);
   const int32_t es = m.SegRegs[ES];
   if (size == ByteWidth) {
-    AluSub(p, GuestReadByte(p, src, At(m, ESI)), GuestReadByte(p, es, At(m, EDI)), 0);
+    AluSub(m, GuestReadByte(m, src, At(m, ESI)), GuestReadByte(m, es, At(m, EDI)), 0);
   } else {
     const uint32_t keep = size == WordWidth ? 0xFFFF : 0xFFFFFFFFu;
-    const uint32_t a = GuestReadDword(p, src, At(m, ESI)) & keep;
-    const uint32_t b = GuestReadDword(p, es, At(m, EDI)) & keep;
-    AluSub(p, a, b, size == WordWidth ? 2 : 1);
+    const uint32_t a = GuestReadDword(m, src, At(m, ESI)) & keep;
+    const uint32_t b = GuestReadDword(m, es, At(m, EDI)) & keep;
+    AluSub(m, a, b, size == WordWidth ? 2 : 1);
   }
   Step(m, ESI, size);
   Step(m, EDI, size);
   return eip;
 }
 
-uint32_t Stos(Player& p, uint32_t eip) {
-  Machine& m = p.m;
+uint32_t Stos(Cpu& m, uint32_t eip) {
   const int size = ElementSize(m);
   if (SkippedByRepeat(m)) return eip;
-  WriteMemory(p, m.SegRegs[ES], Reg32(m, EDI), size, Reg32(m, EAX));
+  WriteMemory(m, m.SegRegs[ES], Reg32(m, EDI), size, Reg32(m, EAX));
   Step(m, EDI, size);
   return eip;
 }
 
 // LODS reads through DS; a segment override is not supported.
-uint32_t Lods(Player& p, uint32_t eip) {
-  Machine& m = p.m;
+uint32_t Lods(Cpu& m, uint32_t eip) {
   const int size = ElementSize(m);
-  if (m.SegOverride) Unsupported(p, "LODS with a segment override");
+  if (m.SegOverride) Unsupported(m, "LODS with a segment override");
   if (SkippedByRepeat(m)) return eip;
-  WriteRegister(m, EAX, size, ReadMemory(p, m.SegRegs[DS], Reg32(m, ESI), size));
+  WriteRegister(m, EAX, size, ReadMemory(m, m.SegRegs[DS], Reg32(m, ESI), size));
   Step(m, ESI, size);
   return eip;
 }
 
-uint32_t Scas(Player& p, uint32_t eip) {
-  Machine& m = p.m;
+uint32_t Scas(Cpu& m, uint32_t eip) {
   const int size = ElementSize(m);
-  if (size == WordWidth) Unsupported(p, "SCASW");
+  if (size == WordWidth) Unsupported(m, "SCASW");
   if (SkippedByRepeat(m)) return eip;
   const int32_t es = m.SegRegs[ES];
   if (size == ByteWidth) {
-    AluSub(p, Reg32(m, EAX) & 0xFF, GuestReadByte(p, es, At(m, EDI)), 0);
+    AluSub(m, Reg32(m, EAX) & 0xFF, GuestReadByte(m, es, At(m, EDI)), 0);
   } else {
-    AluSub(p, Reg32(m, EAX), GuestReadDword(p, es, At(m, EDI)), 1);
+    AluSub(m, Reg32(m, EAX), GuestReadDword(m, es, At(m, EDI)), 1);
   }
   Step(m, EDI, size);
   return eip;

@@ -1,98 +1,81 @@
-// Port I/O (no devices: input reads all ones, output goes nowhere, both can be logged),
-// the flag instructions, the breakpoint, HLT, and the stops for compressed images and
-// undefined opcodes.
-#include "console/format.h"
+// Port I/O (through the bus), the flag instructions, the breakpoint, HLT, and the stops
+// for compressed images and undefined opcodes.
+#include "core/cpu.h"
+#include "core/hex.h"
 #include "core/instructions/instructions.h"
-#include "player.h"
 
 namespace zavik {
 
 namespace {
 
-// " at 000012AB [ips:00001234]": where the port access happened.
-std::string PortLogSuffix(const Machine& m) {
-  return " at " + Hex(m.InstrStart, 8) + " [ips:" + DecPadded(m.InstrCount, 8) + "]";
+// The operand width of IN and OUT: the byte forms 0xEC and 0xEE, else a word under the
+// operand-size prefix, else a doubleword.
+int PortWidth(const Cpu& m, uint8_t byteForm) {
+  if (m.InstrBytes[0] == byteForm) return 1;
+  return m.OpSizePrefix ? 2 : 4;
 }
 
-std::string PortText(const Machine& m) { return Hex(Reg32(m, EDX) & 0xFFFF, 4); }
+uint32_t Port(const Cpu& m) { return Reg32(m, EDX) & 0xFFFF; }
 
 }  // namespace
 
-uint32_t PortIn(Player& p, uint32_t eip) {
-  Machine& m = p.m;
-  const char* text;
-  if (m.InstrBytes[0] == 0xEC) {
-    WriteRegister(m, EAX, ByteWidth, 0xFF);
-    text = "AL=(0x";
-  } else if (m.OpSizePrefix) {
-    WriteRegister(m, EAX, WordWidth, 0xFFFF);
-    text = "AX=(0x";
+uint32_t PortIn(Cpu& m, uint32_t eip) {
+  const int width = PortWidth(m, 0xEC);
+  const uint32_t value = m.bus->PortIn(m, Port(m), width);
+  if (width == 4) {
+    SetReg32(m, EAX, value);
   } else {
-    SetReg32(m, EAX, 0xFFFFFFFFu);
-    text = "EAX=(0x";
+    WriteRegister(m, EAX, width == 1 ? ByteWidth : WordWidth, value);
   }
-  if (p.con.Check1[TIo]) p.con.Log.Prepend("I/O:IN " + std::string(text) + PortText(m) + ")" + PortLogSuffix(m));
   return eip;
 }
 
-// Logged only with the "I/O" toggle on; the host then processes its pending events once,
-// so the log shows during a long run.
-uint32_t PortOut(Player& p, uint32_t eip) {
-  if (!p.con.Check1[TIo]) return eip;
-  const Machine& m = p.m;
-  std::string value;
-  if (m.InstrBytes[0] == 0xEE) {
-    value = "byte (0x" + PortText(m) + "), 0x" + Hex(Reg32(m, EAX), 2);
-  } else if (m.OpSizePrefix) {
-    value = "word (0x" + PortText(m) + "), 0x" + Hex(Reg32(m, EAX), 4);
-  } else {
-    value = "dword (0x" + PortText(m) + "), 0x" + Hex(Reg32(m, EAX), 8);
-  }
-  p.con.Log.Prepend("I/O:OUT " + value + PortLogSuffix(m));
-  Yield(p);
+uint32_t PortOut(Cpu& m, uint32_t eip) {
+  const int width = PortWidth(m, 0xEE);
+  const uint32_t mask = width == 4 ? 0xFFFFFFFFu : (1u << (8 * width)) - 1;
+  m.bus->PortOut(m, Port(m), width, Reg32(m, EAX) & mask);
   return eip;
 }
 
 // 0xF8 CLC, 0xF9 STC, 0xFA CLI, 0xFB STI, 0xFC CLD, 0xFD STD: the opcode pair selects the
 // flag, bit 0 whether it is set.
-uint32_t FlagInstruction(Player& p, uint32_t eip) {
-  const uint8_t opcode = p.m.InstrBytes[0];
+uint32_t FlagInstruction(Cpu& m, uint32_t eip) {
+  const uint8_t opcode = m.InstrBytes[0];
   static constexpr uint32_t Flags[3] = {CF, IF, DF};
   const uint32_t flag = Flags[(opcode - 0xF8) >> 1];
   if (opcode & 1) {
-    p.m.EFLAGS |= flag;
+    m.EFLAGS |= flag;
   } else {
-    p.m.EFLAGS &= ~flag;
+    m.EFLAGS &= ~flag;
   }
   return eip;
 }
 
 // INT3: the machine pauses in step mode; nothing is pushed and EIP is past the 0xCC, so
 // resuming continues after it.
-uint32_t Breakpoint(Player& p, uint32_t eip) {
-  p.con.Set(TStep, true);
-  p.con.Set(TEmu, false);
-  LogWithRegisters(p, "DEBUG Opration.");
+uint32_t Breakpoint(Cpu& m, uint32_t eip) {
+  m.Trace("DEBUG Opration.");
+  m.RequestStop(StopCause::Int3);
   return eip;
 }
 
-uint32_t Halt(Player&, uint32_t eip) { return eip; }
+uint32_t Halt(Cpu&, uint32_t eip) { return eip; }
 
 // 0xFE /7 and 0xFF /7 mark a compressed image run without being restored. The loop is
 // left at once, without the end-of-instruction step.
-uint32_t CompressedImageStop(Player& p, uint32_t eip) {
-  MessageBox(p, "圧縮実行ファイルには対応していません。");
-  LogWithRegisters(p, "Opcode Error: " + HexBytes(p.m.InstrBytes.data(), 10) + " OpCode");
-  p.con.Set(TEmu, false);
-  p.m.LeaveLoopNow = p.m.LoopAttention = true;
+uint32_t CompressedImageStop(Cpu& m, uint32_t eip) {
+  m.bus->Notice(m, "圧縮実行ファイルには対応していません。");
+  m.Trace("Opcode Error: " + HexBytes(m.InstrBytes.data(), 10) + " OpCode");
+  m.RequestStop(StopCause::Pause);
+  m.LeaveLoopNow = m.LoopAttention = true;
   return eip;
 }
 
 // The machine pauses; EIP is past the opcode byte (both bytes for 0x0F), so resuming
 // continues there.
-uint32_t UndefinedOpcode(Player& p, uint32_t eip) {
-  LogWithRegisters(p, "PANIC : " + HexBytes(p.m.InstrBytes.data(), 6) + " OpCode");
-  p.con.Set(TEmu, false);
+uint32_t UndefinedOpcode(Cpu& m, uint32_t eip) {
+  m.Trace("PANIC : " + HexBytes(m.InstrBytes.data(), 6) + " OpCode");
+  m.RequestStop(StopCause::Pause);
   return eip;
 }
 

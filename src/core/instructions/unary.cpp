@@ -11,18 +11,17 @@ namespace zavik {
 namespace {
 
 // IDIV: the divisor is d and the dividend EAX alone, so EDX must be 0 or -1.
-void SignedDivide(Player& p, uint32_t divisor) {
-  Machine& m = p.m;
-  if (m.InstrBytes[0] == 0xF6) Unsupported(p, "byte IDIV");
-  if (m.Regs[EDX] != 0 && m.Regs[EDX] != -1) Unsupported(p, "IDIV with EDX neither 0 nor -1");
+void SignedDivide(Cpu& m, uint32_t divisor) {
+  if (m.InstrBytes[0] == 0xF6) Unsupported(m, "byte IDIV");
+  if (m.Regs[EDX] != 0 && m.Regs[EDX] != -1) Unsupported(m, "IDIV with EDX neither 0 nor -1");
   const auto d = static_cast<int32_t>(divisor);
   const int32_t a = m.Regs[EAX];
   if (d == 0) {
-    p.con.Log.Prepend("IDIV: Oprand is 0.");
-    p.con.Stop();
+    m.Trace("IDIV: Oprand is 0.", false);
+    m.RequestStop(StopCause::Fault);
     return;
   }
-  if (a == std::numeric_limits<int32_t>::min() && d == -1) return DivideOverflow(p);
+  if (a == std::numeric_limits<int32_t>::min() && d == -1) return DivideOverflow(m);
   m.Regs[EDX] = a % d;
   m.Regs[EAX] = a / d;
 }
@@ -39,15 +38,14 @@ uint32_t TestImmediateLength(const OperandRef& op) { return op.Width == ByteWidt
 }  // namespace
 
 template <int A>
-uint32_t UnaryGroup(Player& p, uint32_t eip) {
-  Machine& m = p.m;
+uint32_t UnaryGroup(Cpu& m, uint32_t eip) {
   const uint8_t opcode = m.InstrBytes[0];
   if (A == AnyForm && m.OpSizePrefix)
-    UnsupportedWithBox(p, "F6-F7(GroupC):TEST/NOT/NEG/MUL/IMUL/DIV/IDIV reg/mem16",
+    UnsupportedWithBox(m, "F6-F7(GroupC):TEST/NOT/NEG/MUL/IMUL/DIV/IDIV reg/mem16",
                        "the 0xF6/0xF7 group with a 16-bit operand");
-  const OperandRef op = DecodeOperand<A>(p, 1, opcode & 1);
+  const OperandRef op = DecodeOperand<A>(m, 1, opcode & 1);
   uint32_t next = LeaveAt(m, eip + op.Length);
-  const uint32_t d = ReadRm(p, op);
+  const uint32_t d = ReadRm(m, op);
   uint32_t r = d;
   switch (op.Reg) {
     case 0:
@@ -57,44 +55,43 @@ uint32_t UnaryGroup(Player& p, uint32_t eip) {
       break;
     case 2: r = ~d; break;
     case 3: r = 0 - d; break;
-    case 4: AluMul(p, d, opcode & 1); break;
-    case 5: UnsupportedWithBox(p, "5", "IMUL of the accumulator");
-    case 6: AluDiv(p, d, opcode & 1); break;
-    default: SignedDivide(p, d); break;
+    case 4: AluMul(m, d, opcode & 1); break;
+    case 5: UnsupportedWithBox(m, "5", "IMUL of the accumulator");
+    case 6: AluDiv(m, d, opcode & 1); break;
+    default: SignedDivide(m, d); break;
   }
-  if (r != d) WriteRm(p, op, r);
+  if (r != d) WriteRm(m, op, r);
   return next;
 }
 
 ZAVIK_ADDRESS_FORMS(UnaryGroup)
 
 template <int A>
-uint32_t IncDecGroup(Player& p, uint32_t eip) {
-  Machine& m = p.m;
+uint32_t IncDecGroup(Cpu& m, uint32_t eip) {
   const uint8_t opcode = m.InstrBytes[0];
-  const OperandRef op = DecodeOperand<A>(p, 1, opcode & 1);
+  const OperandRef op = DecodeOperand<A>(m, 1, opcode & 1);
   const uint32_t next = LeaveAt(m, eip + op.Length);
-  const uint32_t d = ReadRm(p, op);
+  const uint32_t d = ReadRm(m, op);
   switch (op.Reg) {
     case 0: {
       const uint32_t carry = m.EFLAGS & CF;
       uint32_t r = d;
       AluAdd(m, r, 1);
       m.EFLAGS = (m.EFLAGS & ~CF) | carry;
-      if (r != d) WriteRm(p, op, r);
+      if (r != d) WriteRm(m, op, r);
       break;
     }
     case 1: {
       const uint32_t r = AluDec(m, d, opcode & 1);
-      if (r != d) WriteRm(p, op, r);
+      if (r != d) WriteRm(m, op, r);
       break;
     }
-    case 2: CallRm(p, d); return d;
-    case 3: CallFarRm(p, op); return m.EIP;  // a far call or a system call: where it leads
+    case 2: CallRm(m, d); return d;
+    case 3: CallFarRm(m, op); return m.EIP;  // a far call or a system call: where it leads
     case 4: return LeaveAt(m, d);
-    case 5: return JmpFarRm(p, next);
-    case 6: PushRm(p, d); break;
-    default: return CompressedImageStop(p, next);
+    case 5: return JmpFarRm(m, next);
+    case 6: PushRm(m, d); break;
+    default: return CompressedImageStop(m, next);
   }
   return next;
 }
@@ -102,9 +99,8 @@ uint32_t IncDecGroup(Player& p, uint32_t eip) {
 ZAVIK_ADDRESS_FORMS(IncDecGroup)
 
 // The product reduced to its low 32 bits; CF and OF cleared.
-uint32_t ImulImmediate(Player& p, uint32_t eip) {
-  Machine& m = p.m;
-  const OperandRef op = DecodeModRM(p, 1, WideFlag | RegIsDest);
+uint32_t ImulImmediate(Cpu& m, uint32_t eip) {
+  const OperandRef op = DecodeModRM(m, 1, WideFlag | RegIsDest);
   const int at = 1 + op.Length;
   uint32_t imm;
   int size = 1;
@@ -118,18 +114,18 @@ uint32_t ImulImmediate(Player& p, uint32_t eip) {
     size = 4;
   }
   const uint32_t next = LeaveAt(m, eip + op.Length + size);
-  const OperandValues v = ReadOperands(p, op);
-  WriteOperand(p, op, v.source * imm);
+  const OperandValues v = ReadOperands(m, op);
+  WriteOperand(m, op, v.source * imm);
   m.EFLAGS &= ~(CF | OF);
   return next;
 }
 
 // Flags unchanged.
-uint32_t ImulRm(Player& p, uint32_t eip) {
-  const OperandRef op = DecodeModRM(p, 2, WideFlag | RegIsDest);
-  const uint32_t next = LeaveAt(p.m, eip + op.Length);
-  const OperandValues v = ReadOperands(p, op);
-  WriteOperand(p, op, v.dest * v.source);
+uint32_t ImulRm(Cpu& m, uint32_t eip) {
+  const OperandRef op = DecodeModRM(m, 2, WideFlag | RegIsDest);
+  const uint32_t next = LeaveAt(m, eip + op.Length);
+  const OperandValues v = ReadOperands(m, op);
+  WriteOperand(m, op, v.dest * v.source);
   return next;
 }
 

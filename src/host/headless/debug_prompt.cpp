@@ -25,7 +25,7 @@ std::string Lower(std::string s) {
   return s;
 }
 
-std::span<const uint8_t> Code(const Player& p) { return {p.m.CodeMemory.data(), p.m.CodeMemory.size}; }
+std::span<const uint8_t> Code(const Player& p) { return {p.cpu.CodeMemory.data(), p.cpu.CodeMemory.size}; }
 
 std::string Listing(const Player& p, uint32_t at) {
   const Disassembly d = Disassemble(Code(p), at);
@@ -42,8 +42,8 @@ std::string DataLine(const Player& p, uint32_t at, uint32_t count) {
   std::string hex, text;
   for (uint32_t i = 0; i < count; ++i) {
     const uint64_t offset = uint64_t{at} + i;
-    if (offset >= p.m.DataMemory.size) break;
-    const uint8_t b = p.m.DataMemory.data()[offset];
+    if (offset >= p.cpu.DataMemory.size) break;
+    const uint8_t b = p.cpu.DataMemory.data()[offset];
     hex += Hex(b, 2) + " ";
     text += (b >= 0x20 && b < 0x7F) ? static_cast<char>(b) : '.';
   }
@@ -65,7 +65,7 @@ void ListBreakpoints(const Player& p, std::ostream& out) {
 
 }  // namespace
 
-void DebugPrompt::ShowWhere(const Player& p) { out_ << Listing(p, p.m.EIP) << "\n"; }
+void DebugPrompt::ShowWhere(const Player& p) { out_ << Listing(p, p.cpu.EIP) << "\n"; }
 
 bool DebugPrompt::Inspect(Player& p, const std::string& command, std::istream& args) {
   std::string a, b;
@@ -105,7 +105,7 @@ bool DebugPrompt::Inspect(Player& p, const std::string& command, std::istream& a
     const uint32_t n = std::min(*count, MaxDumpBytes);
     for (uint32_t i = 0; i < n; i += 16) out_ << DataLine(p, *at + i, std::min<uint32_t>(16, n - i)) << "\n";
   } else if (command == "disas") {
-    const auto at = a.empty() ? std::optional<uint32_t>(p.m.EIP) : UserAddress(p, a, SymbolSpace::Code);
+    const auto at = a.empty() ? std::optional<uint32_t>(p.cpu.EIP) : UserAddress(p, a, SymbolSpace::Code);
     const auto count = b.empty() ? std::optional<uint32_t>(8) : ParseNumber(b);
     if (!at || !count) return out_ << "disas takes [ADDR] [N]\n", true;
     uint32_t next = *at;

@@ -188,9 +188,9 @@ int RunReplay(const RunOptions& o) {
       std::cerr << "zavik-run: the run asked the host for more than the recording holds\n";
       return Diverged(host.DivergedAt());
     }
-    if (want.instructions != p.m.InstrCount || want.hash != check) {
+    if (want.instructions != p.cpu.InstrCount || want.hash != check) {
       std::cerr << "zavik-run: after tick " << tick << " the recorded run had run " << want.instructions
-                << " instructions, this one " << p.m.InstrCount
+                << " instructions, this one " << p.cpu.InstrCount
                 << (want.hash != check ? "; the registers differ" : "") << "\n";
       return Diverged(tick);
     }

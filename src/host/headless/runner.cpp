@@ -111,7 +111,7 @@ bool SaveStateTo(const std::string& path, const std::vector<uint8_t>& bytes) {
 // due, then the tick (Timer1). Returns the number of ticks run.
 long RunTicks(Player& p, HeadlessHost& host, VirtualClock& clock, const RunOptions& o,
               const std::vector<ScriptEvent>& events, DebugSession& debug) {
-  for (const std::string& caption : o.on) p.con.Set(ToggleIndex(caption), true);
+  for (const std::string& caption : o.on) p.run.SetToggle(ToggleIndex(caption), true);
   long ticks = 0;
   if (!debug.Begin(p)) return ticks;
   size_t nextEvent = 0;

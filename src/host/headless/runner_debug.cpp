@@ -19,17 +19,12 @@ std::string Where(const Player& p, uint32_t address, SymbolSpace space = SymbolS
 
 // "ADDR" or "ADDR:LEN" as a watch range.
 std::string AddWatch(Player& p, const std::string& text) {
-  const ParsedWatch w = ParseWatchRange(text, p.m.DataMemory.size, [&p](std::string_view a) {
+  const ParsedWatch w = ParseWatchRange(text, p.cpu.DataMemory.size, [&p](std::string_view a) {
     return ParseAddress(a, p.dbg.symbols, SymbolSpace::Data);
   });
   if (!w.range) return "--watch takes ADDR[:LEN] with a symbol or a hexadecimal offset: " + text;
   p.dbg.AddWatch(w.range->offset, w.range->length);
   return "";
-}
-
-bool IsPrefixByte(uint8_t b) {
-  return b == 0x26 || b == 0x2E || b == 0x36 || b == 0x3E || b == 0x64 || b == 0x65 || b == 0x66 || b == 0x67 ||
-         b == 0xF2 || b == 0xF3;
 }
 
 }  // namespace
@@ -69,7 +64,7 @@ std::string DebugSession::Prepare(Player& p, const RunOptions& o) {
 
 // The observer is set only while something needs each instruction.
 void DebugSession::Observe(Player& p) {
-  const bool needed = (trace_ && !trace_->Full()) || stepsLeft_ > 0;
+  const bool needed = trace_ && !trace_->Full();
   p.observer = needed ? this : nullptr;
 }
 
@@ -90,10 +85,6 @@ void DebugSession::Before(const Player& p) {
 
 void DebugSession::After(const Player& p) {
   if (trace_) trace_->After(p);
-  if (stepsLeft_ > 0 && !(p.m.InstrStart < p.m.CodeMemory.size &&
-                          IsPrefixByte(p.m.CodeMemory.data()[p.m.InstrStart]) && p.m.PrefixLife == 1)) {
-    if (--stepsLeft_ == 0) player_->con.Set(TEmu, false);
-  }
 }
 
 bool DebugSession::ReportHit(const Player& p) {
@@ -122,11 +113,10 @@ bool DebugSession::AfterTick(Player& p) {
     Observe(p);
     return hit;
   }
-  if (p.con.Check1[TEmu] && !hit) {
+  if (p.run.Running() && !hit) {
     Observe(p);
     return false;
   }
-  stepsLeft_ = 0;
   prompt_->ShowWhere(p);
   return !Prompt(p);
 }
@@ -139,19 +129,14 @@ bool DebugSession::Prompt(Player& p) {
     return false;
   }
   p.dbg.RemoveOneShots();
+  p.run.SetStepMode(false);
   if (go == DebugGo::Next) {
-    const std::span<const uint8_t> code(p.m.CodeMemory.data(), p.m.CodeMemory.size);
-    const Disassembly d = Disassemble(code, p.m.EIP);
-    if (d.flow == Flow::Call) {
-      p.dbg.AddCode(p.m.EIP + d.length, true);
-    } else {
-      stepsLeft_ = 1;
-    }
+    p.run.StepOver();
   } else if (go == DebugGo::Step) {
-    stepsLeft_ = 1;
+    p.run.StepInstruction();
+  } else {
+    p.run.Continue();
   }
-  p.con.Set(TStep, false);
-  p.con.Set(TEmu, true);
   Observe(p);
   return true;
 }

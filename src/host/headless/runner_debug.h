@@ -51,7 +51,6 @@ class DebugSession : public InstructionObserver {
   std::unique_ptr<InstructionTrace> trace_;
   std::unique_ptr<DebugPrompt> prompt_;
   uint64_t seenHits_ = 0;
-  long stepsLeft_ = 0;  // instructions until a step pauses the player
   bool stopped_ = false;
 };
 

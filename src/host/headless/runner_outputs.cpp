@@ -137,7 +137,7 @@ bool Outputs::Write(const Player& p, long ticks, const std::string& end) const {
   if (log_.IsOpen()) report(log_.Write(p.con.Log.Text()));
   if (state_.IsOpen()) report(state_.Write(StateJson(p, ticks, end)));
   if (memory_.IsOpen()) {
-    const GuestMemory& d = p.m.DataMemory;
+    const GuestMemory& d = p.cpu.DataMemory;
     report(memory_.Write(std::string(reinterpret_cast<const char*>(d.data()), d.size)));
   }
   if (!screenshotDir_.empty()) {
@@ -155,10 +155,10 @@ std::string StateJson(const Player& p, long ticks, const std::string& end) {
   static const char* const segNames[] = {"es", "cs", "ss", "ds", "fs", "gs"};
   std::ostringstream o;
   o << "{\n";
-  for (int i = 0; i < 8; ++i) o << "  \"" << Reg32Names[i] << "\": " << static_cast<uint32_t>(p.m.Regs[i]) << ",\n";
-  o << "  \"eip\": " << p.m.EIP << ",\n  \"eflags\": " << p.m.EFLAGS << ",\n";
-  for (int i = 0; i < 6; ++i) o << "  \"" << segNames[i] << "\": " << p.m.SegRegs[i] << ",\n";
-  o << "  \"instr_count\": " << p.m.InstrCount << ",\n";
+  for (int i = 0; i < 8; ++i) o << "  \"" << Reg32Names[i] << "\": " << static_cast<uint32_t>(p.cpu.Regs[i]) << ",\n";
+  o << "  \"eip\": " << p.cpu.EIP << ",\n  \"eflags\": " << p.cpu.EFLAGS << ",\n";
+  for (int i = 0; i < 6; ++i) o << "  \"" << segNames[i] << "\": " << p.cpu.SegRegs[i] << ",\n";
+  o << "  \"instr_count\": " << p.cpu.InstrCount << ",\n";
   o << "  \"ticks\": " << ticks << ",\n";
   o << "  \"end\": " << JsonString(end) << ",\n";
   o << "  \"caption\": " << JsonString(p.con.Caption) << ",\n";

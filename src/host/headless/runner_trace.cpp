@@ -13,11 +13,6 @@ namespace {
 constexpr const char* RegNames[8] = {"EAX", "ECX", "EDX", "EBX", "ESP", "EBP", "ESI", "EDI"};
 constexpr const char* SegNames[6] = {"ES", "CS", "SS", "DS", "FS", "GS"};
 
-bool IsPrefixByte(uint8_t b) {
-  return b == 0x26 || b == 0x2E || b == 0x36 || b == 0x3E || b == 0x64 || b == 0x65 || b == 0x66 || b == 0x67 ||
-         b == 0xF2 || b == 0xF3;
-}
-
 std::string Padded(std::string s, size_t width) {
   if (s.size() < width) s.append(width - s.size(), ' ');
   return s;
@@ -34,11 +29,11 @@ std::string InstructionTrace::Open(const std::string& path, long limit) {
 
 InstructionTrace::Snapshot InstructionTrace::Take(const Player& p) {
   Snapshot s;
-  s.regs = p.m.Regs;
-  std::copy(p.m.SegRegs.begin(), p.m.SegRegs.end(), s.segs.begin());
-  s.eflags = p.m.EFLAGS;
-  s.eip = p.m.EIP;
-  s.cs = static_cast<uint32_t>(p.m.SegRegs[CS]);
+  s.regs = p.cpu.Regs;
+  std::copy(p.cpu.SegRegs.begin(), p.cpu.SegRegs.end(), s.segs.begin());
+  s.eflags = p.cpu.EFLAGS;
+  s.eip = p.cpu.EIP;
+  s.cs = static_cast<uint32_t>(p.cpu.SegRegs[CS]);
   return s;
 }
 
@@ -48,10 +43,10 @@ void InstructionTrace::Before(const Player& p) {
 
 void InstructionTrace::After(const Player& p) {
   if (Full()) return;
-  const uint32_t start = p.m.InstrStart;
+  const uint32_t start = p.cpu.InstrStart;
   // A prefix that took effect leaves its life for the next instruction.
-  if (start < p.m.CodeMemory.size && IsPrefixByte(p.m.CodeMemory.data()[start]) && p.m.PrefixLife == 1 &&
-      !p.m.RepPrefix) {
+  if (start < p.cpu.CodeMemory.size && IsPrefixByte(p.cpu.CodeMemory.data()[start]) && p.cpu.PrefixLife == 1 &&
+      !p.cpu.RepPrefix) {
     pending_ = true;
     return;
   }
@@ -64,7 +59,7 @@ void InstructionTrace::After(const Player& p) {
 }
 
 std::string InstructionTrace::Line(const Player& p, const Snapshot& after) const {
-  const std::span<const uint8_t> code(p.m.CodeMemory.data(), p.m.CodeMemory.size);
+  const std::span<const uint8_t> code(p.cpu.CodeMemory.data(), p.cpu.CodeMemory.size);
   const Disassembly d = Disassemble(code, before_.eip);
   std::string line = DecPadded(tick_, 6) + " " + Hex(before_.cs, 4) + ":" + Hex(before_.eip, 8) + " " +
                      Padded(p.dbg.symbols.Describe(before_.eip), 20) + " " + Padded(d.BytesText(), 21) + " " +

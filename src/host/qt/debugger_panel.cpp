@@ -32,13 +32,13 @@ QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 std::array<uint32_t, 10> RegisterValues(const Player& p) {
   std::array<uint32_t, 10> v{};
-  for (int r = 0; r < 8; ++r) v[r] = static_cast<uint32_t>(p.m.Regs[r]);
-  v[8] = p.m.EIP;
-  v[9] = p.m.EFLAGS;
+  for (int r = 0; r < 8; ++r) v[r] = static_cast<uint32_t>(p.cpu.Regs[r]);
+  v[8] = p.cpu.EIP;
+  v[9] = p.cpu.EFLAGS;
   return v;
 }
 
-std::span<const uint8_t> Code(const Player& p) { return {p.m.CodeMemory.data(), p.m.CodeMemory.size}; }
+std::span<const uint8_t> Code(const Player& p) { return {p.cpu.CodeMemory.data(), p.cpu.CodeMemory.size}; }
 
 // The CP932 text of a row of bytes: a pair where a lead byte starts one, '.' for what is
 // not printable.
@@ -178,12 +178,12 @@ bool DebuggerPanel::Paused() const { return !player_.con.Check1[TEmu]; }
 
 void DebuggerPanel::NoteStop() {
   stopRegs_ = RegisterValues(player_);
-  stopCount_ = player_.m.InstrCount;
+  stopCount_ = player_.cpu.InstrCount;
   stopBytesStart_ = memoryStart_;
   stopBytes_.clear();
   for (uint32_t i = 0; i < MemoryRows * MemoryColumns; ++i) {
     const uint64_t at = uint64_t{memoryStart_} + i;
-    stopBytes_.push_back(at < player_.m.DataMemory.size ? player_.m.DataMemory.data()[at] : 0);
+    stopBytes_.push_back(at < player_.cpu.DataMemory.size ? player_.cpu.DataMemory.data()[at] : 0);
   }
 }
 
@@ -194,8 +194,8 @@ void DebuggerPanel::Refresh() {
   }
   const bool paused = Paused();
   // While it runs only the status line follows; paused, everything is read once.
-  if (paused && (player_.m.InstrCount != shownCount_ || !shownPaused_)) {
-    if (player_.m.InstrCount != shownCount_) codeStart_.reset();
+  if (paused && (player_.cpu.InstrCount != shownCount_ || !shownPaused_)) {
+    if (player_.cpu.InstrCount != shownCount_) codeStart_.reset();
     // A watchpoint's hit brings the bytes it names into view.
     if (const auto& hit = player_.dbg.LastHit(); hit && hit->kind == BreakKind::Watch && player_.dbg.HitSerial() != shownHit_)
       memoryStart_ = hit->writeAddress & ~uint32_t{MemoryColumns - 1};
@@ -207,7 +207,7 @@ void DebuggerPanel::Refresh() {
     NoteStop();
   }
   RefreshBreakpoints();
-  shownCount_ = player_.m.InstrCount;
+  shownCount_ = player_.cpu.InstrCount;
   shownPaused_ = paused;
   RefreshStatus();
 }
@@ -215,7 +215,7 @@ void DebuggerPanel::Refresh() {
 void DebuggerPanel::RefreshStatus() {
   const bool paused = Paused();
   const auto& hit = player_.dbg.LastHit();
-  std::string status = paused ? "paused at " + Hex(player_.m.EIP, 8) : "running";
+  std::string status = paused ? "paused at " + Hex(player_.cpu.EIP, 8) : "running";
   if (paused && hit) status += "; last hit: " + std::string(BreakKindName(hit->kind)) + " at " + Hex(hit->address, 8) +
                                (hit->where.empty() ? "" : " " + hit->where);
   if (!note_.empty()) status += " \u2014 " + note_;
@@ -243,7 +243,7 @@ void DebuggerPanel::RefreshRegisters() {
 void DebuggerPanel::RefreshDisassembly() {
   // From the nearest symbol before EIP when it is close, else from EIP, so that the rows
   // above EIP are real instruction starts.
-  uint32_t at = codeStart_.value_or(player_.m.EIP);
+  uint32_t at = codeStart_.value_or(player_.cpu.EIP);
   if (const Symbol* s = player_.dbg.symbols.Containing(at); !codeStart_ && s && at - s->address < 64) {
     uint32_t walk = s->address;
     std::vector<uint32_t> starts;
@@ -269,7 +269,7 @@ void DebuggerPanel::RefreshDisassembly() {
     for (int c = 0; c < 4; ++c) {
       auto* item = new QTableWidgetItem(cells[c]);
       if (c == 0) item->setForeground(QBrush(ChangedColour));
-      if (at == player_.m.EIP) item->setBackground(QBrush(QColor(255, 255, 160)));
+      if (at == player_.cpu.EIP) item->setBackground(QBrush(QColor(255, 255, 160)));
       disassembly_.setItem(row, c, item);
     }
     at += d.length;
@@ -284,7 +284,7 @@ void DebuggerPanel::RefreshMarks() {
 }
 
 void DebuggerPanel::RefreshMemory() {
-  const auto& data = player_.m.DataMemory;
+  const auto& data = player_.cpu.DataMemory;
   QString text;
   for (int row = 0; row < MemoryRows; ++row) {
     const uint32_t start = memoryStart_ + static_cast<uint32_t>(row * MemoryColumns);
@@ -350,7 +350,7 @@ void DebuggerPanel::RefreshBreakpoints() {
 
 void DebuggerPanel::RefreshHistory() {
   history_.clear();
-  const Machine& m = player_.m;
+  const Machine& m = player_.cpu;
   for (int i = 1; i <= 128; ++i) {
     const uint32_t e = m.EipTrace[static_cast<size_t>((m.EipTraceNext - i) & 127)];
     const std::string where = player_.dbg.symbols.Describe(e);
@@ -455,9 +455,9 @@ void DebuggerPanel::Continue() { Go(false); }
 void DebuggerPanel::StepInto() { Go(true); }
 
 void DebuggerPanel::StepOver() {
-  const zavik::Disassembly d = Disassemble(Code(player_), player_.m.EIP);
+  const zavik::Disassembly d = Disassemble(Code(player_), player_.cpu.EIP);
   if (d.flow != Flow::Call) return StepInto();
-  player_.dbg.AddCode(player_.m.EIP + d.length, true);
+  player_.dbg.AddCode(player_.cpu.EIP + d.length, true);
   Go(false);
 }
 

@@ -43,7 +43,7 @@ TEST(DebuggerPanel, ABreakpointSetByAClickStopsTheGuestThere) {
 
   panel.Continue();
   ASSERT_TRUE(test::DesktopRig::RunUntil([&] { return !rig.player.con.Check1[TEmu]; }));
-  EXPECT_EQ(rig.player.m.EIP, f->address);
+  EXPECT_EQ(rig.player.cpu.EIP, f->address);
   ASSERT_TRUE(rig.player.dbg.LastHit());
   EXPECT_EQ(rig.player.dbg.LastHit()->where, "add_points");
 
@@ -156,7 +156,7 @@ TEST(DebuggerPanel, EachKindWrittenInTheFieldStopsTheGuest) {
     ASSERT_TRUE(hit) << "the guest paused without a hit";
     EXPECT_EQ(hit->id, b.id);
     switch (c.kind) {
-      case BreakKind::Code: EXPECT_EQ(rig.player.m.EIP, address); break;
+      case BreakKind::Code: EXPECT_EQ(rig.player.cpu.EIP, address); break;
       case BreakKind::Api:
         EXPECT_EQ(hit->code, 0x118u);
         EXPECT_EQ(hit->where.rfind("main+", 0), 0u) << "the gate call is in main: " << hit->where;
@@ -164,8 +164,8 @@ TEST(DebuggerPanel, EachKindWrittenInTheFieldStopsTheGuest) {
       case BreakKind::Watch: {
         // Paused after the instruction that wrote: the add to the score.
         EXPECT_EQ(hit->where.rfind("add_points+", 0), 0u) << hit->where;
-        const auto code = std::span<const uint8_t>(rig.player.m.CodeMemory.data(), rig.player.m.CodeMemory.size);
-        EXPECT_EQ(rig.player.m.EIP, hit->address + Disassemble(code, hit->address).length);
+        const auto code = std::span<const uint8_t>(rig.player.cpu.CodeMemory.data(), rig.player.cpu.CodeMemory.size);
+        EXPECT_EQ(rig.player.cpu.EIP, hit->address + Disassemble(code, hit->address).length);
         EXPECT_EQ(hit->writeAddress, address);
         EXPECT_EQ(hit->newValue, 5u);
         break;
@@ -215,7 +215,7 @@ TEST(DebuggerPanel, TheWatchButtonWatchesWhatTheAddressFieldNames) {
     uint32_t length;
   };
   // Empty, the field leaves the first byte shown (the view is at the score).
-  for (const Case& c : {Case{"score:4", score, 4}, Case{"esp:2", static_cast<uint32_t>(rig.player.m.Regs[4]), 2},
+  for (const Case& c : {Case{"score:4", score, 4}, Case{"esp:2", static_cast<uint32_t>(rig.player.cpu.Regs[4]), 2},
                         Case{"", score, 1}}) {
     SCOPED_TRACE(c.field.toStdString());
     rig.player.dbg.Clear();

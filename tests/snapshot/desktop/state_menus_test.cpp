@@ -69,13 +69,13 @@ TEST_F(StateMenus, TheItemsAndKeysAreThere) {
 TEST_F(StateMenus, AQuickSlotGivesBackTheRunAsItWasSaved) {
   ASSERT_TRUE(RunTicks(20));
   ASSERT_TRUE(snapshots().SaveSlot(4));
-  const std::vector<uint8_t> saved = player().m.DataMemory.bytes;
-  const int32_t count = player().m.InstrCount;
+  const std::vector<uint8_t> saved = player().cpu.DataMemory.bytes;
+  const int32_t count = player().cpu.InstrCount;
   ASSERT_TRUE(RunTicks(30));
-  ASSERT_NE(player().m.InstrCount, count);
+  ASSERT_NE(player().cpu.InstrCount, count);
   ASSERT_TRUE(snapshots().LoadSlot(4));
-  EXPECT_EQ(player().m.InstrCount, count);
-  EXPECT_EQ(player().m.DataMemory.bytes, saved);
+  EXPECT_EQ(player().cpu.InstrCount, count);
+  EXPECT_EQ(player().cpu.DataMemory.bytes, saved);
   QFile::remove(snapshots().SlotPath(4));
 }
 
@@ -104,8 +104,8 @@ TEST_F(StateMenus, AStatePassesBetweenTheDesktopAndZavikRunBothWays) {
             3);
   ASSERT_TRUE(snapshots().LoadFrom(Q(fromRun)));
   const std::string memory = Slurp(dir + "/memory");
-  EXPECT_TRUE(memory == std::string(player().m.DataMemory.bytes.begin(),
-                                    player().m.DataMemory.bytes.begin() + player().m.DataMemory.size));
+  EXPECT_TRUE(memory == std::string(player().cpu.DataMemory.bytes.begin(),
+                                    player().cpu.DataMemory.bytes.begin() + player().cpu.DataMemory.size));
 }
 
 }  // namespace

@@ -1,0 +1,90 @@
+// The Cpu: the machine state (machine.h) with decode and execute, handed a bus and hooks
+// (bus.h) through which alone it reaches the rest of the system. What it reads of the run
+// (running, the single step mode, gate stops) and of the debugger (the code marks, the
+// watched range, the comparison trace) is armed from outside; unarmed, the loop tests
+// none of it per instruction.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "core/bus.h"
+#include "core/machine.h"
+
+namespace zavik {
+
+// Why Cpu::Run stopped.
+enum class LoopExit { Budget, Paused, Resume, EndTick, LeftLoop };
+
+// The code addresses at which the loop calls CpuHooks::BeforeInstruction. Below Limit
+// they are a byte map that covers at least the code memory while any address is marked,
+// so the loop tests an address against the code's size only; higher ones (rare: past any
+// real image) set `far`, and every address past the map is then handed to the hooks.
+class CodeMarks {
+ public:
+  static constexpr uint32_t Limit = 1u << 24;
+
+  // Marks exactly these addresses; none disarms.
+  void Assign(const std::vector<uint32_t>& addresses);
+  bool Armed() const { return armed_; }
+  // Grows the map to cover `codeSize` bytes of code (the loop calls it before it runs).
+  void Cover(uint32_t codeSize);
+  const uint8_t* data() const { return marks_.data(); }
+  // True when the loop must ask the hooks about `eip`, an address past the code memory.
+  bool MarkedPastCode(uint32_t eip) const { return far_ || (eip < marks_.size() && marks_[eip] != 0); }
+
+ private:
+  void Rebuild();
+
+  std::vector<uint32_t> addresses_;
+  std::vector<uint8_t> marks_;
+  uint32_t cover_ = 0;
+  bool far_ = false;
+  bool armed_ = false;
+};
+
+// What run control lets the loop see; only run control writes it (RunControl), and it
+// raises LoopAttention with every change.
+struct CpuRun {
+  bool running = true;     // false: the loop stops after the running instruction
+  bool stepping = false;   // the single step mode: one instruction, then a stop
+  bool gateStops = false;  // a far call to the gate logs itself and stops the run
+};
+
+struct Cpu : Machine {
+  CpuBus* bus = nullptr;
+  CpuHooks* hooks = nullptr;
+  CpuRun run;
+  // Armed by the debugger: code addresses, and (in DataMemory) the watched range.
+  CodeMarks codeMarks;
+  // Armed by the console's "cmp" toggle: every subtraction goes to CpuHooks::Compare.
+  bool traceCompares = false;
+  // The address the last run paused at: the next run runs the instruction there first
+  // without its code mark, so that going on from a breakpoint moves on.
+  uint64_t resumePoint = NoResumePoint;
+  static constexpr uint64_t NoResumePoint = ~uint64_t{0};
+
+  // Runs up to `budget` instructions with all per-instruction bookkeeping (the trace ring,
+  // the count, prefixes, single step, the code marks and the watched range).
+  LoopExit Run(int64_t budget);
+
+  // Asks the hooks to stop the run (anyone on this side of the bus may).
+  void RequestStop(StopCause cause) { hooks->Stop(*this, cause); }
+  void Trace(const std::string& line, bool withRegisters = true) { hooks->Trace(*this, line, withRegisters); }
+  // The watched range of data memory: writes to [begin, end) reach CpuHooks::AfterWrite.
+  void WatchWrites(bool on, uint64_t begin, uint64_t end) {
+    watch_ = {on, begin, end};
+    LoopAttention = true;
+  }
+  // Puts the watched range on the data memory (a reload replaces the array).
+  void ApplyWatch() { DataMemory.WatchWrites(watch_.on, watch_.begin, watch_.end); }
+
+ private:
+  struct Watch {
+    bool on = false;
+    uint64_t begin = 0, end = 0;
+  };
+  Watch watch_;
+};
+
+}  // namespace zavik

@@ -1,0 +1,124 @@
+#include "session/run_control.h"
+
+#include <span>
+
+#include "console/breakpoints.h"
+#include "console/console.h"
+#include "core/cpu.h"
+#include "core/disasm.h"
+
+namespace zavik {
+
+const char* PauseReasonName(PauseReason reason) {
+  switch (reason) {
+    case PauseReason::None: return "none";
+    case PauseReason::Toggle: return "toggle";
+    case PauseReason::Breakpoint: return "breakpoint";
+    case PauseReason::Step: return "step";
+    case PauseReason::ApiToggle: return "api";
+    case PauseReason::Fault: return "fault";
+    case PauseReason::Tick: return "tick";
+    case PauseReason::End: return "end";
+  }
+  return "none";
+}
+
+RunControl::RunControl(Cpu& cpu, Console& con, Breakpoints& dbg) : cpu_(cpu), con_(con), dbg_(dbg) {}
+
+bool RunControl::Running() const { return cpu_.run.running; }
+bool RunControl::StepMode() const { return cpu_.run.stepping; }
+bool RunControl::GateStops() const { return cpu_.run.gateStops; }
+
+void RunControl::SetRunning(bool on) {
+  cpu_.run.running = on;
+  cpu_.LoopAttention = true;
+  con_.Set(TEmu, on);
+}
+
+void RunControl::Continue() {
+  reason_ = PauseReason::None;
+  SetRunning(true);
+}
+
+void RunControl::Pause(PauseReason why) {
+  reason_ = why;
+  stepsLeft_ = 0;
+  SetRunning(false);
+}
+
+void RunControl::SetStepMode(bool on) {
+  cpu_.run.stepping = on;
+  cpu_.LoopAttention = true;
+  con_.Set(TStep, on);
+}
+
+void RunControl::SetGateStops(bool on) {
+  cpu_.run.gateStops = on;
+  con_.Set(TApi, on);
+}
+
+void RunControl::StepInstruction() {
+  Continue();
+  stepsLeft_ = 1;
+}
+
+void RunControl::StepOver() {
+  const std::span<const uint8_t> code(cpu_.CodeMemory.data(), cpu_.CodeMemory.size);
+  const Disassembly d = Disassemble(code, cpu_.EIP);
+  if (d.flow != Flow::Call) return StepInstruction();
+  RunTo(cpu_.EIP + d.length);
+}
+
+void RunControl::RunTo(uint32_t eip) {
+  dbg_.AddCode(eip, true);
+  Continue();
+}
+
+void RunControl::SetToggle(int index, bool on) {
+  switch (index) {
+    case TEmu:
+      if (on) {
+        Continue();
+      } else {
+        Pause(PauseReason::Toggle);
+      }
+      return;
+    case TStep: SetStepMode(on); return;
+    case TApi: SetGateStops(on); return;
+    default: con_.Set(index, on);
+  }
+}
+
+void RunControl::Stopped(StopCause cause) {
+  switch (cause) {
+    case StopCause::Step: Pause(PauseReason::Step); return;
+    case StopCause::Int3:
+      SetStepMode(true);
+      Pause(PauseReason::Breakpoint);
+      return;
+    case StopCause::Breakpoint: Pause(PauseReason::Breakpoint); return;
+    case StopCause::GateToggle: Pause(PauseReason::ApiToggle); return;
+    case StopCause::Fault:
+      Pause(PauseReason::Fault);
+      SetStepMode(true);
+      return;
+    case StopCause::Pause: Pause(PauseReason::Fault); return;
+  }
+}
+
+void RunControl::TickBegins() {
+  ++ticks_;
+  if (stopTick_ != 0 && ticks_ == stopTick_) Pause(PauseReason::Tick);
+}
+
+// A prefix byte runs as an instruction of its own; the step counts the instruction it
+// belongs to.
+void RunControl::AfterInstruction() {
+  if (stepsLeft_ == 0) return;
+  const uint32_t at = cpu_.InstrStart;
+  const bool prefixOnly = at < cpu_.CodeMemory.size && IsPrefixByte(cpu_.CodeMemory.data()[at]) && cpu_.PrefixLife == 1;
+  if (prefixOnly) return;
+  if (--stepsLeft_ == 0) Pause(PauseReason::Step);
+}
+
+}  // namespace zavik

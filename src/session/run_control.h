@@ -1,0 +1,90 @@
+// RunControl: the one owner of the run state. Running or paused, the single step mode of
+// the "step" toggle, the gate stops of the "API" toggle, a step of one whole instruction,
+// a step over a call, a run to an address, a stop at a tick, and why the run last paused.
+// Every request (the console's toggles, the menus, the debugger panel, zavik-run's prompt,
+// the Cpu's own stops) comes here, and here alone a request becomes a state change: the
+// Cpu's run state (CpuRun) and the toggle bar (the console's Check1, a view) follow it.
+#pragma once
+
+#include <cstdint>
+
+#include "core/bus.h"
+
+namespace zavik {
+
+struct Cpu;
+struct Console;
+class Breakpoints;
+
+enum class PauseReason {
+  None,        // running
+  Toggle,      // the user ("emu" off, a menu, a front end)
+  Breakpoint,  // a breakpoint of the debugger or INT3
+  Step,        // a step ended
+  ApiToggle,   // a far call to the gate with "API" on
+  Fault,       // the guest did something the machine refuses
+  Tick,        // the stop at a tick
+  End,         // the program ended
+};
+
+// "toggle", "breakpoint", ... as logs and front ends name the reason.
+const char* PauseReasonName(PauseReason reason);
+
+class RunControl {
+ public:
+  RunControl(Cpu& cpu, Console& con, Breakpoints& dbg);
+  RunControl(const RunControl&) = delete;
+  RunControl& operator=(const RunControl&) = delete;
+
+  bool Running() const;
+  bool StepMode() const;
+  bool GateStops() const;
+  // Why the run is paused; None while it runs.
+  PauseReason Reason() const { return reason_; }
+
+  // Runs on from where it stands (a pause at a breakpoint moves on past it).
+  void Continue();
+  void Pause(PauseReason why = PauseReason::Toggle);
+  // The "step" toggle: with it on, every instruction that runs logs itself and pauses.
+  void SetStepMode(bool on);
+  // The "API" toggle: every far call to the gate logs itself and pauses.
+  void SetGateStops(bool on);
+  // Runs one whole instruction (its prefixes and repetitions with it), then pauses.
+  void StepInstruction();
+  // A call runs until it returns (a one-shot breakpoint after it); anything else is one
+  // StepInstruction.
+  void StepOver();
+  // Runs on until the instruction at `eip` (a one-shot breakpoint there).
+  void RunTo(uint32_t eip);
+  // Pauses when tick `tick` begins (counted from 1 by TickBegins); 0 forgets it.
+  void StopAtTick(uint64_t tick) { stopTick_ = tick; }
+
+  // A toggle of the bar set from outside (a click, --on, a loaded state): "emu", "step"
+  // and "API" become the requests above, the others the console's options.
+  void SetToggle(int index, bool on);
+
+  // The Cpu's own stops (CpuHooks::Stop).
+  void Stopped(StopCause cause);
+  // The program ended.
+  void Ended() { Pause(PauseReason::End); }
+
+  // The tick's part. TickBegins counts the tick and pauses at the stop tick. While
+  // CountsInstructions, the tick runs one instruction at a time and tells AfterInstruction.
+  void TickBegins();
+  uint64_t Ticks() const { return ticks_; }
+  bool CountsInstructions() const { return stepsLeft_ > 0; }
+  void AfterInstruction();
+
+ private:
+  void SetRunning(bool on);
+
+  Cpu& cpu_;
+  Console& con_;
+  Breakpoints& dbg_;
+  PauseReason reason_ = PauseReason::None;
+  uint64_t ticks_ = 0;
+  uint64_t stopTick_ = 0;
+  int stepsLeft_ = 0;
+};
+
+}  // namespace zavik
