@@ -21,6 +21,9 @@
 // by its 20 ms tick, with "cmp" off and on in turn: instructions a second and their ratio.
 //
 // Usage: zavik-bench [runs]   (default 5)
+//        zavik-bench --c-workload-once   one run of the C workload on the player, one line:
+//                                        for comparing two builds in interleaved runs
+//                                        (bench/compare_builds)
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -259,6 +262,12 @@ LogFigures MedianLog(int runs) {
 
 int main(int argc, char** argv) {
   using namespace zavik::bench;
+  if (argc > 1 && std::string(argv[1]) == "--c-workload-once") {
+    const Guest g = LoadGuest("bench_c_workload");
+    const PlayerRun r = RunOnPlayer(g);
+    std::printf("RESULT c_workload_once ours_mips=%.1f\n", Mips(r.instructions, r.seconds));
+    return 0;
+  }
   const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
   const Guest c = LoadGuest("bench_c_workload");
   const Guest alu = LoadGuest("bench_alu_loop");

@@ -8,7 +8,8 @@
 
 namespace zavik {
 
-Player::Player(Host& h, std::string programPath, std::string commandLine) : host(h) {
+Player::Player(Host& h, std::string programPath, std::string commandLine)
+    : PlayerParts(h), System(host_, cpu_, con_, svc_, disp_, sh_, dbg_, run_) {
   sh.ProgramPath = std::move(programPath);
   sh.CommandLine = std::move(commandLine);
   cpu.bus = &link_;
@@ -25,7 +26,7 @@ void Player::Enter(const std::function<void()>& action) {
     try {
       action();
     } catch (...) {
-      if (!deferred_) deferred_ = std::current_exception();
+      Defer(std::current_exception());
     }
     return;
   }
@@ -40,17 +41,9 @@ void Player::Enter(const std::function<void()>& action) {
   } catch (const ImmediateEnd& e) {
     Finish(1, e.reason);
   }
-  deferred_ = nullptr;
+  ForgetDeferred();
   --depth_;
   if (reset && !ended_) Enter([this] { RunReset(); });
-}
-
-void Player::RaiseDeferred() {
-  if (deferred_) {
-    std::exception_ptr e = deferred_;
-    deferred_ = nullptr;
-    std::rethrow_exception(e);
-  }
 }
 
 void Player::Finish(int status, const std::string& reason) {
@@ -85,16 +78,5 @@ void Player::CloseConsole() {
 }
 
 void Player::RunReset() { ResetAction(*this); }
-
-void Yield(Player& p) {
-  p.host.ProcessEvents();
-  p.RaiseDeferred();
-}
-
-bool MessageBox(Player& p, const std::string& text, BoxIcon icon, BoxButtons buttons) {
-  bool answer = p.host.MessageBox(text, icon, buttons);
-  p.RaiseDeferred();
-  return answer;
-}
 
 }  // namespace zavik

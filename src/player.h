@@ -7,6 +7,7 @@
 
 #include "console/breakpoints.h"
 #include "console/console.h"
+#include "console/system.h"
 #include "core/cpu.h"
 #include "display/state.h"
 #include "host/host.h"
@@ -19,19 +20,28 @@ namespace zavik {
 
 class InstructionObserver;
 
-struct Player {
+// The components that the player owns, built before the System that refers to them.
+struct PlayerParts {
+  explicit PlayerParts(Host& host) : host_(host) {}
+  Host& host_;
+  Cpu cpu_;
+  Console con_;
+  Services svc_;
+  Display disp_;
+  Shell sh_;
+  Breakpoints dbg_;  // breakpoints and watchpoints, and the last hit
+  RunControl run_{cpu_, con_, dbg_};
+};
+
+// The composition root: builds the components, wires the Cpu's bus and hooks, and is the
+// host's entry into the run. Hosts, the programs and the debugger front ends hold it;
+// the components see only the System.
+class Player : private PlayerParts, public System {
+ public:
   Player(Host& host, std::string programPath, std::string commandLine);
   Player(const Player&) = delete;
   Player& operator=(const Player&) = delete;
 
-  Host& host;
-  Cpu cpu;
-  Console con;
-  Services svc;
-  Display disp;
-  Shell sh;
-  Breakpoints dbg;  // breakpoints and watchpoints, and the last hit
-  RunControl run{cpu, con, dbg};
   // Sees each instruction the tick runs, while set (see tick.h); not owned.
   InstructionObserver* observer = nullptr;
 
@@ -51,26 +61,15 @@ struct Player {
   int ExitStatus() const { return exitStatus_; }
   const std::string& EndReason() const { return endReason_; }
 
-  // Called by Yield and the modal host calls: rethrows what an event handled during
-  // them asked for (an end, a reset).
-  void RaiseDeferred();
-
  private:
   void Finish(int status, const std::string& reason);
   void RunReset();
 
   CpuLink link_{*this};  // the Cpu's bus and hooks
   int depth_ = 0;
-  std::exception_ptr deferred_;
   bool ended_ = false;
   int exitStatus_ = 0;
   std::string endReason_;
 };
-
-// Lets the host process pending events, then acts on what they asked for.
-void Yield(Player& p);
-// A modal message box (events are processed while it is open).
-bool MessageBox(Player& p, const std::string& text, BoxIcon icon = BoxIcon::None,
-                BoxButtons buttons = BoxButtons::Ok);
 
 }  // namespace zavik

@@ -2,9 +2,11 @@
 
 #include "console/format.h"
 #include "display/commands.h"
-#include "player.h"
+#include "console/system.h"
 #include "shell/ending.h"
 #include "shell/shell.h"
+#include "console/console.h"
+#include "session/run_control.h"
 
 namespace zavik {
 
@@ -14,7 +16,7 @@ int ToggleIndex(const std::string& caption) {
   return -1;
 }
 
-void ToggleAction(Player& p, int index, bool on) {
+void ToggleAction(System& p, int index, bool on) {
   p.run.SetToggle(index, on);
   switch (index) {
     case TReset:
@@ -36,7 +38,7 @@ void ToggleAction(Player& p, int index, bool on) {
   }
 }
 
-void ResetAction(Player& p) {
+void ResetAction(System& p) {
   CloseAllWindows(p);
   Startup(p);
   p.run.Continue();

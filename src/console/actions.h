@@ -3,11 +3,11 @@
 
 namespace zavik {
 
-struct Player;
+struct System;
 
 // A user's click that left Check1(index) in state `on`.
-void ToggleAction(Player& p, int index, bool on);
+void ToggleAction(System& p, int index, bool on);
 // "reset": closes the application windows, reloads the image, switches "emu" on.
-void ResetAction(Player& p);
+void ResetAction(System& p);
 
 }  // namespace zavik

@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "console/format.h"
-#include "player.h"
+#include "console/system.h"
+#include "core/cpu.h"
+#include "core/machine.h"
 
 namespace zavik {
 
@@ -34,7 +36,7 @@ std::vector<std::string_view> Words(std::string_view text) {
 
 ParsedBreakEntry Refused(std::string error) { return {std::nullopt, std::move(error)}; }
 
-ParsedBreakEntry Watch(const Player& p, std::string_view operand) {
+ParsedBreakEntry Watch(const System& p, std::string_view operand) {
   const ParsedWatch w = ParseWatchRange(operand, MaxWatchLength,
                                         [&p](std::string_view a) { return UserAddress(p, a, SymbolSpace::Data); });
   const std::string given(operand);
@@ -48,7 +50,7 @@ ParsedBreakEntry Watch(const Player& p, std::string_view operand) {
 
 }  // namespace
 
-std::optional<uint32_t> UserAddress(const Player& p, std::string_view text, SymbolSpace space) {
+std::optional<uint32_t> UserAddress(const System& p, std::string_view text, SymbolSpace space) {
   const std::string name = Lower(text);
   for (int r = 0; r < 8; ++r)
     if (name == Reg32Names[r]) return static_cast<uint32_t>(p.cpu.Regs[r]);
@@ -56,7 +58,7 @@ std::optional<uint32_t> UserAddress(const Player& p, std::string_view text, Symb
   return ParseAddress(text, p.dbg.symbols, space);
 }
 
-std::string WatchOutsideData(const Player& p, const WatchRange& range) {
+std::string WatchOutsideData(const System& p, const WatchRange& range) {
   const uint64_t size = p.cpu.DataMemory.size;
   if (uint64_t{range.offset} + range.length <= size) return "";
   return "watch " + Hex(range.offset, 8) + ":" + std::to_string(range.length) + " lies past the end of data memory (" +
@@ -73,7 +75,7 @@ ParsedWatch ParseWatchRange(std::string_view text, uint32_t maxLength, const Add
   return {WatchRange{*at, *length}, WatchFault::None};
 }
 
-ParsedBreakEntry ParseBreakEntry(const Player& p, std::string_view text) {
+ParsedBreakEntry ParseBreakEntry(const System& p, std::string_view text) {
   const std::vector<std::string_view> words = Words(text);
   if (words.empty()) return Refused(std::string("write ") + EntryForms);
   const std::string kind = Lower(words[0]);

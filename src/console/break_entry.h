@@ -22,7 +22,7 @@
 
 namespace zavik {
 
-struct Player;
+struct System;
 
 // The longest range the prompt and the panel watch: around every system call the watched
 // bytes are copied and compared (ServiceWriteWatch), so a range stays small.
@@ -30,7 +30,7 @@ constexpr uint32_t MaxWatchLength = 4096;
 
 // A register's value (eax to edi, eip; any case), a symbol of `space`, or a hexadecimal
 // offset; none when it is neither.
-std::optional<uint32_t> UserAddress(const Player& p, std::string_view text, SymbolSpace space);
+std::optional<uint32_t> UserAddress(const System& p, std::string_view text, SymbolSpace space);
 
 struct WatchRange {
   uint32_t offset = 0;
@@ -47,7 +47,7 @@ struct ParsedWatch {
 
 // Why the range cannot be watched on this player (it runs past the end of data memory,
 // where no write can land), or "" when it can.
-std::string WatchOutsideData(const Player& p, const WatchRange& range);
+std::string WatchOutsideData(const System& p, const WatchRange& range);
 
 // Reads an address of a watch range (UserAddress or ParseAddress, as the front end takes them).
 using AddressReader = std::function<std::optional<uint32_t>(std::string_view)>;
@@ -72,7 +72,7 @@ struct ParsedBreakEntry {
 // "code ADDR", "watch ADDR[:LEN]" or "api CODE" (the kind in any case, words apart by
 // blanks). ADDR is read by UserAddress: code symbols for code, data symbols for watch. A
 // watch range is at most MaxWatchLength bytes and lies inside data memory.
-ParsedBreakEntry ParseBreakEntry(const Player& p, std::string_view text);
+ParsedBreakEntry ParseBreakEntry(const System& p, std::string_view text);
 
 // A breakpoint the user set (not a one-shot one) of the same kind, address and length, or
 // nullptr: a front end offers it instead of setting a second one.

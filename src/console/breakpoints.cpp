@@ -4,7 +4,11 @@
 #include <cstring>
 
 #include "console/format.h"
-#include "player.h"
+#include "console/system.h"
+#include "console/console.h"
+#include "core/bus.h"
+#include "core/cpu.h"
+#include "core/machine.h"
 
 namespace zavik {
 
@@ -16,14 +20,14 @@ bool Overlaps(const Breakpoint& b, uint32_t offset, uint32_t length) {
   return offset < end && uint64_t{offset} + length > begin;
 }
 
-void LogHit(Player& p, const BreakHit& hit) {
+void LogHit(System& p, const BreakHit& hit) {
   std::string entry = std::string("BREAK ") + BreakKindName(hit.kind) + " " + Hex(hit.address, 8);
   if (!hit.where.empty()) entry += " " + hit.where;
   p.con.Log.Prepend(entry);
 }
 
 // Counts the hit, removes a one-shot breakpoint, and keeps, logs and pauses.
-void Take(Player& p, Breakpoint& b, BreakHit hit) {
+void Take(System& p, Breakpoint& b, BreakHit hit) {
   ++b.hits;
   hit.id = b.id;
   hit.where = p.dbg.symbols.Describe(hit.address);
@@ -41,13 +45,13 @@ Breakpoint* WatchOver(Breakpoints& dbg, uint32_t offset, uint32_t length) {
   return nullptr;
 }
 
-bool SameInstruction(const Player& p, const BreakHit& hit) {
+bool SameInstruction(const System& p, const BreakHit& hit) {
   return hit.instrCount == p.cpu.InstrCount && hit.address == InstructionAddress(p.cpu);
 }
 
 // True when the last hit is a store of the running instruction that this one continues
 // (the next bytes, four at most): the bytes join it.
-bool ContinuesHit(const Player& p, const BreakHit& hit, uint32_t offset, uint32_t length) {
+bool ContinuesHit(const System& p, const BreakHit& hit, uint32_t offset, uint32_t length) {
   return hit.kind == BreakKind::Watch && SameInstruction(p, hit) &&
          offset == hit.writeAddress + hit.writeLength && hit.writeLength + length <= 4;
 }
@@ -152,7 +156,7 @@ void Breakpoints::Rebuild() {
   cpu->WatchWrites(Watching(), watchBegin_, watchEnd_);
 }
 
-bool CodeBreakHit(Player& p, uint32_t eip) {
+bool CodeBreakHit(System& p, uint32_t eip) {
   const Breakpoint* found = p.dbg.CodeBreakAt(eip);
   if (found == nullptr) return false;
   p.cpu.EIP = eip;
@@ -163,7 +167,7 @@ bool CodeBreakHit(Player& p, uint32_t eip) {
   return true;
 }
 
-void ApiBreakCheck(Player& p, uint32_t code, uint32_t entry) {
+void ApiBreakCheck(System& p, uint32_t code, uint32_t entry) {
   if (!p.dbg.HasApiBreaks()) return;
   for (const Breakpoint& b : p.dbg.List()) {
     if (b.kind != BreakKind::Api || !b.enabled || b.address != code) continue;
@@ -177,7 +181,7 @@ void ApiBreakCheck(Player& p, uint32_t code, uint32_t entry) {
   }
 }
 
-void WatchedWrite(Player& p, uint32_t offset, uint32_t length, uint32_t before, uint32_t after) {
+void WatchedWrite(System& p, uint32_t offset, uint32_t length, uint32_t before, uint32_t after) {
   Breakpoints& dbg = p.dbg;
   if (!dbg.Watching() || dbg.inService) return;
   Breakpoint* b = WatchOver(dbg, offset, length);
@@ -201,7 +205,7 @@ void WatchedWrite(Player& p, uint32_t offset, uint32_t length, uint32_t before, 
   Take(p, *b, std::move(hit));
 }
 
-ServiceWriteWatch::ServiceWriteWatch(Player& p) : p_(p) {
+ServiceWriteWatch::ServiceWriteWatch(System& p) : p_(p) {
   const GuestMemory& mem = p.cpu.DataMemory;
   for (const Breakpoint& b : p.dbg.List()) {
     if (b.kind != BreakKind::Watch || !b.enabled || b.address >= mem.size) continue;

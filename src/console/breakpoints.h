@@ -39,7 +39,7 @@
 namespace zavik {
 
 struct Cpu;
-struct Player;
+struct System;
 
 enum class BreakKind { Code, Api, Watch };
 
@@ -149,19 +149,19 @@ class Breakpoints {
 
 // A code breakpoint at eip: records the hit, logs it and pauses; removes a one-shot one.
 // Returns false when none is enabled there (an address past the marks).
-bool CodeBreakHit(Player& p, uint32_t eip);
+bool CodeBreakHit(System& p, uint32_t eip);
 // Before the command `code` of an API gate list runs; `entry` is the offset of its entry.
-void ApiBreakCheck(Player& p, uint32_t code, uint32_t entry);
+void ApiBreakCheck(System& p, uint32_t code, uint32_t entry);
 // A store of `length` (1 to 4) bytes at `offset` of DataMemory by the running
 // instruction: `before` and `after` are the bytes, little-endian.
-void WatchedWrite(Player& p, uint32_t offset, uint32_t length, uint32_t before, uint32_t after);
+void WatchedWrite(System& p, uint32_t offset, uint32_t length, uint32_t before, uint32_t after);
 
 // Around a system call while watchpoints are set: copies the watched bytes, and Report
 // compares them after the call and reports the first changed range as a write by the gate
 // call. The memory rules' own reports are held back while it lives.
 class ServiceWriteWatch {
  public:
-  explicit ServiceWriteWatch(Player& p);
+  explicit ServiceWriteWatch(System& p);
   ~ServiceWriteWatch();
   ServiceWriteWatch(const ServiceWriteWatch&) = delete;
   ServiceWriteWatch& operator=(const ServiceWriteWatch&) = delete;
@@ -172,7 +172,7 @@ class ServiceWriteWatch {
     uint32_t offset;
     std::vector<uint8_t> bytes;
   };
-  Player& p_;
+  System& p_;
   std::vector<Copy> copies_;
 };
 

@@ -2,7 +2,9 @@
 
 #include <cstdio>
 
-#include "player.h"
+#include "console/system.h"
+#include "console/console.h"
+#include "core/cpu.h"
 
 namespace zavik {
 
@@ -37,7 +39,7 @@ std::string FlagDigits(uint32_t f) {
 
 }  // namespace
 
-std::string RegisterDump(const Player& p, const std::string& message) {
+std::string RegisterDump(const System& p, const std::string& message) {
   const Machine& m = p.cpu;
   auto r = [&](int i) { return Hex(static_cast<uint32_t>(m.Regs[i]), 8); };
   auto s = [&](int i) { return Hex(static_cast<uint32_t>(m.SegRegs[i]), 4); };
@@ -55,7 +57,7 @@ std::string RegisterDump(const Player& p, const std::string& message) {
   return out;
 }
 
-void LogWithRegisters(Player& p, const std::string& message) {
+void LogWithRegisters(System& p, const std::string& message) {
   p.con.Log.Prepend(RegisterDump(p, message));
 }
 
@@ -79,14 +81,14 @@ void AppendFlagsLine(std::string& out, uint32_t flags, uint32_t list, int32_t co
 }
 
 // The log keeps the numbers; the lines are made when they are shown or written.
-void CompareTrace(Player& p, uint32_t a, uint32_t b, uint32_t result) {
+void CompareTrace(System& p, uint32_t a, uint32_t b, uint32_t result) {
   const Machine& m = p.cpu;
   p.con.Log.PrependFlags(m.EFLAGS, m.InstrStart - 72, m.InstrCount);
   p.con.Log.PrependComparison(a, b, result);
   Yield(p);
 }
 
-std::string EipListing(const Player& p) {
+std::string EipListing(const System& p) {
   const Machine& m = p.cpu;
   std::string out;
   for (int i = 1; i <= 128; ++i) {

@@ -9,7 +9,7 @@
 
 namespace zavik {
 
-struct Player;
+struct System;
 
 // The lines of the comparison trace, appended to `out`: "CMP " H8(a) "," H8(b) "→"
 // H8(result), and "EFL: 3" H3(flags) "(CF:..,ZF:..,SF:..,OF:..)" " at " H8(list) " IPS:"
@@ -18,13 +18,13 @@ void AppendComparisonLine(std::string& out, uint32_t a, uint32_t b, uint32_t res
 void AppendFlagsLine(std::string& out, uint32_t flags, uint32_t list, int32_t count);
 
 // The six-line register dump headed by `message`.
-std::string RegisterDump(const Player& p, const std::string& message);
+std::string RegisterDump(const System& p, const std::string& message);
 // Prepends the register dump headed by `message` to the log.
-void LogWithRegisters(Player& p, const std::string& message);
+void LogWithRegisters(System& p, const std::string& message);
 // The comparison trace of AluSub: prepends the flags line, then the comparison line,
 // then lets the host process pending events once.
-void CompareTrace(Player& p, uint32_t a, uint32_t b, uint32_t result);
+void CompareTrace(System& p, uint32_t a, uint32_t b, uint32_t result);
 // The "EIP?" listing of the last 128 instruction addresses (begins with a line break).
-std::string EipListing(const Player& p);
+std::string EipListing(const System& p);
 
 }  // namespace zavik

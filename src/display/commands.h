@@ -7,29 +7,29 @@
 
 namespace zavik {
 
-struct Player;
+struct System;
 class HostWindow;
 
-void WindowOpen(Player& p);        // 0x20
-void TextboxOpen(Player& p);       // 0x28
-void GraphicsBoxOpen(Player& p);   // 0x30
-void PutString(Player& p);         // 0x40
-void ImageDraw(Player& p);         // 0x4C
-void LineDraw(Player& p);          // 0x54
-void GraphicsBoxFlush(Player& p);  // 0x58
-void FontDefine(Player& p);        // 0xE0
-void FontsetSelect(Player& p);     // 0xE8
-void TextDecode(Player& p);        // 0xEC
+void WindowOpen(System& p);        // 0x20
+void TextboxOpen(System& p);       // 0x28
+void GraphicsBoxOpen(System& p);   // 0x30
+void PutString(System& p);         // 0x40
+void ImageDraw(System& p);         // 0x4C
+void LineDraw(System& p);          // 0x54
+void GraphicsBoxFlush(System& p);  // 0x58
+void FontDefine(System& p);        // 0xE0
+void FontsetSelect(System& p);     // 0xE8
+void TextDecode(System& p);        // 0xEC
 
-void BuildPalette16(Player& p);
-void DrawFrame(Player& p, int slot);
-void SizeWindow(Player& p, HostWindow& window, int width, int height);
-void SetWindowColours(Player& p, uint32_t hwnd, int bar, int text);
-void RedrawTextBox(Player& p, int32_t box, int32_t column, int32_t row, int32_t count, int32_t rows);
-void RedrawGraphicsBox(Player& p, int32_t box, int32_t column, int32_t row, int32_t count, int32_t rows);
+void BuildPalette16(System& p);
+void DrawFrame(System& p, int slot);
+void SizeWindow(System& p, HostWindow& window, int width, int height);
+void SetWindowColours(System& p, uint32_t hwnd, int bar, int text);
+void RedrawTextBox(System& p, int32_t box, int32_t column, int32_t row, int32_t count, int32_t rows);
+void RedrawGraphicsBox(System& p, int32_t box, int32_t column, int32_t row, int32_t count, int32_t rows);
 // Loads the font bitmap picture file; records whether it succeeded.
-void LoadFontBitmap(Player& p, const std::string& path);
+void LoadFontBitmap(System& p, const std::string& path);
 // Closes every application window (the "reset" toggle).
-void CloseAllWindows(Player& p);
+void CloseAllWindows(System& p);
 
 }  // namespace zavik

@@ -4,10 +4,11 @@
 #include "core/memory.h"
 #include "display/commands.h"
 #include "display/font_code.h"
-#include "player.h"
+#include "console/system.h"
 #include "services/dispatch.h"
 #include "services/signals.h"
 #include "shell/ending.h"
+#include "core/cpu.h"
 
 namespace zavik {
 
@@ -18,29 +19,29 @@ constexpr uint32_t DefaultFontReply = 4;
 
 // A warning with Yes and No about an unsupported request: No ends the program after
 // `notice`, shown with `noticeIcon`.
-void AskToIgnore(Player& p, const std::string& what, const std::string& notice, BoxIcon noticeIcon,
+void AskToIgnore(System& p, const std::string& what, const std::string& notice, BoxIcon noticeIcon,
                  const std::string& reason) {
   if (MessageBox(p, what + "\n" + IgnoreQuestion, BoxIcon::Exclamation, BoxButtons::YesNo)) return;
   EndAtOnceWithBox(p, notice, noticeIcon, reason);
 }
 
-void AskFont(Player& p, const std::string& what) {
+void AskFont(System& p, const std::string& what) {
   AskToIgnore(p, what, "フォント定義で中断されました。", BoxIcon::Information, "FontDefine: refused");
 }
 
-void SkipParams(Player& p, int n) {
+void SkipParams(System& p, int n) {
   for (int i = 0; i < n; ++i) ReadParam(p);
 }
 
 // True when a doubleword write of `bytes` bytes at (selector, offset) reaches data memory
 // in full; a write that does not is still made once, for its fault path, by the caller.
-bool Writable(const Player& p, int32_t selector, uint32_t offset, int bytes) {
+bool Writable(const System& p, int32_t selector, uint32_t offset, int bytes) {
   return selector >= 12 && selector <= 15 && p.cpu.DataMemory.Contains(offset, bytes);
 }
 
 }  // namespace
 
-void FontDefine(Player& p) {
+void FontDefine(System& p) {
   const uint32_t option = ReadParam(p);
   if (!(option & 0x80000000u)) {
     AskFont(p, "ユーザーフォントには対応していません");
@@ -61,7 +62,7 @@ void FontDefine(Player& p) {
   QueueSignal(p, reply);
 }
 
-void FontsetSelect(Player& p) {
+void FontsetSelect(System& p) {
   const uint32_t type = ReadParam(p), fontset = ReadParam(p), slots = ReadParam(p);
   const uint32_t number = ReadParam(p), source = ReadParam(p), destination = ReadParam(p);
   if (type == 0 || (number == 0x1000000 && source == 0 && destination == 0)) return;
@@ -75,7 +76,7 @@ void FontsetSelect(Player& p) {
 // Shift-JIS: a lead byte with a fitting trail byte (the byte after the last is read too)
 // gives the two halves of a double-width code; every other byte one single-width code.
 // At the first write that does not reach data memory the decoding stops.
-void TextDecode(Player& p) {
+void TextDecode(System& p) {
   const uint32_t options = ReadParam(p);
   const auto length = static_cast<int32_t>(ReadParam(p));
   const uint32_t source = ReadParam(p);

@@ -6,9 +6,10 @@
 #include "core/memory.h"
 #include "display/commands.h"
 #include "display/guest_view.h"
-#include "player.h"
+#include "console/system.h"
 #include "services/dispatch.h"
 #include "shell/ending.h"
+#include "core/cpu.h"
 
 namespace zavik {
 
@@ -25,12 +26,12 @@ constexpr uint32_t ViewSizeGiven = 2;
 bool KnownDepth(uint32_t depth) { return depth == 1 || depth == 2 || depth == 4; }
 
 // The window of a box: the slot index is the low byte of its window record.
-WindowSlot* BoxWindow(Player& p, int32_t box) {
+WindowSlot* BoxWindow(System& p, int32_t box) {
   const uint8_t* record = DataBytes(p, static_cast<uint32_t>(BoxField(p, box, FWindow)), 1);
   return record ? OpenSlot(p, *record) : nullptr;
 }
 
-uint32_t ReadPixel(const Player& p, int32_t selector, int64_t at, uint32_t depth) {
+uint32_t ReadPixel(const System& p, int32_t selector, int64_t at, uint32_t depth) {
   const int32_t off = GuestOffset(at);
   switch (depth) {
     case 1: return ReadByte(p.cpu, selector, off);
@@ -43,7 +44,7 @@ int Channel5(uint32_t v) { return static_cast<int>((v & 0x1F) * 33 / 4); }
 int Channel6(uint32_t v) { return static_cast<int>((v & 0x3F) * 65 / 16); }
 
 // Graphics boxes take red from the low bits and bytes.
-Rgb BoxColour(const Player& p, uint32_t v, uint32_t depth) {
+Rgb BoxColour(const System& p, uint32_t v, uint32_t depth) {
   switch (depth) {
     case 1: return PaletteColour(p, v);
     case 2: return MakeRgb(Channel5(v), Channel6(v >> 5), Channel5(v >> 11));
@@ -52,7 +53,7 @@ Rgb BoxColour(const Player& p, uint32_t v, uint32_t depth) {
 }
 
 // ImageDraw takes red from the high bits and bytes.
-Rgb ImageColour(const Player& p, uint32_t v, uint32_t depth) {
+Rgb ImageColour(const System& p, uint32_t v, uint32_t depth) {
   switch (depth) {
     case 1: return PaletteColour(p, v);
     case 2: return MakeRgb(Channel5(v >> 11), Channel6(v >> 5), Channel5(v));
@@ -72,12 +73,12 @@ Steps OnSurface(int64_t origin, int64_t n, int limit) {
 // Which way a pixel's bytes give its colour.
 enum class Order { Box, Image };
 
-Rgb ColourOf(const Player& p, uint32_t v, uint32_t depth, Order order) {
+Rgb ColourOf(const System& p, uint32_t v, uint32_t depth, Order order) {
   return order == Order::Box ? BoxColour(p, v, depth) : ImageColour(p, v, depth);
 }
 
 // Converts n pixels of `depth` bytes lying one after another at `in` into stored pixels.
-void ConvertRow(const Player& p, const uint8_t* in, int64_t n, uint32_t depth, Order order, uint32_t* out) {
+void ConvertRow(const System& p, const uint8_t* in, int64_t n, uint32_t depth, Order order, uint32_t* out) {
   switch (depth) {
     case 1:
       for (int64_t j = 0; j < n; ++j) out[j] = OpaquePixel(PaletteColour(p, in[j]));
@@ -100,7 +101,7 @@ void ConvertRow(const Player& p, const uint8_t* in, int64_t n, uint32_t depth, O
 // of the memory `selector` reads, into `out`. A row lying wholly inside that memory is
 // converted straight from it; any other goes pixel by pixel through the memory reads
 // (bytes outside read 0, offsets wrap).
-void DrawGuestRow(const Player& p, int32_t selector, uint64_t at, int64_t n, uint32_t depth, Order order,
+void DrawGuestRow(const System& p, int32_t selector, uint64_t at, int64_t n, uint32_t depth, Order order,
                   uint32_t* out) {
   const GuestMemory& mem = selector <= 7 ? p.cpu.CodeMemory : p.cpu.DataMemory;
   const uint64_t first = static_cast<uint32_t>(at);
@@ -115,7 +116,7 @@ void DrawGuestRow(const Player& p, int32_t selector, uint64_t at, int64_t n, uin
 // Fills `count` pixels of `depth` bytes from `start` through the memory operations. At
 // the first pixel that does not lie wholly inside data memory the write takes its fault
 // path once and the fill stops there.
-void FillPixels(Player& p, int64_t start, int64_t count, uint32_t depth, uint32_t fill) {
+void FillPixels(System& p, int64_t start, int64_t count, uint32_t depth, uint32_t fill) {
   const int32_t ds = p.cpu.SegRegs[DS];
   for (int64_t k = 0; k < count; ++k) {
     const int64_t at = start + k * depth;
@@ -132,7 +133,7 @@ void FillPixels(Player& p, int64_t start, int64_t count, uint32_t depth, uint32_
 
 }  // namespace
 
-void RedrawGraphicsBox(Player& p, int32_t box, int32_t column, int32_t row, int32_t count, int32_t rows) {
+void RedrawGraphicsBox(System& p, int32_t box, int32_t column, int32_t row, int32_t count, int32_t rows) {
   const uint32_t depth = static_cast<uint32_t>(BoxField(p, box, FDepth)) & 7;
   const int32_t width = BoxField(p, box, FViewWidth), height = BoxField(p, box, FViewHeight);
   const int64_t x = BoxField(p, box, FX), y = BoxField(p, box, FY);
@@ -157,7 +158,7 @@ void RedrawGraphicsBox(Player& p, int32_t box, int32_t column, int32_t row, int3
   s.Refresh();
 }
 
-void GraphicsBoxOpen(Player& p) {
+void GraphicsBoxOpen(System& p) {
   const uint32_t options = ReadParam(p);
   const auto box = static_cast<int32_t>(ReadParam(p));
   const uint32_t depth = ReadParam(p);
@@ -188,7 +189,7 @@ void GraphicsBoxOpen(Player& p) {
   if (!(options & NoDrawing)) RedrawGraphicsBox(p, box, 0, 0, 0, 0);
 }
 
-void ImageDraw(Player& p) {
+void ImageDraw(System& p) {
   const uint32_t depth = ReadParam(p);
   const auto box = static_cast<int32_t>(ReadParam(p));
   const int64_t x = static_cast<int32_t>(ReadParam(p)), y = static_cast<int32_t>(ReadParam(p));
@@ -219,7 +220,7 @@ void ImageDraw(Player& p) {
   s.Refresh();
 }
 
-void LineDraw(Player& p) {
+void LineDraw(System& p) {
   ReadParam(p);  // options, not used
   const auto box = static_cast<int32_t>(ReadParam(p));
   const uint32_t colour = ReadParam(p);
@@ -233,7 +234,7 @@ void LineDraw(Player& p) {
   s.Refresh();
 }
 
-void GraphicsBoxFlush(Player& p) {
+void GraphicsBoxFlush(System& p) {
   const uint32_t options = ReadParam(p);
   if (static_cast<int32_t>(options) / 4096 == 4) EndAtOnce("GraphicsBoxFlush: not supported");
   MessageBox(p, "このグラフィックボックスフラッシュ関係には対応していません\napi=0x58\nopt=0x" + HexPlain(options));

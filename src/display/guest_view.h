@@ -9,27 +9,28 @@
 #include "core/machine.h"
 #include "core/memory.h"
 #include "display/state.h"
-#include "player.h"
+#include "console/system.h"
+#include "core/cpu.h"
 
 namespace zavik {
 
 // Guest offsets wrap modulo 2^32, as the guest's own arithmetic does.
 inline int32_t GuestOffset(int64_t offset) { return static_cast<int32_t>(static_cast<uint32_t>(offset)); }
 
-inline int32_t BoxField(const Player& p, int32_t box, int offset) {
+inline int32_t BoxField(const System& p, int32_t box, int offset) {
   return static_cast<int32_t>(ReadDword(p.cpu, p.cpu.SegRegs[DS], GuestOffset(static_cast<int64_t>(box) + offset)));
 }
-inline void SetBoxField(Player& p, int32_t box, int offset, uint32_t value) {
+inline void SetBoxField(System& p, int32_t box, int offset, uint32_t value) {
   WriteDword(p.cpu, p.cpu.SegRegs[DS], GuestOffset(static_cast<int64_t>(box) + offset), value);
 }
 // Writes "KEME" and "KE00" at box + 8 and box + 12.
-inline void WriteBoxSignature(Player& p, int32_t box) {
+inline void WriteBoxSignature(System& p, int32_t box) {
   SetBoxField(p, box, 8, 0x454D454B);   // "KEME"
   SetBoxField(p, box, 12, 0x3030454B);  // "KE00"
 }
 
 // The slot of an open window by its index, or nullptr.
-inline WindowSlot* OpenSlot(Player& p, uint32_t index) {
+inline WindowSlot* OpenSlot(System& p, uint32_t index) {
   if (index >= WindowSlots) return nullptr;
   WindowSlot& slot = p.disp.WindowTable[index];
   return slot.hwnd != 0 && slot.form ? &slot : nullptr;
@@ -37,7 +38,7 @@ inline WindowSlot* OpenSlot(Player& p, uint32_t index) {
 
 // The bytes [offset, offset + length) of DataMemory, or nullptr when they are not all
 // inside it.
-inline uint8_t* DataBytes(Player& p, int64_t offset, int64_t length) {
+inline uint8_t* DataBytes(System& p, int64_t offset, int64_t length) {
   return p.cpu.DataMemory.Contains(offset, length) ? p.cpu.DataMemory.data() + offset : nullptr;
 }
 
@@ -46,7 +47,7 @@ inline uint8_t* DataBytes(Player& p, int64_t offset, int64_t length) {
 inline int SurfaceCoord(int64_t v) { return static_cast<int>(std::clamp<int64_t>(v, -(1 << 28), 1 << 28)); }
 
 // The colour of a Palette16 index from guest data: its low four bits select the entry.
-inline Rgb PaletteColour(const Player& p, uint32_t index) { return p.disp.Palette16[index & 15]; }
+inline Rgb PaletteColour(const System& p, uint32_t index) { return p.disp.Palette16[index & 15]; }
 
 // Cuts a region of a box of width x height (cells or pixels) to the box; false when it
 // starts outside. Count 0 and rows 0 stand for the rest of the row and all rows down to

@@ -9,7 +9,7 @@
 #include "console/console.h"
 #include "display/guest_view.h"
 #include "display/titlebar.h"
-#include "player.h"
+#include "console/system.h"
 #include "services/signals.h"
 
 namespace zavik {
@@ -32,7 +32,7 @@ int32_t ContentCoordinate(double v, double origin) {
   return static_cast<int32_t>(std::clamp(rounded, Low, High));
 }
 
-void PostPosition(Player& p, double x, double y) {
+void PostPosition(System& p, double x, double y) {
   PostMousePosition(p, ContentCoordinate(x, ContentLeft), ContentCoordinate(y, ContentTop));
 }
 
@@ -40,13 +40,13 @@ void PostPosition(Player& p, double x, double y) {
 uint32_t ButtonIndex(int which) { return which == ButtonLeft ? 0 : which == ButtonRight ? 1 : 2; }
 
 // The button event of a press or release (MouseButtonDownCode / MouseButtonUpCode).
-void PostButton(Player& p, int buttons, uint32_t code, int which) {
+void PostButton(System& p, int buttons, uint32_t code, int which) {
   if (buttons & which) PostMouseButton(p, code + ButtonIndex(which));
 }
 
 }  // namespace
 
-int32_t TranslateKey(const Player& p, int32_t code) {
+int32_t TranslateKey(const System& p, int32_t code) {
   switch (code) {
     case 13: return 0xA0;
     case 8: return 0xA1;
@@ -65,19 +65,19 @@ int32_t TranslateKey(const Player& p, int32_t code) {
   return code;
 }
 
-void KeyDown(Player& p, int, int vk) {
+void KeyDown(System& p, int, int vk) {
   PostEvent(p, ClassKey, static_cast<uint32_t>(TranslateKey(p, vk)) | KeyDownFlag);
 }
 
-void KeyPress(Player& p, int, int16_t code) {
+void KeyPress(System& p, int, int16_t code) {
   PostEvent(p, ClassKey, static_cast<uint32_t>(TranslateKey(p, code)));
 }
 
-void KeyUp(Player& p, int, int vk) {
+void KeyUp(System& p, int, int vk) {
   PostEvent(p, ClassKey, static_cast<uint32_t>(TranslateKey(p, vk)) | KeyUpFlag);
 }
 
-void MouseDown(Player& p, int slot, double x, double y, int buttons) {
+void MouseDown(System& p, int slot, double x, double y, int buttons) {
   WindowSlot* s = OpenSlot(p, static_cast<uint32_t>(slot));
   if (!s) return;
   PostPosition(p, x, y);
@@ -92,7 +92,7 @@ void MouseDown(Player& p, int slot, double x, double y, int buttons) {
   }
 }
 
-void MouseMove(Player& p, int slot, double x, double y, int) {
+void MouseMove(System& p, int slot, double x, double y, int) {
   WindowSlot* s = OpenSlot(p, static_cast<uint32_t>(slot));
   if (!s) return;
   TitleBarDrag(p, *s, x, y);
@@ -100,7 +100,7 @@ void MouseMove(Player& p, int slot, double x, double y, int) {
   PostPosition(p, x, y);
 }
 
-void MouseUp(Player& p, int slot, double x, double y, int buttons) {
+void MouseUp(System& p, int slot, double x, double y, int buttons) {
   WindowSlot* s = OpenSlot(p, static_cast<uint32_t>(slot));
   if (!s) return;
   PostPosition(p, x, y);

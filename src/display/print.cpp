@@ -2,7 +2,8 @@
 
 #include "display/glyphs.h"
 #include "display/text_codec.h"
-#include "player.h"
+#include "console/system.h"
+#include "display/state.h"
 
 namespace zavik {
 
@@ -12,11 +13,11 @@ void PrintCharacter(Surface& s, GlyphCache& cache, const GlyphRenderer& renderer
   s.DrawGlyph(x, y, cache.Get(renderer, c, bold), colour);
 }
 
-void PrintByte(Player& p, Surface& s, int x, int y, uint8_t code, Rgb colour) {
+void PrintByte(System& p, Surface& s, int x, int y, uint8_t code, Rgb colour) {
   PrintCharacter(s, p.disp.Glyphs, p.host.WindowFont(), x, y, DecodeCp932Byte(code), colour);
 }
 
-void PrintPair(Player& p, Surface& s, int x, int y, uint8_t lead, uint8_t trail, Rgb colour) {
+void PrintPair(System& p, Surface& s, int x, int y, uint8_t lead, uint8_t trail, Rgb colour) {
   PrintCharacter(s, p.disp.Glyphs, p.host.WindowFont(), x, y, DecodeCp932Pair(lead, trail), colour);
 }
 

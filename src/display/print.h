@@ -8,7 +8,7 @@
 
 namespace zavik {
 
-struct Player;
+struct System;
 class GlyphCache;
 class GlyphRenderer;
 
@@ -26,7 +26,7 @@ inline bool NearSurface(const Surface& s, int x, int y) {
 void PrintCharacter(Surface& s, GlyphCache& cache, const GlyphRenderer& renderer, int x, int y, char32_t c,
                     Rgb colour, bool bold = false);
 // A CP932 byte, or a Shift-JIS lead/trail pair, in the player's window text font.
-void PrintByte(Player& p, Surface& s, int x, int y, uint8_t code, Rgb colour);
-void PrintPair(Player& p, Surface& s, int x, int y, uint8_t lead, uint8_t trail, Rgb colour);
+void PrintByte(System& p, Surface& s, int x, int y, uint8_t code, Rgb colour);
+void PrintPair(System& p, Surface& s, int x, int y, uint8_t lead, uint8_t trail, Rgb colour);
 
 }  // namespace zavik

@@ -8,9 +8,11 @@
 #include "display/guest_view.h"
 #include "display/print.h"
 #include "display/text_codec.h"
-#include "player.h"
+#include "console/system.h"
 #include "services/dispatch.h"
 #include "shell/ending.h"
+#include "core/bus.h"
+#include "core/cpu.h"
 
 namespace zavik {
 
@@ -42,7 +44,7 @@ struct TextBox {
   WindowSlot* slot;
 };
 
-TextBox ReadTextBox(Player& p, int32_t box) {
+TextBox ReadTextBox(System& p, int32_t box) {
   TextBox t{};
   t.box = box;
   t.options = BoxField(p, box, FOptions);
@@ -57,7 +59,7 @@ TextBox ReadTextBox(Player& p, int32_t box) {
 }
 
 // The three rings around the cell area: black inside, then dark grey, then light grey.
-void DrawBoxFrame(Player& p, Surface& s, const TextBox& t) {
+void DrawBoxFrame(System& p, Surface& s, const TextBox& t) {
   const int64_t right = int64_t{t.x} + 8 * int64_t{t.columns}, bottom = int64_t{t.y} + int64_t{t.m} * t.rows;
   const int paletteOfRing[3] = {0, 7, 8};
   for (int ring = 0; ring < 3; ++ring)
@@ -67,7 +69,7 @@ void DrawBoxFrame(Player& p, Surface& s, const TextBox& t) {
 
 // The title path: the characters of the first row on the title bar, and the same text as
 // the window's host caption. Drawn markers play no part.
-void DrawTitle(Player& p, const TextBox& t, int32_t column, int32_t count) {
+void DrawTitle(System& p, const TextBox& t, int32_t column, int32_t count) {
   Surface& s = t.slot->form->Scr();
   const Rgb bar = PaletteColour(p, t.slot->colours);
   const Rgb text = PaletteColour(p, t.slot->colours >> 8);
@@ -85,14 +87,14 @@ void DrawTitle(Player& p, const TextBox& t, int32_t column, int32_t count) {
   t.slot->form->SetCaption(Cp932ToUtf8(caption));
 }
 
-void FillCell(Player& p, Surface& s, const TextBox& t, const uint8_t* cell, int left, int top) {
+void FillCell(System& p, Surface& s, const TextBox& t, const uint8_t* cell, int left, int top) {
   const Rgb ground = (t.options & ColouredCells) ? PaletteColour(p, cell[6]) : p.disp.Palette16[8];
   s.FillRect(left, top, left + 7, top + t.m - 1, ground);
 }
 
 // A byte cell: the glyph of byte 0 from the font bitmap, combined by exclusive or, or
 // printed when there is no font bitmap.
-void DrawByteCell(Player& p, Surface& s, const TextBox& t, uint8_t* cell, int left, int top) {
+void DrawByteCell(System& p, Surface& s, const TextBox& t, uint8_t* cell, int left, int top) {
   FillCell(p, s, t, cell, left, top);
   const uint8_t ch = cell[0];
   if (ch != 0) {
@@ -105,7 +107,7 @@ void DrawByteCell(Player& p, Surface& s, const TextBox& t, uint8_t* cell, int le
 }
 
 // A FontCode cell. Returns true when the character took the next cell too.
-bool DrawCodeCell(Player& p, Surface& s, const TextBox& t, int64_t off, int left, int top) {
+bool DrawCodeCell(System& p, Surface& s, const TextBox& t, int64_t off, int left, int top) {
   uint8_t* cell = DataBytes(p, off, CellBytes);
   const uint32_t code = cell[0] | (cell[1] << 8) | (cell[2] << 16);
   cell[3] = 1;
@@ -135,7 +137,7 @@ bool MarkUnseenCell(const TextBox& t, uint8_t* cell) {
   return t.mode != ByteMode && !IsSingleWidth(cell[0] | (cell[1] << 8) | (cell[2] << 16));
 }
 
-void DrawCells(Player& p, const TextBox& t, int32_t column, int32_t row, int32_t count, int32_t rows) {
+void DrawCells(System& p, const TextBox& t, int32_t column, int32_t row, int32_t count, int32_t rows) {
   Surface& s = t.slot->form->Scr();
   const auto memoryEnd = static_cast<int64_t>(p.cpu.DataMemory.size);
   for (int64_t j = row; j < int64_t{row} + rows; ++j) {
@@ -157,7 +159,7 @@ void DrawCells(Player& p, const TextBox& t, int32_t column, int32_t row, int32_t
 
 // Fills `count` cells from the first with the fill code and the box colour (foreground
 // its complement in the low four bits); bytes 5 and 7 stay as they are.
-void FillCells(Player& p, int32_t box, int64_t count, uint32_t fill, uint32_t colour) {
+void FillCells(System& p, int32_t box, int64_t count, uint32_t fill, uint32_t colour) {
   for (int64_t k = 0; k < count; ++k) {
     uint8_t* cell = DataBytes(p, CellOffset(box, k), CellBytes);
     if (!cell) return;
@@ -168,7 +170,7 @@ void FillCells(Player& p, int32_t box, int64_t count, uint32_t fill, uint32_t co
 }
 
 // Reads character i of a PutString string.
-uint32_t StringCode(Player& p, int size, int32_t selector, int32_t string, int64_t i, uint32_t base) {
+uint32_t StringCode(System& p, int size, int32_t selector, int32_t string, int64_t i, uint32_t base) {
   switch (size) {
     case 0: return ReadDword(p.cpu, selector, GuestOffset(string + 4 * i));
     case 1: return ReadByte(p.cpu, selector, GuestOffset(string + i)) + base;
@@ -181,7 +183,7 @@ uint32_t StringCode(Player& p, int size, int32_t selector, int32_t string, int64
 
 // Writes the characters into consecutive cells, on into the following rows. A cell outside
 // data memory takes the write-protection path once; the cells beyond it are not tried.
-void WriteString(Player& p, int32_t box, int64_t firstCell, int32_t length, int size, int32_t selector,
+void WriteString(System& p, int32_t box, int64_t firstCell, int32_t length, int size, int32_t selector,
                  int32_t string, uint32_t base, uint32_t colour) {
   bool faulted = false;
   for (int64_t i = 0; i < length; ++i) {
@@ -204,7 +206,7 @@ void WriteString(Player& p, int32_t box, int64_t firstCell, int32_t length, int 
 
 }  // namespace
 
-void TextboxOpen(Player& p) {
+void TextboxOpen(System& p) {
   const uint32_t options = ReadParam(p);
   const auto box = static_cast<int32_t>(ReadParam(p));
   const uint32_t colour = ReadParam(p);
@@ -229,7 +231,7 @@ void TextboxOpen(Player& p) {
   RedrawTextBox(p, box, 0, 0, 0, 0);
 }
 
-void PutString(Player& p) {
+void PutString(System& p) {
   const uint32_t options = ReadParam(p);
   const auto column = static_cast<int32_t>(ReadParam(p));
   const auto row = static_cast<int32_t>(ReadParam(p));
@@ -265,7 +267,7 @@ void PutString(Player& p) {
   RedrawTextBox(p, box, column, row, length, 1);
 }
 
-void RedrawTextBox(Player& p, int32_t box, int32_t column, int32_t row, int32_t count, int32_t rows) {
+void RedrawTextBox(System& p, int32_t box, int32_t column, int32_t row, int32_t count, int32_t rows) {
   const TextBox t = ReadTextBox(p, box);
   if (!t.slot) return;
   Surface& s = t.slot->form->Scr();
@@ -279,7 +281,7 @@ void RedrawTextBox(Player& p, int32_t box, int32_t column, int32_t row, int32_t 
   s.Refresh();
 }
 
-void LoadFontBitmap(Player& p, const std::string& path) {
+void LoadFontBitmap(System& p, const std::string& path) {
   p.disp.FontBitmapLoaded = false;
   Surface font(512, 256, 0x000000);
   if (!ReadBmpInto(path, font)) return;

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "display/state.h"
-#include "player.h"
+#include "console/system.h"
 #include "services/signals.h"
 #include "shell/ending.h"
 
@@ -31,7 +31,7 @@ Rgb PixelUnder(const Surface& s, double x, double y) { return s.GetPixel(Pinned(
 
 }  // namespace
 
-void TitleBarPress(Player& p, WindowSlot& slot, double x, double y) {
+void TitleBarPress(System& p, WindowSlot& slot, double x, double y) {
   if (y >= 25) return;
   const Surface& s = slot.form->Scr();
   const int w = s.Width();
@@ -41,7 +41,7 @@ void TitleBarPress(Player& p, WindowSlot& slot, double x, double y) {
 }
 
 // The window follows the pointer by its distance from the position last recorded.
-void TitleBarDrag(Player& p, WindowSlot& slot, double x, double y) {
+void TitleBarDrag(System& p, WindowSlot& slot, double x, double y) {
   if (!p.disp.dragging) return;
   const MousePosition last = LastMousePosition(p);
   const int dx = Pinned(std::nearbyint(x - 8 - last.x));
@@ -51,7 +51,7 @@ void TitleBarDrag(Player& p, WindowSlot& slot, double x, double y) {
   if (dx != 0) window.Move(PinnedSum(window.Left(), dx), window.Top());
 }
 
-void TitleBarRelease(Player& p, WindowSlot& slot, double x, double y) {
+void TitleBarRelease(System& p, WindowSlot& slot, double x, double y) {
   const Surface& s = slot.form->Scr();
   const int w = s.Width();
   const bool close = y < 24 && p.disp.closePressed && PixelUnder(s, x, y) != p.disp.Palette16[4] &&
@@ -61,7 +61,7 @@ void TitleBarRelease(Player& p, WindowSlot& slot, double x, double y) {
   if (close) UnloadConsole(p);
 }
 
-void ConsoleToggle(Player& p, double y) {
+void ConsoleToggle(System& p, double y) {
   if (y < 25) p.host.SetConsoleVisible(!p.host.ConsoleVisible());
 }
 

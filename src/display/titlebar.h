@@ -4,16 +4,16 @@
 
 namespace zavik {
 
-struct Player;
+struct System;
 struct WindowSlot;
 
 // Left button down: arms a drag on the bar, or the close button.
-void TitleBarPress(Player& p, WindowSlot& slot, double x, double y);
+void TitleBarPress(System& p, WindowSlot& slot, double x, double y);
 // Pointer move: moves the window while a drag is armed.
-void TitleBarDrag(Player& p, WindowSlot& slot, double x, double y);
+void TitleBarDrag(System& p, WindowSlot& slot, double x, double y);
 // Left button up: a release on the armed close button shuts the program down.
-void TitleBarRelease(Player& p, WindowSlot& slot, double x, double y);
+void TitleBarRelease(System& p, WindowSlot& slot, double x, double y);
 // Middle button down on the title bar: shows or hides the console.
-void ConsoleToggle(Player& p, double y);
+void ConsoleToggle(System& p, double y);
 
 }  // namespace zavik

@@ -6,9 +6,10 @@
 #include "display/commands.h"
 #include "display/guest_view.h"
 #include "display/input.h"
-#include "player.h"
+#include "console/system.h"
 #include "services/dispatch.h"
 #include "shell/ending.h"
+#include "core/cpu.h"
 
 namespace zavik {
 
@@ -20,20 +21,20 @@ constexpr Rgb Black = 0x000000;
 constexpr Rgb White = 0xFFFFFF;
 constexpr uint32_t OpenedColours = 0x0F04;  // dark blue bar, white text
 
-int FreeSlot(const Player& p) {
+int FreeSlot(const System& p) {
   for (int i = 0; i < WindowSlots; ++i)
     if (p.disp.WindowTable[i].hwnd == 0) return i;
   return -1;
 }
 
-uint32_t NewHandle(Player& p) {
+uint32_t NewHandle(System& p) {
   if (p.disp.nextHandle == 0) p.disp.nextHandle = 1;
   return p.disp.nextHandle++;
 }
 
 // The parameters an extended open carries after the first four: p5, p6 and, when bit 1
 // of p5 is set, p7 and p8. None is used.
-void SkipExtendedParams(Player& p) {
+void SkipExtendedParams(System& p) {
   const uint32_t p5 = ReadParam(p);
   ReadParam(p);
   if (p5 & 2) {
@@ -43,7 +44,7 @@ void SkipExtendedParams(Player& p) {
 }
 
 // The extended open is not supported: the user may go on without it or stop here.
-void AskExtendedOpen(Player& p, WindowSlot& slot) {
+void AskExtendedOpen(System& p, WindowSlot& slot) {
   const bool ignore = MessageBox(p,
                                  "ウィンドウの拡張オープンには現在対応していません。\n"
                                  "無視すると関連するシグナルを受け取れなくなり、\n"
@@ -62,7 +63,7 @@ int ClampSize(int64_t v) { return static_cast<int>(std::clamp<int64_t>(v, INT32_
 
 }  // namespace
 
-void WindowOpen(Player& p) {
+void WindowOpen(System& p) {
   const int index = FreeSlot(p);
   if (index < 0) {
     // All sixteen slots are in use: nothing opens, but the parameters are taken off the
@@ -91,7 +92,7 @@ void WindowOpen(Player& p) {
 
 // The window has no host frame: its client area is its surface. A negative height keeps
 // the current one; a window of 30 pixels or less in height stays hidden.
-void SizeWindow(Player& p, HostWindow& window, int width, int height) {
+void SizeWindow(System& p, HostWindow& window, int width, int height) {
   Surface& scr = window.Scr();
   scr.Resize(width, height >= 0 ? height : scr.Height());
   if (height <= 30) window.Hide();
@@ -101,7 +102,7 @@ void SizeWindow(Player& p, HostWindow& window, int width, int height) {
   window.Move((screen.width - window.ClientWidth()) / 2, (screen.height - window.ClientHeight()) / 2);
 }
 
-void DrawFrame(Player& p, int index) {
+void DrawFrame(System& p, int index) {
   if (index < 0 || index >= WindowSlots || !p.disp.WindowTable[index].form) return;
   WindowSlot& slot = p.disp.WindowTable[index];
   Surface& s = slot.form->Scr();
@@ -130,7 +131,7 @@ void DrawFrame(Player& p, int index) {
   s.Refresh();
 }
 
-void SetWindowColours(Player& p, uint32_t hwnd, int bar, int text) {
+void SetWindowColours(System& p, uint32_t hwnd, int bar, int text) {
   if (hwnd == 0) return;
   for (int i = 0; i < WindowSlots; ++i) {
     if (p.disp.WindowTable[i].hwnd != hwnd) continue;
@@ -139,14 +140,14 @@ void SetWindowColours(Player& p, uint32_t hwnd, int bar, int text) {
   }
 }
 
-void WindowActivated(Player& p, int index, bool active) {
+void WindowActivated(System& p, int index, bool active) {
   if (index < 0 || index >= WindowSlots) return;
   const uint32_t hwnd = p.disp.WindowTable[index].hwnd;
   if (active) SetWindowColours(p, hwnd, 4, 15);
   else SetWindowColours(p, hwnd, 7, 8);
 }
 
-void CloseAllWindows(Player& p) {
+void CloseAllWindows(System& p) {
   for (WindowSlot& slot : p.disp.WindowTable) {
     if (slot.hwnd == 0) continue;
     slot.hwnd = 0;

@@ -6,10 +6,15 @@
 #include "console/format.h"
 #include "core/memory.h"
 #include "display/commands.h"
-#include "player.h"
+#include "console/system.h"
 #include "services/commands.h"
 #include "services/signals.h"
 #include "shell/ending.h"
+#include "console/console.h"
+#include "core/bus.h"
+#include "core/cpu.h"
+#include "core/machine.h"
+#include "services/state.h"
 
 namespace zavik {
 
@@ -22,16 +27,16 @@ constexpr uint32_t LibraryInitCode = 0x04;
 constexpr int YieldEvery = 8;
 
 // A display command: it reads its own parameters, and the list goes on.
-template <void (*Command)(Player&)>
-Next Display(Player& p) {
+template <void (*Command)(System&)>
+Next Display(System& p) {
   Command(p);
   return Next::Continue;
 }
 
-Next ListEnd(Player&) { return Next::EndDispatch; }
-Next NoEffect(Player&) { return Next::Continue; }
+Next ListEnd(System&) { return Next::EndDispatch; }
+Next NoEffect(System&) { return Next::Continue; }
 
-using CommandFn = Next (*)(Player&);
+using CommandFn = Next (*)(System&);
 
 struct CommandEntry {
   uint32_t code;
@@ -82,14 +87,14 @@ CommandFn FindCommand(uint32_t code) {
   return nullptr;
 }
 
-void LogExecuteApi(Player& p, uint32_t code) {
+void LogExecuteApi(System& p, uint32_t code) {
   p.con.Log.Prepend("ExecuteAPI:0x" + Hex(code, 4) + " [IPS:" + std::to_string(p.cpu.InstrCount) + "]");
   Yield(p);
 }
 
 // A code the table does not list: the register dump, with what followed the code when
 // "LOG" is on; the run pauses ("step" keeps its state).
-Next ReservedCommand(Player& p, int32_t selector, uint32_t code) {
+Next ReservedCommand(System& p, int32_t selector, uint32_t code) {
   LogWithRegisters(p, "Reserved API Function: [" + Hex(static_cast<uint32_t>(selector), 4) + "]" +
                           Hex(code, 4));
   if (p.con.Check1[TLog]) {
@@ -102,7 +107,7 @@ Next ReservedCommand(Player& p, int32_t selector, uint32_t code) {
 
 // One command of the API gate: its code, the log line, the peek, the library check and
 // the command itself.
-Next ApiCommand(Player& p, int32_t selector) {
+Next ApiCommand(System& p, int32_t selector) {
   const uint32_t code = ReadParam(p);
   ApiBreakCheck(p, code, static_cast<uint32_t>(p.cpu.Regs[EBX]) - 4);
   if (p.con.Check1[TLog]) LogExecuteApi(p, code);
@@ -118,14 +123,14 @@ Next ApiCommand(Player& p, int32_t selector) {
 }
 
 // True when the list's next doubleword is the list end.
-bool AtListEnd(const Player& p) { return ReadDword(p.cpu, p.cpu.SegRegs[DS], p.cpu.Regs[EBX]) == 0; }
+bool AtListEnd(const System& p) { return ReadDword(p.cpu, p.cpu.SegRegs[DS], p.cpu.Regs[EBX]) == 0; }
 
-[[noreturn]] void EndEndlessList(Player& p, int64_t bound) {
+[[noreturn]] void EndEndlessList(System& p, int64_t bound) {
   EndRunawayList(p, "1回の呼び出しのコマンドが" + std::to_string(bound) + "個を超えました",
                  "command list: more than " + std::to_string(bound) + " commands in one dispatch");
 }
 
-void ApiGateList(Player& p, int32_t selector) {
+void ApiGateList(System& p, int32_t selector) {
   for (int64_t performed = 0;;) {
     if (performed >= MaxCommandsPerDispatch && !AtListEnd(p)) EndEndlessList(p, MaxCommandsPerDispatch);
     if (ApiCommand(p, selector) == Next::EndDispatch) return;
@@ -134,7 +139,7 @@ void ApiGateList(Player& p, int32_t selector) {
 }
 
 // The system API gate: "LOG" is on while its list runs; it knows the list end and ShellOpen.
-void SystemGateList(Player& p, int32_t selector) {
+void SystemGateList(System& p, int32_t selector) {
   p.con.Set(TLog, true);
   for (int64_t performed = 0;; ++performed) {
     if (performed >= MaxSystemCommandsPerDispatch && !AtListEnd(p))
@@ -154,13 +159,13 @@ void SystemGateList(Player& p, int32_t selector) {
   }
 }
 
-void UndefinedSelector(Player& p, int32_t selector) {
+void UndefinedSelector(System& p, int32_t selector) {
   MessageBox(p, "ZAVIK API:定義されていないセレクタです\nSelector:" + Hex(static_cast<uint32_t>(selector), 4));
 }
 
 }  // namespace
 
-void ApiDispatch(Player& p, int32_t selector) {
+void ApiDispatch(System& p, int32_t selector) {
   switch (selector & ~3) {
     case ApiGate:
       ApiGateList(p, selector);
@@ -175,12 +180,12 @@ void ApiDispatch(Player& p, int32_t selector) {
   if (p.svc.ReturnPending) RestoreSignalFrame(p);
 }
 
-void EndRunawayList(Player& p, const std::string& boxDetail, const std::string& reason) {
+void EndRunawayList(System& p, const std::string& boxDetail, const std::string& reason) {
   MessageBox(p, "コマンドリストを続けられません\n" + boxDetail, BoxIcon::Exclamation);
   EndAtOnce(reason);
 }
 
-void SkipInline(Player& p, const char* command, uint64_t bytes) {
+void SkipInline(System& p, const char* command, uint64_t bytes) {
   const uint64_t next = uint64_t{static_cast<uint32_t>(p.cpu.Regs[EBX])} + bytes;
   if (next > UINT32_MAX)
     EndRunawayList(p, std::string(command) + ":データがアドレス空間の終わりを越えます",
@@ -188,7 +193,7 @@ void SkipInline(Player& p, const char* command, uint64_t bytes) {
   p.cpu.Regs[EBX] = static_cast<int32_t>(static_cast<uint32_t>(next));
 }
 
-uint32_t ReadParam(Player& p) {
+uint32_t ReadParam(System& p) {
   const int32_t ebx = p.cpu.Regs[EBX];
   const uint32_t v = ReadDword(p.cpu, p.cpu.SegRegs[DS], ebx);
   if (p.con.Check1[TLog])

@@ -28,7 +28,7 @@ bool EveryByteMaps(const std::string& name) {
 
 }  // namespace
 
-std::string GuestFilePath(const Player& p, const std::string& cp932Name) {
+std::string GuestFilePath(const System& p, const std::string& cp932Name) {
   if (!EveryByteMaps(cp932Name)) return "";
   return ResolveGuestFileName(p, Cp932ToUtf8(cp932Name));
 }

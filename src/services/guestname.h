@@ -5,11 +5,11 @@
 
 namespace zavik {
 
-struct Player;
+struct System;
 
 // The host path of a plain file name in CP932 bytes, in the folder of the loaded image;
 // "" when refused: a byte the code page maps to no character (control bytes and NUL
 // included), a separator, a drive or a ".." part.
-std::string GuestFilePath(const Player& p, const std::string& cp932Name);
+std::string GuestFilePath(const System& p, const std::string& cp932Name);
 
 }  // namespace zavik

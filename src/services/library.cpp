@@ -5,11 +5,16 @@
 
 #include "console/format.h"
 #include "core/memory.h"
-#include "player.h"
+#include "console/system.h"
 #include "services/commands.h"
 #include "services/dispatch.h"
 #include "services/signals.h"
 #include "shell/ending.h"
+#include "console/console.h"
+#include "core/bus.h"
+#include "core/cpu.h"
+#include "core/machine.h"
+#include "services/state.h"
 
 namespace zavik {
 
@@ -27,14 +32,14 @@ void FillFromCode(Machine& m, uint32_t destination, int32_t length, uint32_t sou
   std::memcpy(m.DataMemory.data() + destination, m.CodeMemory.data() + source, n);
 }
 
-Next AlreadyInited(Player& p, const char* message) {
+Next AlreadyInited(System& p, const char* message) {
   p.con.Log.Prepend(message);
   p.cpu.RequestStop(StopCause::Fault);
   return Next::EndDispatch;
 }
 
 // The record form: -15 fill records (at most one per load) and the -1 end.
-Next LibraryInitRecords(Player& p) {
+Next LibraryInitRecords(System& p) {
   Services& s = p.svc;
   for (;;) {
     const auto code = static_cast<int32_t>(ReadParam(p));
@@ -68,7 +73,7 @@ Next LibraryInitRecords(Player& p) {
 
 }  // namespace
 
-void InitialiseLibrary(Player& p) {
+void InitialiseLibrary(System& p) {
   SignalBufferState& b = p.svc.SignalBuffer;
   b.Base = 0;
   b.Size = 0;
@@ -77,7 +82,7 @@ void InitialiseLibrary(Player& p) {
   p.svc.LibraryInited = true;
 }
 
-Next LibraryInit(Player& p, uint32_t firstParam) {
+Next LibraryInit(System& p, uint32_t firstParam) {
   if ((firstParam & 3u) != 0) return LibraryInitRecords(p);
   if (p.svc.LibraryInited) return AlreadyInited(p, "API: Already library inited.");
   ReadParam(p);
@@ -85,13 +90,13 @@ Next LibraryInit(Player& p, uint32_t firstParam) {
   return Next::Continue;
 }
 
-Next AppExit(Player& p) {
+Next AppExit(System& p) {
   if (!p.host.ConsoleVisible()) UnloadConsole(p);
   return Next::Continue;
 }
 
 // The usable screen: W at the offset, H in the doubleword after it.
-Next ScreenSizeGet(Player& p) {
+Next ScreenSizeGet(System& p) {
   ReadParam(p);
   const auto offset = static_cast<int32_t>(ReadParam(p));
   const auto selector = static_cast<int32_t>(ReadParam(p));
@@ -103,7 +108,7 @@ Next ScreenSizeGet(Player& p) {
 }
 
 // floor(r * 2^32) - 2^31 lands in the list's own slot, which is then read past.
-Next RandomGet(Player& p) {
+Next RandomGet(System& p) {
   ReadParam(p);
   const double r = p.svc.Random.Next();
   const auto scaled = static_cast<int64_t>(std::floor(r * 4294967296.0)) - 2147483648LL;

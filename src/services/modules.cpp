@@ -6,7 +6,7 @@
 
 #include "console/format.h"
 #include "core/memory.h"
-#include "player.h"
+#include "console/system.h"
 #include "services/commands.h"
 #include "services/dispatch.h"
 #include "services/guestname.h"
@@ -14,6 +14,10 @@
 #include "services/signals.h"
 #include "shell/ending.h"
 #include "shell/shell.h"
+#include "console/console.h"
+#include "core/cpu.h"
+#include "display/state.h"
+#include "services/state.h"
 
 namespace zavik {
 
@@ -38,7 +42,7 @@ bool WritableSelector(int32_t selector) { return selector >= 12 && selector <= 1
 
 // The entry of a handle; a handle outside 0x200..0x3FF ends the program (the table has 32
 // entries and a bad handle is a malformed request).
-ModuleEntry& Entry(Player& p, uint32_t handle, const char* command) {
+ModuleEntry& Entry(System& p, uint32_t handle, const char* command) {
   const auto h = static_cast<int32_t>(handle);
   if (h < FirstHandle || h > LastHandle + 15)
     EndAtOnce(std::string(command) + ": bad module handle " + Hex(handle, 8));
@@ -50,7 +54,7 @@ struct Span {
   uint32_t begin = 0;
   int64_t length = 0;
 };
-Span DataSpan(const Player& p, int32_t offset, int64_t length) {
+Span DataSpan(const System& p, int32_t offset, int64_t length) {
   const int64_t size = p.cpu.DataMemory.size;
   if (offset < 0 || offset >= size || length <= 0) return {};
   return {static_cast<uint32_t>(offset), std::min<int64_t>(length, size - offset)};
@@ -64,7 +68,7 @@ struct SubList {
 };
 
 // The -254 record at `at`: count 2, the magic, then the base. Returns the next record.
-int32_t ReadSignalRecord(Player& p, int32_t selector, int32_t at, SubList& list) {
+int32_t ReadSignalRecord(System& p, int32_t selector, int32_t at, SubList& list) {
   const uint32_t count = ReadDword(p.cpu, selector, At(at, 4));
   if (count != 2 || ReadDword(p.cpu, selector, At(at, 8)) != SignalMagic)
     EndAtOnce("module sub-list: malformed signal record at " + Hex(static_cast<uint32_t>(at), 8));
@@ -73,7 +77,7 @@ int32_t ReadSignalRecord(Player& p, int32_t selector, int32_t at, SubList& list)
 }
 
 // The -253 record at `at`: a length n and n name bytes, read directly from data memory.
-int32_t ReadNameRecord(Player& p, int32_t selector, int32_t at, SubList& list) {
+int32_t ReadNameRecord(System& p, int32_t selector, int32_t at, SubList& list) {
   const auto n = static_cast<int32_t>(ReadDword(p.cpu, selector, At(at, 4)));
   if (n < 0) EndAtOnce("module sub-list: negative name length at " + Hex(static_cast<uint32_t>(at), 8));
   const Span span = DataSpan(p, At(at, 8), n);
@@ -89,7 +93,7 @@ int32_t ReadNameRecord(Player& p, int32_t selector, int32_t at, SubList& list) {
 // Walks a sub-list: ModuleHandleInit's form takes -255 and -254, ModuleHandleMove's -254
 // and -253; `unsupported` reacts to any other code (and does not return).
 template <typename Unsupported>
-SubList WalkSubList(Player& p, int32_t offset, int32_t selector, bool initForm, Unsupported unsupported) {
+SubList WalkSubList(System& p, int32_t offset, int32_t selector, bool initForm, Unsupported unsupported) {
   SubList list;
   for (int32_t at = offset;;) {
     const uint32_t code = ReadDword(p.cpu, selector, at);
@@ -109,20 +113,20 @@ SubList WalkSubList(Player& p, int32_t offset, int32_t selector, bool initForm, 
   }
 }
 
-void Attach(Player& p, ModuleEntry& entry, uint32_t base) {
+void Attach(System& p, ModuleEntry& entry, uint32_t base) {
   const ModuleFile file(entry, FileAccess::Read);
   if (file.IsOpen()) entry.Size = static_cast<int32_t>(file.Length());
   QueueSignal(p, base + static_cast<uint32_t>(file.Outcome()));
 }
 
 // The title of the file dialog: the caption of the first open application window.
-std::string DialogTitle(const Player& p) {
+std::string DialogTitle(const System& p) {
   for (const WindowSlot& slot : p.disp.WindowTable)
     if (slot.hwnd != 0 && slot.form) return "(open) for " + slot.form->Caption();
   return "(open)";
 }
 
-void WriteBack(Player& p, const ModuleEntry& entry) {
+void WriteBack(System& p, const ModuleEntry& entry) {
   const Span span = DataSpan(p, entry.BufOffset, std::min(entry.BufLength, entry.Size));
   if (span.length == 0) return;
   std::vector<uint8_t> old(static_cast<size_t>(span.length));
@@ -142,7 +146,7 @@ void WriteBack(Player& p, const ModuleEntry& entry) {
 
 }  // namespace
 
-Next ModuleHandleInit(Player& p) {
+Next ModuleHandleInit(System& p) {
   const uint32_t sub = ReadParam(p);
   if (sub != 0xE0) {
     if ((sub & 0x1C) == 0) EndAtOnce("ModuleHandleInit: unsupported sub-command " + Hex(sub, 8));
@@ -170,12 +174,12 @@ Next ModuleHandleInit(Player& p) {
   return Next::Continue;
 }
 
-Next ModuleUnsupported(Player& p) {
+Next ModuleUnsupported(System& p) {
   for (int i = 0; i < 3; ++i) ReadParam(p);
   EndAtOnce("module command 0xA8 is not supported");
 }
 
-Next ModuleHandleMove(Player& p) {
+Next ModuleHandleMove(System& p) {
   ReadParam(p);
   const uint32_t handle = ReadParam(p);
   ReadParam(p);
@@ -193,7 +197,7 @@ Next ModuleHandleMove(Player& p) {
   return Next::Continue;
 }
 
-Next ModuleMap(Player& p) {
+Next ModuleMap(System& p) {
   ReadParam(p);
   const uint32_t handle = ReadParam(p);
   const auto length = static_cast<int32_t>(ReadParam(p));
@@ -223,7 +227,7 @@ Next ModuleMap(Player& p) {
   return Next::Continue;
 }
 
-Next ModuleUnmap(Player& p) {
+Next ModuleUnmap(System& p) {
   ReadParam(p);
   const auto length = static_cast<int32_t>(ReadParam(p));
   const auto offset = static_cast<int32_t>(ReadParam(p));
@@ -240,7 +244,7 @@ Next ModuleUnmap(Player& p) {
   return Next::Continue;
 }
 
-Next ModuleInfo(Player& p) {
+Next ModuleInfo(System& p) {
   const uint32_t sub = ReadParam(p);
   if (sub != InfoSize) {
     EndAtOnceWithBox(p, "対応していないモジュール情報サブコマンド(-0x" + HexPlain(0u - sub) + ")です", BoxIcon::None,
@@ -257,7 +261,7 @@ Next ModuleInfo(Player& p) {
   return Next::Continue;
 }
 
-Next ModuleResize(Player& p) {
+Next ModuleResize(System& p) {
   const uint32_t first = ReadParam(p);
   const auto handle = static_cast<int32_t>(ReadParam(p));
   const auto size = static_cast<int32_t>(ReadParam(p));

@@ -3,10 +3,13 @@
 
 #include "core/memory.h"
 #include "display/text_codec.h"
-#include "player.h"
+#include "console/system.h"
 #include "services/commands.h"
 #include "services/dispatch.h"
 #include "services/guestname.h"
+#include "core/cpu.h"
+#include "core/machine.h"
+#include "shell/state.h"
 
 namespace zavik {
 
@@ -24,7 +27,7 @@ std::string TrimSpaces(const std::string& s, bool leading) {
 
 // The 8.3 name at DS:EBX: the name without its spaces, ".", the extension, and no
 // trailing spaces.
-std::string EightDotThree(const Player& p) {
+std::string EightDotThree(const System& p) {
   std::string bytes;
   for (int i = 0; i < NameBytes + ExtensionBytes; ++i)
     bytes += static_cast<char>(ReadByte(p.cpu, p.cpu.SegRegs[DS], static_cast<int32_t>(static_cast<uint32_t>(p.cpu.Regs[EBX]) + i)));
@@ -50,7 +53,7 @@ std::string FailureText(int result, const std::string& name, BoxIcon& icon) {
 
 }  // namespace
 
-void ShellOpen(Player& p) {
+void ShellOpen(System& p) {
   for (int i = 0; i < 4; ++i) ReadParam(p);
   const std::string bytes = EightDotThree(p);
   for (int i = 0; i < 3; ++i) ReadParam(p);

@@ -4,9 +4,14 @@
 
 #include "console/format.h"
 #include "core/memory.h"
-#include "player.h"
+#include "console/system.h"
 #include "services/commands.h"
 #include "services/dispatch.h"
+#include "console/console.h"
+#include "core/bus.h"
+#include "core/cpu.h"
+#include "core/machine.h"
+#include "services/state.h"
 
 namespace zavik {
 
@@ -29,7 +34,7 @@ bool NearlyFull(const SignalBufferState& b) {
   return (static_cast<int64_t>(b.Size) - b.WritePos) / 4 < 4;
 }
 
-void LogRewind(Player& p) {
+void LogRewind(System& p) {
   if (p.con.Check1[TSignal]) p.con.Log.Prepend("SendSignal: rewind");
 }
 
@@ -38,10 +43,10 @@ void LogRewind(Player& p) {
 bool IsArrowCode(int64_t code) { return code >= 0xAC && code <= 0xAF; }
 
 // The mouse code prefix of the definitions, in place.
-uint32_t MousePrefix(const Player& p) { return p.svc.MouseCodePrefix * 4096; }
+uint32_t MousePrefix(const System& p) { return p.svc.MouseCodePrefix * 4096; }
 
 // The first entry of SignalDefTable for this group whose range holds the code.
-const SignalDefEntry* FindDefinition(const Player& p, uint32_t group, uint32_t code) {
+const SignalDefEntry* FindDefinition(const System& p, uint32_t group, uint32_t code) {
   for (const SignalDefEntry& e : p.svc.SignalDefTable) {
     if (e.kind == 0) break;
     const int64_t first = static_cast<int32_t>(e.first);
@@ -51,7 +56,7 @@ const SignalDefEntry* FindDefinition(const Player& p, uint32_t group, uint32_t c
   return nullptr;
 }
 
-bool GroupAccepts(const Player& p, uint32_t eventClass, uint32_t group) {
+bool GroupAccepts(const System& p, uint32_t eventClass, uint32_t group) {
   if (group == ClassKey) return p.con.Check1[TEmu];
   if (group == ClassMouseButton) {
     if (!p.con.Check1[TEmu]) return false;
@@ -60,7 +65,7 @@ bool GroupAccepts(const Player& p, uint32_t eventClass, uint32_t group) {
   return true;
 }
 
-void PushFrame(Player& p) {
+void PushFrame(System& p) {
   Machine& m = p.cpu;
   Push32(p.cpu, m.EFLAGS);
   Push32(p.cpu, static_cast<uint32_t>(m.SegRegs[CS]));
@@ -74,7 +79,7 @@ void PushFrame(Player& p) {
 
 }  // namespace
 
-void SendSignal(Player& p, uint32_t value) {
+void SendSignal(System& p, uint32_t value) {
   SignalBufferState& b = p.svc.SignalBuffer;
   WriteDword(p.cpu, p.cpu.SegRegs[DS], Add(b.Base, b.WritePos), value);
   b.Pending = Add(b.Pending, 1);
@@ -83,7 +88,7 @@ void SendSignal(Player& p, uint32_t value) {
   WriteDword(p.cpu, p.cpu.SegRegs[DS], Add(b.Base, b.WritePos), b.EndMark);
 }
 
-void QueueSignal(Player& p, uint32_t value) {
+void QueueSignal(System& p, uint32_t value) {
   SignalBufferState& b = p.svc.SignalBuffer;
   if (NearlyFull(b)) {
     SendSignal(p, b.RewindCode);
@@ -94,7 +99,7 @@ void QueueSignal(Player& p, uint32_t value) {
   SendSignal(p, value);
 }
 
-void PostEvent(Player& p, uint32_t eventClass, uint32_t code) {
+void PostEvent(System& p, uint32_t eventClass, uint32_t code) {
   SignalBufferState& b = p.svc.SignalBuffer;
   if (static_cast<int64_t>(b.Pending) * 4 >= static_cast<int64_t>(b.Size) - 16) return;
   const uint32_t group = eventClass & ~0xFu;
@@ -116,7 +121,7 @@ void PostEvent(Player& p, uint32_t eventClass, uint32_t code) {
   }
 }
 
-Next SignalBufferInit(Player& p) {
+Next SignalBufferInit(System& p) {
   SignalBufferState& b = p.svc.SignalBuffer;
   b.Size = static_cast<int32_t>(ReadParam(p));
   b.Base = static_cast<int32_t>(ReadParam(p));
@@ -129,7 +134,7 @@ Next SignalBufferInit(Player& p) {
   return Next::Continue;
 }
 
-Next SignalDefine(Player& p) {
+Next SignalDefine(System& p) {
   SignalDefEntry e;
   e.span = ReadParam(p);
   e.kind = ReadParam(p);
@@ -156,30 +161,30 @@ Next SignalDefine(Player& p) {
   return Next::Continue;
 }
 
-void ClearSignalDefinitions(Player& p) {
+void ClearSignalDefinitions(System& p) {
   p.svc.SignalDefTable[0].kind = 0;
   p.svc.SignalDefTable[0].first = 0;
 }
 
-void PostMousePosition(Player& p, int32_t x, int32_t y) {
+void PostMousePosition(System& p, int32_t x, int32_t y) {
   p.svc.lastX = x;
   p.svc.lastY = y;
   PostEvent(p, ClassMousePosition, MousePrefix(p) + MousePositionCode);
 }
 
-void PostMouseButton(Player& p, uint32_t code) { PostEvent(p, ClassMouseButton, MousePrefix(p) + code); }
+void PostMouseButton(System& p, uint32_t code) { PostEvent(p, ClassMouseButton, MousePrefix(p) + code); }
 
-bool MouseMovesSignalled(const Player& p) { return p.svc.MouseCodePrefix != 0; }
+bool MouseMovesSignalled(const System& p) { return p.svc.MouseCodePrefix != 0; }
 
-MousePosition LastMousePosition(const Player& p) { return {p.svc.lastX, p.svc.lastY}; }
+MousePosition LastMousePosition(const System& p) { return {p.svc.lastX, p.svc.lastY}; }
 
-Next SignalHandlerSet(Player& p) {
+Next SignalHandlerSet(System& p) {
   p.svc.HandlerEip = ReadParam(p);
   p.svc.HandlerCs = ReadParam(p);
   return Next::Continue;
 }
 
-Next SignalAck(Player& p) {
+Next SignalAck(System& p) {
   Services& s = p.svc;
   const uint32_t options = ReadParam(p);
   const auto consumed = static_cast<int32_t>(ReadParam(p));
@@ -212,7 +217,7 @@ Next SignalAck(Player& p) {
   return Next::Continue;
 }
 
-void SignalDeliveryStep(Player& p) {
+void SignalDeliveryStep(System& p) {
   Services& s = p.svc;
   if (s.SignalBuffer.Pending < 1 || s.HandlerCredit >= 0) return;
   s.HandlerCredit += 1;
@@ -221,7 +226,7 @@ void SignalDeliveryStep(Player& p) {
   p.cpu.SegRegs[CS] = static_cast<int32_t>(s.HandlerCs);
 }
 
-bool WaitCheck(Player& p) {
+bool WaitCheck(System& p) {
   Services& s = p.svc;
   if (s.WaitMode == 0) return false;
   if (s.WaitMode == 3 && s.WaitCount > 0) {
@@ -232,7 +237,7 @@ bool WaitCheck(Player& p) {
   return s.WaitMode != 0;
 }
 
-void ResumeStep(Player& p) {
+void ResumeStep(System& p) {
   if (!p.svc.ResumePending) return;
   // Cleared before the list goes on, so that a new wait in the rest of the list keeps
   // its own resumption.
@@ -240,7 +245,7 @@ void ResumeStep(Player& p) {
   ApiDispatch(p, 0xC7);
 }
 
-void RestoreSignalFrame(Player& p) {
+void RestoreSignalFrame(System& p) {
   Machine& m = p.cpu;
   for (int s : {ES, DS, FS, GS}) m.SegRegs[s] = static_cast<int32_t>(Pop32(p.cpu));
   for (int r : {EDI, ESI, EBP}) m.Regs[r] = static_cast<int32_t>(Pop32(p.cpu));

@@ -4,11 +4,15 @@
 #include <string>
 
 #include "console/format.h"
-#include "player.h"
+#include "console/system.h"
 #include "services/commands.h"
 #include "services/dispatch.h"
 #include "services/signals.h"
 #include "shell/ending.h"
+#include "console/console.h"
+#include "core/bus.h"
+#include "core/cpu.h"
+#include "services/state.h"
 
 namespace zavik {
 
@@ -23,29 +27,29 @@ constexpr int32_t MaxWholeSeconds = 1023;
 // ClockMs as of now. Before the clock's first refresh (a program's first tick) it is read
 // here, so that a time base taken then is the time of day and not 0, which would put the
 // due time hours in the past and fire the timer at once.
-int32_t ClockNow(Player& p) {
+int32_t ClockNow(System& p) {
   if (p.svc.LastTimeOfDayMs < 0) ClockRefresh(p);
   return p.svc.ClockMs;
 }
 
-void ReadIgnored(Player& p, int count) {
+void ReadIgnored(System& p, int count) {
   for (int i = 0; i < count; ++i) ReadParam(p);
 }
 
-[[noreturn]] void RunningTimerChanged(Player& p) {
+[[noreturn]] void RunningTimerChanged(System& p) {
   MessageBox(p, "タイマ作動中に時間基点を変更しようとしました。\nタイマ設定で中断されました。");
   UnloadConsole(p);
 }
 
 // A question about an unsupported time-difference function: Yes goes on, No ends.
-void AskToIgnore(Player& p, const std::string& question, const std::string& notice) {
+void AskToIgnore(System& p, const std::string& question, const std::string& notice) {
   if (MessageBox(p, question + "\n無視しますか？", BoxIcon::Exclamation, BoxButtons::YesNo)) return;
   MessageBox(p, notice);
   UnloadConsole(p);
 }
 
 // Option bit 7: the time-difference functions, which the player does not support.
-Next TimeDifference(Player& p, uint32_t options) {
+Next TimeDifference(System& p, uint32_t options) {
   ReadParam(p);
   switch (options & 0x7F) {
     case 1:
@@ -76,12 +80,12 @@ int32_t IntervalMs(uint32_t low, int32_t middle, int32_t high) {
 
 }  // namespace
 
-Next TimerTag(Player& p) {
+Next TimerTag(System& p) {
   ReadParam(p);
   return Next::Continue;
 }
 
-Next TimerClose(Player& p) {
+Next TimerClose(System& p) {
   if (p.svc.TimerArmed) {
     p.con.Log.Prepend("TimerClose: Timer is active.");
     p.cpu.RequestStop(StopCause::Fault);
@@ -89,7 +93,7 @@ Next TimerClose(Player& p) {
   return Next::Continue;
 }
 
-Next TimerSet(Player& p) {
+Next TimerSet(System& p) {
   Services& s = p.svc;
   const uint32_t options = ReadParam(p);
   const uint32_t signal = ReadParam(p);
@@ -114,14 +118,14 @@ Next TimerSet(Player& p) {
   return Next::Continue;
 }
 
-void TimerExpiryCheck(Player& p) {
+void TimerExpiryCheck(System& p) {
   Services& s = p.svc;
   if (!s.TimerArmed || ClockNow(p) < s.TimerDue) return;
   PostEvent(p, ClassTimer, s.TimerSignal);
   s.TimerArmed = false;
 }
 
-void ClockRefresh(Player& p) {
+void ClockRefresh(System& p) {
   Services& s = p.svc;
   const auto reading = static_cast<int64_t>(std::llround(p.host.TimeOfDay() * 1000.0));
   if (s.LastTimeOfDayMs >= 0 && reading < s.LastTimeOfDayMs - MidnightDropMs) s.ClockDays += 1;

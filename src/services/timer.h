@@ -3,11 +3,11 @@
 
 namespace zavik {
 
-struct Player;
+struct System;
 
 // Tick step 1: posts the timer event when the due time has come.
-void TimerExpiryCheck(Player& p);
+void TimerExpiryCheck(System& p);
 // Timer2 (every 25 ms): ClockMs from the host's time of day; keeps counting past midnight.
-void ClockRefresh(Player& p);
+void ClockRefresh(System& p);
 
 }  // namespace zavik

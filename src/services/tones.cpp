@@ -4,10 +4,13 @@
 #include <filesystem>
 #include <limits>
 
-#include "player.h"
+#include "console/system.h"
 #include "services/commands.h"
 #include "services/dispatch.h"
 #include "shell/tempfiles.h"
+#include "console/console.h"
+#include "services/state.h"
+#include "shell/state.h"
 
 namespace zavik {
 
@@ -68,7 +71,7 @@ int32_t FrequencyOfPeriod(int32_t period) {
 
 }  // namespace
 
-std::vector<uint8_t> ToneFileBytes(Player& p, int32_t frequency) {
+std::vector<uint8_t> ToneFileBytes(System& p, int32_t frequency) {
   std::vector<int16_t>& table = p.svc.WaveTable;
   if (table.empty()) BuildWaveTable(table);
   std::vector<uint8_t> out(HeaderBytes, 0);
@@ -87,7 +90,7 @@ std::vector<uint8_t> ToneFileBytes(Player& p, int32_t frequency) {
   return out;
 }
 
-void WriteToneFile(Player& p, int32_t frequency) {
+void WriteToneFile(System& p, int32_t frequency) {
   p.svc.ToneFileMade = true;
   const std::string& path = p.sh.ToneFilePath;
   std::error_code ec;
@@ -104,7 +107,7 @@ void WriteToneFile(Player& p, int32_t frequency) {
   p.con.Log.Prepend("SoundTrack: cannot create the tone file " + error + "; the tone is not played");
 }
 
-Next SoundTrackOpen(Player& p) {
+Next SoundTrackOpen(System& p) {
   ReadParam(p);
   const uint32_t tone = ReadParam(p);
   if (tone != 0) {
@@ -117,14 +120,14 @@ Next SoundTrackOpen(Player& p) {
   return Next::Continue;
 }
 
-Next SoundTrackClose(Player& p) {
+Next SoundTrackClose(System& p) {
   ReadParam(p);
   WriteToneFile(p, -1);
   p.svc.LastTone = -1;
   return Next::Continue;
 }
 
-Next SoundTrackTone(Player& p) {
+Next SoundTrackTone(System& p) {
   Services& s = p.svc;
   ReadParam(p);
   const auto period = static_cast<int32_t>(ReadParam(p));

@@ -7,11 +7,11 @@
 
 namespace zavik {
 
-struct Player;
+struct System;
 
 // The bytes of the tone file for frequency f >= 0 (header and samples).
-std::vector<uint8_t> ToneFileBytes(Player& p, int32_t frequency);
+std::vector<uint8_t> ToneFileBytes(System& p, int32_t frequency);
 // Deletes the tone file and, for a frequency of 0 or more, writes it anew.
-void WriteToneFile(Player& p, int32_t frequency);
+void WriteToneFile(System& p, int32_t frequency);
 
 }  // namespace zavik

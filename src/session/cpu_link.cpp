@@ -2,8 +2,12 @@
 
 #include "console/breakpoints.h"
 #include "console/format.h"
-#include "player.h"
+#include "console/system.h"
 #include "services/dispatch.h"
+#include "console/console.h"
+#include "core/cpu.h"
+#include "services/state.h"
+#include "session/run_control.h"
 
 namespace zavik {
 

@@ -7,11 +7,11 @@
 
 namespace zavik {
 
-struct Player;
+struct System;
 
 class CpuLink final : public CpuBus, public CpuHooks {
  public:
-  explicit CpuLink(Player& p) : p_(p) {}
+  explicit CpuLink(System& p) : p_(p) {}
   CpuLink(const CpuLink&) = delete;
   CpuLink& operator=(const CpuLink&) = delete;
 
@@ -29,7 +29,7 @@ class CpuLink final : public CpuBus, public CpuHooks {
   void Compare(Cpu& cpu, uint32_t a, uint32_t b, uint32_t result) override;
 
  private:
-  Player& p_;
+  System& p_;
 };
 
 }  // namespace zavik

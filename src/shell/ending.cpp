@@ -1,11 +1,11 @@
 #include "shell/ending.h"
 
-#include "player.h"
+#include "console/system.h"
 #include "shell/shell.h"
 
 namespace zavik {
 
-void EndAtOnceWithBox(Player& p, const std::string& text, BoxIcon icon, const std::string& reason) {
+void EndAtOnceWithBox(System& p, const std::string& text, BoxIcon icon, const std::string& reason) {
   p.host.EndingBox(text, icon, reason);
   // What an event during the box asked for (a close of the console) comes first, as after
   // any box.
@@ -13,7 +13,7 @@ void EndAtOnceWithBox(Player& p, const std::string& text, BoxIcon icon, const st
   EndAtOnce(reason);
 }
 
-void UnloadConsole(Player& p) {
+void UnloadConsole(System& p) {
   ShutdownCleanup(p);
   throw OrderlyEnd{};
 }

@@ -6,14 +6,14 @@
 
 namespace zavik {
 
-struct Player;
+struct System;
 
 // Shows the box `text` (OK) that tells the user of the end, with the reason as its
 // details where the desktop shows them, then ends at once with that reason.
-[[noreturn]] void EndAtOnceWithBox(Player& p, const std::string& text, BoxIcon icon, const std::string& reason);
+[[noreturn]] void EndAtOnceWithBox(System& p, const std::string& text, BoxIcon icon, const std::string& reason);
 
 // Unloads the console: the orderly shutdown (stop the tone, delete the temporary files),
 // then the end.
-[[noreturn]] void UnloadConsole(Player& p);
+[[noreturn]] void UnloadConsole(System& p);
 
 }  // namespace zavik

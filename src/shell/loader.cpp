@@ -7,11 +7,13 @@
 #include <filesystem>
 #include <thread>
 
-#include "player.h"
+#include "console/system.h"
 #include "services/regularfile.h"
 #include "shell/ending.h"
 #include "shell/shell.h"
 #include "shell/tempfiles.h"
+#include "core/cpu.h"
+#include "shell/state.h"
 
 namespace fs = std::filesystem;
 
@@ -32,7 +34,7 @@ uint32_t Le32(const uint8_t* b) {
 
 // The image file, opened as a regular file (a folder, a FIFO or a device is refused
 // before anything is read from it).
-RegularFile OpenImage(Player& p, const std::string& path) {
+RegularFile OpenImage(System& p, const std::string& path) {
   RegularFile f = OpenRegularFile(path, O_RDONLY);
   if (!f) {
     const std::string why = path + ": " + f.why;
@@ -44,7 +46,7 @@ RegularFile OpenImage(Player& p, const std::string& path) {
 
 // Reads `count` bytes at `position` of the image; a read error ends the program. Returns
 // how many bytes there were (fewer when the file has shrunk since it was opened).
-int64_t ReadImage(Player& p, const RegularFile& f, int64_t position, uint8_t* into, int64_t count) {
+int64_t ReadImage(System& p, const RegularFile& f, int64_t position, uint8_t* into, int64_t count) {
   const int64_t n = ReadAt(f.fd.get(), position, into, count);
   if (n < 0) {
     const std::string path = p.sh.ImagePath;
@@ -54,13 +56,13 @@ int64_t ReadImage(Player& p, const RegularFile& f, int64_t position, uint8_t* in
   return n;
 }
 
-[[noreturn]] void RefuseImage(Player& p, const std::string& why) {
+[[noreturn]] void RefuseImage(System& p, const std::string& why) {
   EndAtOnceWithBox(p, NotExecutable, BoxIcon::Exclamation,
                    "not a ZAVIK executable: " + p.sh.ImagePath + " (" + why + ")");
 }
 
 // dekomp: the player's folder first, then PATH.
-std::string DekompProgram(const Player& p) {
+std::string DekompProgram(const System& p) {
   const std::string local = p.sh.ProgramFolder + "dekomp";
   std::error_code ec;
   if (fs::exists(local, ec) && !fs::is_directory(local, ec)) return local;
@@ -69,7 +71,7 @@ std::string DekompProgram(const Player& p) {
 
 // Has dekomp write a restored copy of `input` to the run's restored-image path, and waits
 // for it: until the tool has written something (at most 5 seconds), and at least 1 second.
-void Restore(Player& p, const std::string& input) {
+void Restore(System& p, const std::string& input) {
   const std::string restored = p.sh.TempFolder + ProgramName(p.sh) + "_" + p.sh.TempTag + ".bin";
   std::string error;
   if (input != restored) {
@@ -110,7 +112,7 @@ void Restore(Player& p, const std::string& input) {
 
 }  // namespace
 
-void LoadImage(Player& p) {
+void LoadImage(System& p) {
   // A compressed image is restored once; a restored copy that is compressed again gets
   // one more round, with the copy as input and output.
   for (int round = 0;; ++round) {

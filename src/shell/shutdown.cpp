@@ -1,8 +1,10 @@
 #include <filesystem>
 #include <system_error>
 
-#include "player.h"
+#include "console/system.h"
 #include "shell/shell.h"
+#include "services/state.h"
+#include "shell/state.h"
 
 namespace zavik {
 
@@ -17,7 +19,7 @@ void RemoveQuietly(const std::string& path) {
 
 }  // namespace
 
-void ShutdownCleanup(Player& p) {
+void ShutdownCleanup(System& p) {
   if (p.svc.ToneLooping) {
     p.host.StopSound();
     p.svc.ToneLooping = false;

@@ -15,7 +15,7 @@
 
 namespace zavik {
 
-struct Player;
+struct System;
 
 inline constexpr uint32_t StateVersion = 1;
 
@@ -28,12 +28,12 @@ struct SaveOptions {
 };
 
 // The run as plain data. Call between host events (not during a tick).
-PlayerState CaptureState(const Player& p, const HostClock& clock, const SaveOptions& options);
+PlayerState CaptureState(const System& p, const HostClock& clock, const SaveOptions& options);
 // The state as file bytes.
 std::vector<uint8_t> EncodeState(const PlayerState& state, const SaveOptions& options);
 // Decodes and checks file bytes against the image of `p` and its data size; nothing of `p`
 // changes. False with `error` set when the bytes are not a state of this image.
-bool DecodeState(const Player& p, const uint8_t* bytes, size_t length, PlayerState& out, std::string& error);
+bool DecodeState(const System& p, const uint8_t* bytes, size_t length, PlayerState& out, std::string& error);
 
 // What loading found besides the state itself: the module files that have gone or changed.
 struct LoadNotes {
@@ -41,12 +41,12 @@ struct LoadNotes {
 };
 // Puts a checked state into the player: every piece of it, the windows drawn anew, a
 // sounding tone started again, module files looked at by name. Call between host events.
-LoadNotes ApplyState(Player& p, const PlayerState& state);
+LoadNotes ApplyState(System& p, const PlayerState& state);
 
 // The whole round: capture and encode; decode, check, apply. LoadState changes nothing on
 // failure. `clock` receives the state's host clock.
-std::vector<uint8_t> SaveState(const Player& p, const HostClock& clock, const SaveOptions& options = {});
-bool LoadState(Player& p, const uint8_t* bytes, size_t length, HostClock& clock, LoadNotes& notes,
+std::vector<uint8_t> SaveState(const System& p, const HostClock& clock, const SaveOptions& options = {});
+bool LoadState(System& p, const uint8_t* bytes, size_t length, HostClock& clock, LoadNotes& notes,
                std::string& error);
 
 // Files: written whole to a temporary name beside the target, then renamed over it.
@@ -58,6 +58,6 @@ bool ReadStateFile(const std::string& path, std::vector<uint8_t>& bytes, std::st
 ModuleFileShot LookAtModuleFile(int index, const ModuleEntry& entry);
 
 // SHA-256 of the image loaded in `p` (its code array).
-Digest ImageDigest(const Player& p);
+Digest ImageDigest(const System& p);
 
 }  // namespace zavik

@@ -1,29 +1,32 @@
 // Putting a checked state into a player.
 #include <filesystem>
 
-#include "player.h"
+#include "console/system.h"
 #include "services/modulefile.h"
 #include "services/tones.h"
 #include "shell/snapshot.h"
+#include "core/cpu.h"
+#include "session/run_control.h"
+#include "shell/state.h"
 
 namespace zavik {
 
 namespace {
 
-void ApplyMachine(Player& p, const PlayerState& s) {
+void ApplyMachine(System& p, const PlayerState& s) {
   GuestMemory code = std::move(p.cpu.CodeMemory);
   static_cast<Machine&>(p.cpu) = s.machine;
   p.cpu.CodeMemory = std::move(code);
   p.cpu.LoopAttention = true;  // the loop looks at everything once before the next instruction
 }
 
-void ApplyServices(Player& p, const PlayerState& s) {
+void ApplyServices(System& p, const PlayerState& s) {
   std::vector<int16_t> table = std::move(p.svc.WaveTable);
   p.svc = s.services;
   p.svc.WaveTable = std::move(table);
 }
 
-void ApplyConsole(Player& p, const PlayerState& s) {
+void ApplyConsole(System& p, const PlayerState& s) {
   for (int i = 0; i < ToggleCount; ++i) p.run.SetToggle(i, s.toggles[i]);
   p.con.SetCaption(s.caption);
   if (!s.hasLog) return;
@@ -42,7 +45,7 @@ void PutPixels(Surface& scr, const WindowShot& w) {
   scr.Touch();
 }
 
-void ApplyWindow(Player& p, const WindowShot& w) {
+void ApplyWindow(System& p, const WindowShot& w) {
   WindowSlot& slot = p.disp.WindowTable[w.slot];
   // An open window of the slot is kept and redrawn, so that the desktop does not make a
   // new one (and move the focus) for every load.
@@ -64,7 +67,7 @@ void ApplyWindow(Player& p, const WindowShot& w) {
   form.Scr().Refresh();
 }
 
-void ApplyDisplay(Player& p, const PlayerState& s) {
+void ApplyDisplay(System& p, const PlayerState& s) {
   Display& d = p.disp;
   d.Palette16 = s.palette;
   p.svc.SignalDefTable = s.signalDefs;
@@ -90,7 +93,7 @@ void ApplyDisplay(Player& p, const PlayerState& s) {
 }
 
 // The tone file as the state had it, and the tone sounding again when it sounded.
-void ApplyTone(Player& p, bool wasLooping, bool hadFile) {
+void ApplyTone(System& p, bool wasLooping, bool hadFile) {
   Services& s = p.svc;
   if (s.ToneFileMade) {
     WriteToneFile(p, s.LastTone);
@@ -104,7 +107,7 @@ void ApplyTone(Player& p, bool wasLooping, bool hadFile) {
 
 // Module files are looked at by name: one that has gone or changed is told, and the state
 // is used all the same (the application sees what the file holds now).
-std::vector<std::string> CheckModuleFiles(const Player& p, const PlayerState& s) {
+std::vector<std::string> CheckModuleFiles(const System& p, const PlayerState& s) {
   std::vector<std::string> notes;
   for (const ModuleFileShot& shot : s.moduleFiles) {
     const ModuleEntry& entry = p.svc.ModuleTable[static_cast<size_t>(shot.index)];
@@ -120,7 +123,7 @@ std::vector<std::string> CheckModuleFiles(const Player& p, const PlayerState& s)
 
 }  // namespace
 
-LoadNotes ApplyState(Player& p, const PlayerState& s) {
+LoadNotes ApplyState(System& p, const PlayerState& s) {
   const bool wasLooping = p.svc.ToneLooping;
   const bool hadFile = p.svc.ToneFileMade;
   ApplyMachine(p, s);

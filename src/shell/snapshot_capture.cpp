@@ -1,9 +1,11 @@
 // Taking a run's state out of a player.
 #include <algorithm>
 
-#include "player.h"
+#include "console/system.h"
 #include "services/modulefile.h"
 #include "shell/snapshot.h"
+#include "core/cpu.h"
+#include "shell/state.h"
 
 namespace zavik {
 
@@ -59,9 +61,9 @@ ModuleFileShot LookAtModuleFile(int index, const ModuleEntry& entry) {
   return shot;
 }
 
-Digest ImageDigest(const Player& p) { return Sha256Of(p.cpu.CodeMemory.data(), p.cpu.CodeMemory.size); }
+Digest ImageDigest(const System& p) { return Sha256Of(p.cpu.CodeMemory.data(), p.cpu.CodeMemory.size); }
 
-PlayerState CaptureState(const Player& p, const HostClock& clock, const SaveOptions& options) {
+PlayerState CaptureState(const System& p, const HostClock& clock, const SaveOptions& options) {
   PlayerState s;
   s.image = ImageDigest(p);
   s.clock = clock;

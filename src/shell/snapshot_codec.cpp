@@ -6,9 +6,10 @@
 #include <limits>
 #include <cstring>
 
-#include "player.h"
+#include "console/system.h"
 #include "shell/snapshot.h"
 #include "shell/snapshot_bytes.h"
+#include "core/cpu.h"
 
 namespace zavik {
 
@@ -480,7 +481,7 @@ std::vector<uint8_t> EncodeState(const PlayerState& s, const SaveOptions& option
   return std::move(w.Bytes());
 }
 
-bool DecodeState(const Player& p, const uint8_t* bytes, size_t length, PlayerState& out, std::string& error) {
+bool DecodeState(const System& p, const uint8_t* bytes, size_t length, PlayerState& out, std::string& error) {
   if (length < sizeof Magic || std::memcmp(bytes, Magic, sizeof Magic) != 0) {
     error = "not a state file";
     return false;

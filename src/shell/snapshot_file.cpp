@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "player.h"
+#include "console/system.h"
 #include "shell/snapshot.h"
 
 namespace zavik {
@@ -39,11 +39,11 @@ std::string Why(const std::string& path) { return path + ": " + std::strerror(er
 
 }  // namespace
 
-std::vector<uint8_t> SaveState(const Player& p, const HostClock& clock, const SaveOptions& options) {
+std::vector<uint8_t> SaveState(const System& p, const HostClock& clock, const SaveOptions& options) {
   return EncodeState(CaptureState(p, clock, options), options);
 }
 
-bool LoadState(Player& p, const uint8_t* bytes, size_t length, HostClock& clock, LoadNotes& notes,
+bool LoadState(System& p, const uint8_t* bytes, size_t length, HostClock& clock, LoadNotes& notes,
                std::string& error) {
   PlayerState state;
   if (!DecodeState(p, bytes, length, state, error)) return false;

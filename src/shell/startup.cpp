@@ -8,12 +8,18 @@
 
 #include "console/format.h"
 #include "display/commands.h"
-#include "player.h"
+#include "console/system.h"
 #include "services/regularfile.h"
 #include "shell/data_folders.h"
 #include "shell/ending.h"
 #include "shell/shell.h"
 #include "shell/tempfiles.h"
+#include "console/breakpoints.h"
+#include "console/console.h"
+#include "core/cpu.h"
+#include "display/state.h"
+#include "services/state.h"
+#include "shell/state.h"
 
 namespace fs = std::filesystem;
 
@@ -72,7 +78,7 @@ bool Readable(const std::string& path) {
 
 // TempTag: floor(r * 200) * 10,000,000 + t * 100, rounded half to even, in lower-case
 // hexadecimal, zero-padded to 8 digits.
-std::string MakeTempTag(Player& p) {
+std::string MakeTempTag(System& p) {
   const float r = static_cast<float>(p.svc.Random.Next());
   const double t = p.host.TimeOfDay();
   const double v = std::floor(static_cast<double>(r) * 200.0) * 10000000.0 + t * 100.0;
@@ -81,7 +87,7 @@ std::string MakeTempTag(Player& p) {
   return hex.substr(hex.size() - 8);
 }
 
-void ChooseImage(Player& p) {
+void ChooseImage(System& p) {
   const std::string name = ProgramName(p.sh);
   const bool named = Lower(name).find("zavik") != std::string::npos;
   p.sh.ImagePath = Trim(p.sh.CommandLine);
@@ -103,7 +109,7 @@ void ChooseImage(Player& p) {
 
 // The font bitmap: ProgramName.bmp, then the generic zavik.bmp shipped with the player
 // (which serves applications started by name), each looked for in the data folders.
-void LoadFont(Player& p) {
+void LoadFont(System& p) {
   const std::vector<std::string> folders = DataFolders(p.sh.ProgramFolder, RunningExecutable());
   for (const std::string& file : {ProgramName(p.sh) + ".bmp", std::string("zavik.bmp")}) {
     for (const std::string& folder : folders) {
@@ -120,12 +126,12 @@ void LoadFont(Player& p) {
 
 // The symbols of the image as chosen (a restored copy has none beside it), unless the
 // host gave some. A symbol file that cannot be read leaves the table empty.
-void LoadSymbolsBeside(Player& p) {
+void LoadSymbolsBeside(System& p) {
   if (!p.dbg.symbols.Empty() || p.sh.ImagePath.empty()) return;
   if (const auto file = SymbolFileBeside(p.sh.ImagePath)) p.dbg.symbols.Load(*file);
 }
 
-void FirstRun(Player& p) {
+void FirstRun(System& p) {
   p.sh.ProgramFolder = FolderOfProgram(p.sh.ProgramPath);
   ChooseImage(p);
   LoadSymbolsBeside(p);
@@ -138,7 +144,7 @@ void FirstRun(Player& p) {
 
 }  // namespace
 
-void UseImage(Player& p, const std::string& path) {
+void UseImage(System& p, const std::string& path) {
   p.sh.ImagePath = path;
   p.sh.ChosenImage = path;
   std::error_code ec;
@@ -150,7 +156,7 @@ std::string ProgramName(const Shell& sh) {
   return fs::path(sh.ProgramPath).stem().string();
 }
 
-void Startup(Player& p) {
+void Startup(System& p) {
   if (p.sh.ProgramFolder.empty()) FirstRun(p);
   LoadImage(p);
   BuildPalette16(p);
@@ -170,7 +176,7 @@ void Startup(Player& p) {
   p.con.Set(TArrow, false);
 }
 
-std::string ChooseFile(Player& p, const std::string& title, const std::string& filter,
+std::string ChooseFile(System& p, const std::string& title, const std::string& filter,
                        const std::string& fallback) {
   std::string error;
   const std::string caption = title.empty() ? "zavik" : "zavik:" + title;
@@ -184,7 +190,7 @@ std::string ChooseFile(Player& p, const std::string& title, const std::string& f
   return fallback;
 }
 
-std::string ResolveGuestFileName(const Player& p, const std::string& name) {
+std::string ResolveGuestFileName(const System& p, const std::string& name) {
   if (name.empty() || name == "." || name == "..") return "";
   if (name.find('/') != std::string::npos || name.find('\\') != std::string::npos) return "";
   if (name.size() >= 2 && name[1] == ':') return "";  // a drive

@@ -140,7 +140,7 @@ void ZavikWin::TypeCharacters(const QString& text) {
   }
 }
 
-void ZavikWin::SendMouse(QMouseEvent* event, MouseHandler handler, int buttons) {
+void ZavikWin::SendMouse(QMouseEvent* event, InputKind kind, int buttons) {
   event->accept();
   if (!player_) return;
   Player& p = *player_;
@@ -148,9 +148,6 @@ void ZavikWin::SendMouse(QMouseEvent* event, MouseHandler handler, int buttons) 
   const QPointF at = zoom_ == 1 ? event->position()
                                 : QPointF(std::floor(event->position().x() / zoom_),
                                           std::floor(event->position().y() / zoom_));
-  const InputKind kind = handler == MouseDown ? InputKind::MouseDown
-                         : handler == MouseUp ? InputKind::MouseUp
-                                              : InputKind::MouseMove;
   SendInput(p, {.kind = kind, .slot = slot_, .code = buttons, .x = at.x(), .y = at.y()});
 }
 
@@ -164,10 +161,10 @@ void ZavikWin::mousePressEvent(QMouseEvent* event) {
     return;
   }
   // The button that changed; a press of a button the player does not know is ignored.
-  if (const int button = ButtonMask(event->button())) SendMouse(event, MouseDown, button);
+  if (const int button = ButtonMask(event->button())) SendMouse(event, InputKind::MouseDown, button);
 }
 
-void ZavikWin::mouseMoveEvent(QMouseEvent* event) { SendMouse(event, MouseMove, ButtonMask(event->buttons())); }
+void ZavikWin::mouseMoveEvent(QMouseEvent* event) { SendMouse(event, InputKind::MouseMove, ButtonMask(event->buttons())); }
 
 void ZavikWin::mouseReleaseEvent(QMouseEvent* event) {
   if (event->button() == Qt::RightButton && rightOnTitle_) {
@@ -175,7 +172,7 @@ void ZavikWin::mouseReleaseEvent(QMouseEvent* event) {
     event->accept();
     return;
   }
-  if (const int button = ButtonMask(event->button())) SendMouse(event, MouseUp, button);
+  if (const int button = ButtonMask(event->button())) SendMouse(event, InputKind::MouseUp, button);
 }
 
 void ZavikWin::changeEvent(QEvent* event) {

@@ -13,6 +13,7 @@
 #include <functional>
 
 #include "display/surface.h"
+#include "host/record_input.h"
 
 namespace zavik {
 
@@ -64,9 +65,8 @@ class ZavikWin : public QWidget {
   bool focusNextPrevChild(bool next) override;
 
  private:
-  using MouseHandler = void (*)(Player&, int slot, double x, double y, int buttons);
   void TypeCharacters(const QString& text);
-  void SendMouse(QMouseEvent* event, MouseHandler handler, int buttons);
+  void SendMouse(QMouseEvent* event, InputKind kind, int buttons);
 
   Player* player_;  // null once detached
   const int slot_;
