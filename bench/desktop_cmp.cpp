@@ -10,7 +10,7 @@
 
 #include "host/qt/desktop.h"
 #include "host/qt/qt_host.h"
-#include "player.h"
+#include "session/player.h"
 
 namespace zavik::bench {
 

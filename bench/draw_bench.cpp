@@ -16,7 +16,7 @@
 #include "display/commands.h"
 #include "display/font_code.h"
 #include "host/headless/headless_host.h"
-#include "player.h"
+#include "session/player.h"
 #include "services/dispatch.h"
 
 namespace zavik::bench {

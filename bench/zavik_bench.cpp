@@ -39,7 +39,7 @@
 #include "desktop_cmp.h"
 #include "draw_bench.h"
 #include "host/headless/headless_host.h"
-#include "player.h"
+#include "session/player.h"
 #include "unicorn_runner.h"
 #include "workloads.h"
 #include "zavik_symbols.h"

@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "console/breakpoints.h"
 #include "console/format.h"
 #include "core/memory.h"
 #include "display/commands.h"
@@ -109,7 +108,7 @@ Next ReservedCommand(System& p, int32_t selector, uint32_t code) {
 // the command itself.
 Next ApiCommand(System& p, int32_t selector) {
   const uint32_t code = ReadParam(p);
-  ApiBreakCheck(p, code, static_cast<uint32_t>(p.cpu.Regs[EBX]) - 4);
+  if (p.beforeCommand) p.beforeCommand(code, static_cast<uint32_t>(p.cpu.Regs[EBX]) - 4);
   if (p.con.Check1[TLog]) LogExecuteApi(p, code);
   const uint32_t firstParam = ReadDword(p.cpu, p.cpu.SegRegs[DS], p.cpu.Regs[EBX]);
   if (code != LibraryInitCode && !p.svc.LibraryInited) {

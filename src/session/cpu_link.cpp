@@ -1,6 +1,6 @@
 #include "session/cpu_link.h"
 
-#include "console/breakpoints.h"
+#include "debugger/breakpoints.h"
 #include "console/format.h"
 #include "console/system.h"
 #include "services/dispatch.h"

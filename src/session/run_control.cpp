@@ -2,7 +2,7 @@
 
 #include <span>
 
-#include "console/breakpoints.h"
+#include "debugger/breakpoints.h"
 #include "console/console.h"
 #include "core/cpu.h"
 #include "core/disasm.h"

@@ -14,7 +14,6 @@
 #include "shell/ending.h"
 #include "shell/shell.h"
 #include "shell/tempfiles.h"
-#include "console/breakpoints.h"
 #include "console/console.h"
 #include "core/cpu.h"
 #include "display/state.h"
@@ -124,17 +123,9 @@ void LoadFont(System& p) {
   }
 }
 
-// The symbols of the image as chosen (a restored copy has none beside it), unless the
-// host gave some. A symbol file that cannot be read leaves the table empty.
-void LoadSymbolsBeside(System& p) {
-  if (!p.dbg.symbols.Empty() || p.sh.ImagePath.empty()) return;
-  if (const auto file = SymbolFileBeside(p.sh.ImagePath)) p.dbg.symbols.Load(*file);
-}
-
 void FirstRun(System& p) {
   p.sh.ProgramFolder = FolderOfProgram(p.sh.ProgramPath);
   ChooseImage(p);
-  LoadSymbolsBeside(p);
   p.cpu.TickBudget = DefaultTickBudget;
   p.sh.TempFolder = ChooseTempFolder();
   p.sh.TempTag = MakeTempTag(p);

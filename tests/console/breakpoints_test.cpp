@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "console/breakpoints.h"
+#include "debugger/breakpoints.h"
 #include "console/format.h"
 #include "support/testkit.h"
 

@@ -5,7 +5,7 @@
 #include "console/format.h"
 #include "console/log.h"
 #include "host/headless/headless_host.h"
-#include "player.h"
+#include "session/player.h"
 
 namespace zavik {
 namespace {

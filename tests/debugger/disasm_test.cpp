@@ -14,7 +14,7 @@
 #include <ostream>
 
 #include "core/cpu.h"
-#include "player.h"
+#include "session/player.h"
 #include "encodings.h"
 #include "support/testkit.h"
 

@@ -9,7 +9,7 @@
 #include <regex>
 #include <sstream>
 
-#include "console/symbols.h"
+#include "debugger/symbols.h"
 #include "support/testkit.h"
 
 namespace zavik {

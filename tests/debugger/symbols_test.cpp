@@ -1,6 +1,6 @@
 // Symbol files: the nm list the C SDK writes, the map NASM writes, and the names shown
 // for addresses.
-#include "console/symbols.h"
+#include "debugger/symbols.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 
 #include "host/qt/desktop.h"
 #include "host/qt/qt_host.h"
-#include "player.h"
+#include "session/player.h"
 
 namespace zavik::test {
 

@@ -12,7 +12,7 @@
 #include "host/qt/emu.h"
 #include "host/qt/log_model.h"
 #include "host/qt/log_view.h"
-#include "player.h"
+#include "session/player.h"
 #include "support/testkit.h"
 
 namespace zavik {

@@ -7,7 +7,7 @@
 
 #include "cpu_state.h"
 #include "host/headless/headless_host.h"
-#include "player.h"
+#include "session/player.h"
 
 namespace zavik::diff {
 

@@ -10,7 +10,7 @@
 
 #include "core/machine.h"
 #include "display/state.h"
-#include "player.h"
+#include "session/player.h"
 #include "services/dispatch.h"
 #include "support/testkit.h"
 

@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "host/headless/headless_host.h"
-#include "player.h"
+#include "session/player.h"
 
 namespace zavik::fuzz {
 

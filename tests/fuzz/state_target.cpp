@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "fuzz_kit.h"
-#include "shell/snapshot.h"
+#include "session/snapshot.h"
 
 namespace {
 

@@ -3,10 +3,14 @@
 #   cmake -DSOURCE_DIR=<src> -P include_graph.cmake
 # and fails with every include that breaks a rule.
 #
-# The rules:
-# - the core (machine, loop, instructions) includes only the core, the console and
-#   player.h, and reaches the services only by the gate call (services/dispatch.h);
-# - nothing below the tick includes it (tick.h), and no logic includes a host.
+# The rules, from the bottom up (each folder may use those before it):
+#   core, console, services, display, shell, debugger, session, host, app
+# - the core (the Cpu: machine, loop, instructions) includes only the core;
+# - the components (console, services, display, shell, debugger) include no session
+#   file (the composition root, run control, the tick, states, recording) and no host but
+#   the Host interface (host/host.h);
+# - the debugger is not included by the components below it;
+# - at most five files of src/ include the composition root (session/player.h).
 
 if(NOT SOURCE_DIR)
   message(FATAL_ERROR "include_graph.cmake: SOURCE_DIR is not set")
@@ -36,10 +40,29 @@ function(check folder allowed forbidden)
   set(violations ${violations} ${found} PARENT_SCOPE)
 endfunction()
 
-check(core "^(core/|console/|player\\.h$|services/dispatch\\.h$)" ".")
-foreach(folder core services display shell console)
-  check(${folder} "^$" "^(tick\\.h|host/qt/|host/headless/|app/)")
+check(core "^core/" ".")
+foreach(folder console services display shell debugger)
+  check(${folder} "^host/host\\.h$" "^(session/|host/|app/)")
 endforeach()
+foreach(folder console services display shell)
+  check(${folder} "^$" "^debugger/")
+endforeach()
+
+# The composition root's header: included by at most five files of src/.
+file(GLOB_RECURSE all_sources "${SOURCE_DIR}/*.h" "${SOURCE_DIR}/*.cpp")
+set(root_users "")
+foreach(file ${all_sources})
+  file(STRINGS "${file}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"session/player\\.h\"")
+  if(lines)
+    file(RELATIVE_PATH name "${SOURCE_DIR}" "${file}")
+    list(APPEND root_users "src/${name}")
+  endif()
+endforeach()
+list(LENGTH root_users root_count)
+if(root_count GREATER 5)
+  list(JOIN root_users "\n  " text)
+  list(APPEND violations "${root_count} files include session/player.h (at most 5):\n  ${text}")
+endif()
 
 list(REMOVE_DUPLICATES violations)
 if(violations)

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "console/actions.h"
+#include "session/console_actions.h"
 #include "support/testkit.h"
 
 namespace fs = std::filesystem;

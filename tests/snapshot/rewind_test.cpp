@@ -2,9 +2,9 @@
 // run as it was at three seconds, and it goes on as the straight run does from there.
 #include <gtest/gtest.h>
 
-#include "host/record_input.h"
-#include "shell/snapshot.h"
-#include "shell/snapshot_ring.h"
+#include "session/input.h"
+#include "session/snapshot.h"
+#include "session/snapshot_ring.h"
 #include "support/testkit.h"
 
 namespace zavik {

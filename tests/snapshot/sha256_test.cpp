@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 #include <ostream>
 
-#include "shell/snapshot_sha256.h"
+#include "session/snapshot_sha256.h"
 
 namespace zavik {
 namespace {

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <ostream>
 
-#include "shell/snapshot.h"
+#include "session/snapshot.h"
 #include "support/testkit.h"
 
 namespace fs = std::filesystem;

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "host/headless/headless_host.h"
-#include "player.h"
+#include "session/player.h"
 
 namespace zavik::test {
 

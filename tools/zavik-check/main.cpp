@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "console/format.h"
-#include "console/symbols.h"
+#include "debugger/symbols.h"
 #include "core/disasm_walk.h"
 
 namespace {

@@ -7,11 +7,12 @@
 #include <sstream>
 #include <span>
 
-#include "console/break_entry.h"
+#include "debugger/break_entry.h"
 #include "console/format.h"
-#include "console/symbols.h"
+#include "debugger/symbols.h"
 #include "core/disasm.h"
-#include "player.h"
+#include "console/system.h"
+#include "core/cpu.h"
 
 namespace zavik {
 
@@ -25,9 +26,9 @@ std::string Lower(std::string s) {
   return s;
 }
 
-std::span<const uint8_t> Code(const Player& p) { return {p.cpu.CodeMemory.data(), p.cpu.CodeMemory.size}; }
+std::span<const uint8_t> Code(const System& p) { return {p.cpu.CodeMemory.data(), p.cpu.CodeMemory.size}; }
 
-std::string Listing(const Player& p, uint32_t at) {
+std::string Listing(const System& p, uint32_t at) {
   const Disassembly d = Disassemble(Code(p), at);
   std::string where = p.dbg.symbols.Describe(at);
   std::string line = Hex(at, 8) + (where.empty() ? "" : " " + where) + ": " + d.text;
@@ -38,7 +39,7 @@ std::string Listing(const Player& p, uint32_t at) {
   return line;
 }
 
-std::string DataLine(const Player& p, uint32_t at, uint32_t count) {
+std::string DataLine(const System& p, uint32_t at, uint32_t count) {
   std::string hex, text;
   for (uint32_t i = 0; i < count; ++i) {
     const uint64_t offset = uint64_t{at} + i;
@@ -50,7 +51,7 @@ std::string DataLine(const Player& p, uint32_t at, uint32_t count) {
   return Hex(at, 8) + "  " + hex + " " + text;
 }
 
-void ListBreakpoints(const Player& p, std::ostream& out) {
+void ListBreakpoints(const System& p, std::ostream& out) {
   if (p.dbg.List().empty()) out << "no breakpoints\n";
   for (const Breakpoint& b : p.dbg.List()) {
     out << b.id << ": " << BreakKindName(b.kind) << " " << Hex(b.address, 8);
@@ -65,9 +66,9 @@ void ListBreakpoints(const Player& p, std::ostream& out) {
 
 }  // namespace
 
-void DebugPrompt::ShowWhere(const Player& p) { out_ << Listing(p, p.cpu.EIP) << "\n"; }
+void DebugPrompt::ShowWhere(const System& p) { out_ << Listing(p, p.cpu.EIP) << "\n"; }
 
-bool DebugPrompt::Inspect(Player& p, const std::string& command, std::istream& args) {
+bool DebugPrompt::Inspect(System& p, const std::string& command, std::istream& args) {
   std::string a, b;
   args >> a >> b;
   if (command == "break" || command == "b") {
@@ -122,7 +123,7 @@ bool DebugPrompt::Inspect(Player& p, const std::string& command, std::istream& a
   return true;
 }
 
-DebugGo DebugPrompt::Ask(Player& p) {
+DebugGo DebugPrompt::Ask(System& p) {
   for (;;) {
     out_ << "(zavik) " << std::flush;
     std::string line;

@@ -17,7 +17,7 @@
 
 namespace zavik {
 
-struct Player;
+struct System;
 
 // What the run does after the prompt.
 enum class DebugGo { Continue, Step, Next, Quit };
@@ -26,14 +26,14 @@ class DebugPrompt {
  public:
   DebugPrompt(std::istream& in, std::ostream& out) : in_(in), out_(out) {}
   // Reads commands until one lets the run go on; the end of the input is quit.
-  DebugGo Ask(Player& p);
+  DebugGo Ask(System& p);
   // "0000002E main+0x3: mov eax, 0x1": where the guest stands.
-  void ShowWhere(const Player& p);
+  void ShowWhere(const System& p);
   std::ostream& Out() { return out_; }
 
  private:
   // Runs one command that does not move the guest; false for an unknown one.
-  bool Inspect(Player& p, const std::string& command, std::istream& args);
+  bool Inspect(System& p, const std::string& command, std::istream& args);
 
   std::istream& in_;
   std::ostream& out_;

@@ -3,10 +3,10 @@
 #include <iostream>
 
 #include "host/headless/runner.h"
-#include "player.h"
+#include "session/player.h"
 #include "services/regularfile.h"
 #include "shell/shell.h"
-#include "shell/snapshot.h"
+#include "session/snapshot.h"
 
 namespace zavik {
 

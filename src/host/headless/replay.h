@@ -7,16 +7,17 @@
 #include <string>
 
 #include "host/headless/headless_host.h"
-#include "host/record.h"
+#include "session/record.h"
 
 namespace zavik {
 
 struct RunOptions;
+struct System;
 
 class ReplayHost : public HeadlessHost {
  public:
   explicit ReplayHost(Recording& recording) : rec_(recording) {}
-  void Attach(Player& p) { player_ = &p; }
+  void Attach(System& p) { player_ = &p; }
 
   // The inputs that arrived after `tick` ticks, between ticks.
   void ApplyBetween(long tick);
@@ -43,7 +44,7 @@ class ReplayHost : public HeadlessHost {
   void Diverged();
 
   Recording& rec_;
-  Player* player_ = nullptr;
+  System* player_ = nullptr;
   size_t next_ = 0;
   long tick_ = 0;
   int yield_ = 0;

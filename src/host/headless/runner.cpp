@@ -10,10 +10,10 @@
 #include "host/headless/headless_host.h"
 #include "host/headless/replay.h"
 #include "host/headless/runner_debug.h"
-#include "player.h"
+#include "session/player.h"
 #include "services/regularfile.h"
 #include "shell/shell.h"
-#include "shell/snapshot.h"
+#include "session/snapshot.h"
 
 namespace zavik {
 

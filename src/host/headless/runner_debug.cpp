@@ -3,22 +3,24 @@
 #include <iostream>
 #include <span>
 
-#include "console/break_entry.h"
+#include "debugger/break_entry.h"
 #include "console/format.h"
 #include "core/disasm.h"
-#include "player.h"
+#include "console/system.h"
+#include "core/cpu.h"
+#include "session/run_control.h"
 
 namespace zavik {
 
 namespace {
 
-std::string Where(const Player& p, uint32_t address, SymbolSpace space = SymbolSpace::Code) {
+std::string Where(const System& p, uint32_t address, SymbolSpace space = SymbolSpace::Code) {
   const std::string s = p.dbg.symbols.Describe(address, space);
   return s.empty() ? "" : " " + s;
 }
 
 // "ADDR" or "ADDR:LEN" as a watch range.
-std::string AddWatch(Player& p, const std::string& text) {
+std::string AddWatch(System& p, const std::string& text) {
   const ParsedWatch w = ParseWatchRange(text, p.cpu.DataMemory.size, [&p](std::string_view a) {
     return ParseAddress(a, p.dbg.symbols, SymbolSpace::Data);
   });
@@ -33,7 +35,7 @@ DebugSession::~DebugSession() {
   if (player_ && player_->observer == this) player_->observer = nullptr;
 }
 
-std::string DebugSession::Prepare(Player& p, const RunOptions& o) {
+std::string DebugSession::Prepare(System& p, const RunOptions& o) {
   player_ = &p;
   if (!o.symbolsFile.empty()) {
     SymbolTable symbols;
@@ -63,12 +65,12 @@ std::string DebugSession::Prepare(Player& p, const RunOptions& o) {
 }
 
 // The observer is set only while something needs each instruction.
-void DebugSession::Observe(Player& p) {
+void DebugSession::Observe(System& p) {
   const bool needed = trace_ && !trace_->Full();
   p.observer = needed ? this : nullptr;
 }
 
-bool DebugSession::Begin(Player& p) {
+bool DebugSession::Begin(System& p) {
   if (!prompt_) return true;
   prompt_->Out() << "zavik-run: the guest stands before its first instruction; continue runs it\n";
   prompt_->ShowWhere(p);
@@ -79,15 +81,15 @@ void DebugSession::BeforeTick(long tick) {
   if (trace_) trace_->SetTick(tick);
 }
 
-void DebugSession::Before(const Player& p) {
+void DebugSession::Before(const System& p) {
   if (trace_) trace_->Before(p);
 }
 
-void DebugSession::After(const Player& p) {
+void DebugSession::After(const System& p) {
   if (trace_) trace_->After(p);
 }
 
-bool DebugSession::ReportHit(const Player& p) {
+bool DebugSession::ReportHit(const System& p) {
   if (p.dbg.HitSerial() == seenHits_ || !p.dbg.LastHit()) return false;
   seenHits_ = p.dbg.HitSerial();
   const BreakHit& hit = *p.dbg.LastHit();
@@ -105,7 +107,7 @@ bool DebugSession::ReportHit(const Player& p) {
   return true;
 }
 
-bool DebugSession::AfterTick(Player& p) {
+bool DebugSession::AfterTick(System& p) {
   if (p.Ended()) return false;
   const bool hit = ReportHit(p);
   if (!prompt_) {
@@ -121,7 +123,7 @@ bool DebugSession::AfterTick(Player& p) {
   return !Prompt(p);
 }
 
-bool DebugSession::Prompt(Player& p) {
+bool DebugSession::Prompt(System& p) {
   const DebugGo go = prompt_->Ask(p);
   if (go == DebugGo::Quit) {
     stopped_ = true;

@@ -13,11 +13,11 @@
 #include "host/headless/debug_prompt.h"
 #include "host/headless/runner_options.h"
 #include "host/headless/runner_trace.h"
-#include "tick.h"
+#include "session/tick.h"
 
 namespace zavik {
 
-struct Player;
+struct System;
 
 class DebugSession : public InstructionObserver {
  public:
@@ -28,26 +28,26 @@ class DebugSession : public InstructionObserver {
 
   // After the start: symbols, breakpoints and trace as the options say; "" or what is
   // wrong (bad usage).
-  std::string Prepare(Player& p, const RunOptions& o);
+  std::string Prepare(System& p, const RunOptions& o);
   // Before the first tick: the prompt with --debug. False when the run is to end.
-  bool Begin(Player& p);
+  bool Begin(System& p);
   void BeforeTick(long tick);
   // After a tick: true when the run is to end now.
-  bool AfterTick(Player& p);
+  bool AfterTick(System& p);
   // The run ended at a breakpoint or at the prompt's quit: status 4.
   bool Stopped() const { return stopped_; }
 
-  void Before(const Player& p) override;
-  void After(const Player& p) override;
+  void Before(const System& p) override;
+  void After(const System& p) override;
 
  private:
   // Reports a new hit; true when there was one.
-  bool ReportHit(const Player& p);
+  bool ReportHit(const System& p);
   // Asks the prompt and sets the player going as it says; false for quit.
-  bool Prompt(Player& p);
-  void Observe(Player& p);
+  bool Prompt(System& p);
+  void Observe(System& p);
 
-  Player* player_ = nullptr;
+  System* player_ = nullptr;
   std::unique_ptr<InstructionTrace> trace_;
   std::unique_ptr<DebugPrompt> prompt_;
   uint64_t seenHits_ = 0;

@@ -14,7 +14,11 @@
 #include <utility>
 
 #include "host/qt/surface_image.h"
-#include "player.h"
+#include "console/system.h"
+#include "console/console.h"
+#include "core/cpu.h"
+#include "core/machine.h"
+#include "display/state.h"
 
 namespace zavik {
 
@@ -127,7 +131,7 @@ Parsed<Outputs> Outputs::Open(const RunOptions& o) {
   return outputs;
 }
 
-bool Outputs::Write(const Player& p, long ticks, const std::string& end) const {
+bool Outputs::Write(const System& p, long ticks, const std::string& end) const {
   bool ok = true;
   auto report = [&ok](const std::string& error) {
     if (error.empty()) return;
@@ -151,7 +155,7 @@ bool Outputs::Write(const Player& p, long ticks, const std::string& end) const {
   return ok;
 }
 
-std::string StateJson(const Player& p, long ticks, const std::string& end) {
+std::string StateJson(const System& p, long ticks, const std::string& end) {
   static const char* const segNames[] = {"es", "cs", "ss", "ds", "fs", "gs"};
   std::ostringstream o;
   o << "{\n";

@@ -12,7 +12,7 @@
 
 namespace zavik {
 
-struct Player;
+struct System;
 
 // A file opened for writing, not yet changed: it is emptied only when it is written.
 class OutputFile {
@@ -37,7 +37,7 @@ class Outputs {
   static Parsed<Outputs> Open(const RunOptions& options);
   // Writes every output; a failure is reported on stderr ("zavik-run: cannot write
   // PATH: why"), the others are still written. False when one failed.
-  bool Write(const Player& p, long ticks, const std::string& end) const;
+  bool Write(const System& p, long ticks, const std::string& end) const;
 
  private:
   OutputFile log_, state_, memory_;
@@ -46,6 +46,6 @@ class Outputs {
 
 // The state file's JSON: registers, selectors, counters, how the run ended, the console's
 // caption, the open windows and the toggles.
-std::string StateJson(const Player& p, long ticks, const std::string& end);
+std::string StateJson(const System& p, long ticks, const std::string& end);
 
 }  // namespace zavik

@@ -4,7 +4,10 @@
 
 #include "console/format.h"
 #include "core/disasm.h"
-#include "player.h"
+#include "console/system.h"
+#include "debugger/breakpoints.h"
+#include "core/cpu.h"
+#include "core/machine.h"
 
 namespace zavik {
 
@@ -27,7 +30,7 @@ std::string InstructionTrace::Open(const std::string& path, long limit) {
   return "";
 }
 
-InstructionTrace::Snapshot InstructionTrace::Take(const Player& p) {
+InstructionTrace::Snapshot InstructionTrace::Take(const System& p) {
   Snapshot s;
   s.regs = p.cpu.Regs;
   std::copy(p.cpu.SegRegs.begin(), p.cpu.SegRegs.end(), s.segs.begin());
@@ -37,11 +40,11 @@ InstructionTrace::Snapshot InstructionTrace::Take(const Player& p) {
   return s;
 }
 
-void InstructionTrace::Before(const Player& p) {
+void InstructionTrace::Before(const System& p) {
   if (!pending_) before_ = Take(p);
 }
 
-void InstructionTrace::After(const Player& p) {
+void InstructionTrace::After(const System& p) {
   if (Full()) return;
   const uint32_t start = p.cpu.InstrStart;
   // A prefix that took effect leaves its life for the next instruction.
@@ -58,7 +61,7 @@ void InstructionTrace::After(const Player& p) {
   }
 }
 
-std::string InstructionTrace::Line(const Player& p, const Snapshot& after) const {
+std::string InstructionTrace::Line(const System& p, const Snapshot& after) const {
   const std::span<const uint8_t> code(p.cpu.CodeMemory.data(), p.cpu.CodeMemory.size);
   const Disassembly d = Disassemble(code, before_.eip);
   std::string line = DecPadded(tick_, 6) + " " + Hex(before_.cs, 4) + ":" + Hex(before_.eip, 8) + " " +

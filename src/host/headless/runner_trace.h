@@ -13,11 +13,11 @@
 #include <fstream>
 #include <string>
 
-#include "tick.h"
+#include "session/tick.h"
 
 namespace zavik {
 
-struct Player;
+struct System;
 
 class InstructionTrace : public InstructionObserver {
  public:
@@ -26,8 +26,8 @@ class InstructionTrace : public InstructionObserver {
   void SetTick(long tick) { tick_ = tick; }
   bool Full() const { return lines_ >= limit_; }
 
-  void Before(const Player& p) override;
-  void After(const Player& p) override;
+  void Before(const System& p) override;
+  void After(const System& p) override;
 
  private:
   struct Snapshot {
@@ -37,8 +37,8 @@ class InstructionTrace : public InstructionObserver {
     uint32_t eip = 0;
     uint32_t cs = 0;
   };
-  static Snapshot Take(const Player& p);
-  std::string Line(const Player& p, const Snapshot& after) const;
+  static Snapshot Take(const System& p);
+  std::string Line(const System& p, const Snapshot& after) const;
 
   std::ofstream out_;
   long limit_ = 0;

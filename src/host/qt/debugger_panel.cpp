@@ -1,3 +1,4 @@
+#include "session/run_control.h"
 #include "host/qt/debugger_panel.h"
 
 #include <QBrush>
@@ -11,12 +12,14 @@
 #include <QVBoxLayout>
 #include <span>
 
-#include "console/break_entry.h"
+#include "debugger/break_entry.h"
 #include "console/format.h"
 #include "core/disasm.h"
 #include "display/text_codec.h"
 #include "host/qt/emu.h"
-#include "player.h"
+#include "console/system.h"
+#include "core/cpu.h"
+#include "core/machine.h"
 
 namespace zavik {
 
@@ -30,7 +33,7 @@ const QColor ChangedColour(200, 0, 0);
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
-std::array<uint32_t, 10> RegisterValues(const Player& p) {
+std::array<uint32_t, 10> RegisterValues(const System& p) {
   std::array<uint32_t, 10> v{};
   for (int r = 0; r < 8; ++r) v[r] = static_cast<uint32_t>(p.cpu.Regs[r]);
   v[8] = p.cpu.EIP;
@@ -38,7 +41,7 @@ std::array<uint32_t, 10> RegisterValues(const Player& p) {
   return v;
 }
 
-std::span<const uint8_t> Code(const Player& p) { return {p.cpu.CodeMemory.data(), p.cpu.CodeMemory.size}; }
+std::span<const uint8_t> Code(const System& p) { return {p.cpu.CodeMemory.data(), p.cpu.CodeMemory.size}; }
 
 // The CP932 text of a row of bytes: a pair where a lead byte starts one, '.' for what is
 // not printable.
@@ -63,7 +66,7 @@ QString Cp932Text(const uint8_t* bytes, int count) {
 
 }  // namespace
 
-DebuggerPanel::DebuggerPanel(Player& player, Emu& console) : QWidget(&console, Qt::Tool), player_(player) {
+DebuggerPanel::DebuggerPanel(System& player, Emu& console) : QWidget(&console, Qt::Tool), player_(player) {
   setWindowTitle("Debugger");
   BuildLayout();
   connect(&timer_, &QTimer::timeout, this, [this] { Refresh(); });
@@ -442,30 +445,25 @@ void DebuggerPanel::RemoveAllBreakpoints() {
   BreakpointsChanged();
 }
 
-void DebuggerPanel::Go(bool step) {
+// Forgets what the panel showed of the last stop; the run control then takes the request.
+RunControl& DebuggerPanel::Going(bool step) {
   player_.dbg.ForgetHit();
   note_.clear();
-  if (player_.con.Check1[TStep] != step) player_.ToggleClicked(TStep, step);
-  if (!player_.con.Check1[TEmu]) player_.ToggleClicked(TEmu, true);
   shownPaused_ = false;
+  player_.run.SetStepMode(step);
+  return player_.run;
 }
 
-void DebuggerPanel::Continue() { Go(false); }
+void DebuggerPanel::Continue() { Going(false).Continue(); }
 
-void DebuggerPanel::StepInto() { Go(true); }
+void DebuggerPanel::StepInto() { Going(true).Continue(); }
 
-void DebuggerPanel::StepOver() {
-  const zavik::Disassembly d = Disassemble(Code(player_), player_.cpu.EIP);
-  if (d.flow != Flow::Call) return StepInto();
-  player_.dbg.AddCode(player_.cpu.EIP + d.length, true);
-  Go(false);
-}
+void DebuggerPanel::StepOver() { Going(false).StepOver(); }
 
 void DebuggerPanel::RunToCursor() {
   const int row = disassembly_.currentRow();
   if (row < 0 || row >= static_cast<int>(rows_.size())) return;
-  player_.dbg.AddCode(rows_[row], true);
-  Go(false);
+  Going(false).RunTo(rows_[row]);
 }
 
 bool DebuggerPanel::eventFilter(QObject* watched, QEvent* event) {

@@ -37,7 +37,8 @@
 namespace zavik {
 
 struct BreakEntry;
-struct Player;
+class RunControl;
+struct System;
 class Emu;
 
 class DebuggerPanel : public QWidget {
@@ -46,7 +47,7 @@ class DebuggerPanel : public QWidget {
  public:
   static constexpr int DisassemblyRows = 24;
 
-  DebuggerPanel(Player& player, Emu& console);
+  DebuggerPanel(System& player, Emu& console);
 
   // Shows the panel and brings it up to date.
   void ShowPanel();
@@ -92,6 +93,8 @@ class DebuggerPanel : public QWidget {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // Forgets the last stop as the panel showed it and sets the step mode; the run control.
+  RunControl& Going(bool step);
   void BuildLayout();
   void RefreshRegisters();
   void RefreshDisassembly();
@@ -110,9 +113,8 @@ class DebuggerPanel : public QWidget {
   // The state at the last stop, to mark what changed since.
   void NoteStop();
   bool Paused() const;
-  void Go(bool step);
 
-  Player& player_;
+  System& player_;
   QTableWidget registers_;
   QTableWidget disassembly_;
   QPushButton continue_{"Continue (F5)"};

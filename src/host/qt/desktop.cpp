@@ -3,8 +3,8 @@
 #include <QApplication>
 #include <QCoreApplication>
 
-#include "host/record_input.h"
-#include "player.h"
+#include "session/input.h"
+#include "session/player.h"
 
 namespace zavik {
 

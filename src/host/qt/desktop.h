@@ -10,7 +10,7 @@
 
 namespace zavik {
 
-struct Player;
+class Player;
 
 class Desktop {
  public:

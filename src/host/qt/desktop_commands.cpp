@@ -21,9 +21,10 @@
 #include "host/qt/snapshot_menu.h"
 #include "host/qt/surface_image.h"
 #include "host/qt/zavik_win.h"
-#include "host/record_input.h"
-#include "player.h"
+#include "session/input.h"
+#include "console/system.h"
 #include "shell/shell.h"
+#include "shell/state.h"
 
 namespace zavik {
 
@@ -54,7 +55,7 @@ bool IsZavikImage(const QString& path) {
   return signature == "KEME" || signature == "ZAVI";
 }
 
-DesktopCommands::DesktopCommands(QtHost& host, Player& player, Emu& console)
+DesktopCommands::DesktopCommands(QtHost& host, System& player, Emu& console)
     : host_(host), player_(player), console_(console) {
   host_.SetZoom(settings_.Zoom());
   BuildFileMenu(console_.FileMenu());

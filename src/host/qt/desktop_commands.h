@@ -14,7 +14,7 @@ class QMenu;
 
 namespace zavik {
 
-struct Player;
+struct System;
 class Emu;
 class QtHost;
 class ZavikWin;
@@ -25,7 +25,7 @@ class DesktopCommands : public QObject {
  public:
   // Fills the console's File, Run, View and Help menus and adds the title-bar menu's items;
   // all three outlive the commands.
-  DesktopCommands(QtHost& host, Player& player, Emu& console);
+  DesktopCommands(QtHost& host, System& player, Emu& console);
 
   // After the player's start-up: the image that runs joins the recent list.
   void Started();
@@ -58,7 +58,7 @@ class DesktopCommands : public QObject {
   void ShowAbout();
 
   QtHost& host_;
-  Player& player_;
+  System& player_;
   Emu& console_;
   DesktopSettings settings_;
   QMenu* recentMenu_ = nullptr;       // child of the File menu

@@ -16,8 +16,8 @@
 #include <algorithm>
 
 #include "host/qt/log_model.h"
-#include "host/record_input.h"
-#include "player.h"
+#include "session/input.h"
+#include "console/system.h"
 
 namespace zavik {
 
@@ -67,7 +67,7 @@ QString DroppedFile(const QMimeData* data) {
 
 }  // namespace
 
-Emu::Emu(Player& player) : player_(player), menuBar_(this), menu_(this), log_(this) {
+Emu::Emu(System& player) : player_(player), menuBar_(this), menu_(this), log_(this) {
   setObjectName(QStringLiteral("Emu"));
   setWindowTitle(QString::fromStdString(player_.con.Caption));
   setAcceptDrops(true);

@@ -25,7 +25,7 @@
 
 namespace zavik {
 
-struct Player;
+struct System;
 class LogModel;
 
 class Emu : public QWidget {
@@ -38,7 +38,7 @@ class Emu : public QWidget {
   static constexpr int InnerWidth = 404;
   static constexpr int LogHeight = 153;
 
-  explicit Emu(Player& player);
+  explicit Emu(System& player);
   ~Emu() override;
 
   // Start-up's layout: the bar, the Log and the console's client size; the first time, it
@@ -83,7 +83,7 @@ class Emu : public QWidget {
   void ToggleChanged(int index, bool on);
   void CopySelection();
 
-  Player& player_;
+  System& player_;
   QMenuBar menuBar_;
   QMenu* fileMenu_;  // children of menuBar_
   QMenu* runMenu_;

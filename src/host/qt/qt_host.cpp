@@ -19,14 +19,14 @@
 #include "host/qt/qt_window.h"
 #include "host/qt/window_font.h"
 #include "host/qt/zavik_win.h"
-#include "player.h"
+#include "console/system.h"
 
 namespace zavik {
 
 QtHost::QtHost() = default;
 QtHost::~QtHost() = default;
 
-void QtHost::Attach(Player& player, Emu& console) {
+void QtHost::Attach(System& player, Emu& console) {
   player_ = &player;
   console_ = &console;
 }

@@ -18,7 +18,7 @@ class QSoundEffect;
 
 namespace zavik {
 
-struct Player;
+struct System;
 class Emu;
 class ZavikWin;
 
@@ -29,7 +29,7 @@ class QtHost : public Host {
 
   // The player and its console form; both outlive the attachment (Desktop attaches and
   // detaches them).
-  void Attach(Player& player, Emu& console);
+  void Attach(System& player, Emu& console);
   void Detach();
 
   bool MessageBox(const std::string& text, BoxIcon icon, BoxButtons buttons) override;
@@ -81,7 +81,7 @@ class QtHost : public Host {
   const QSoundEffect* Sound() const { return sound_.get(); }
 
  private:
-  Player* player_ = nullptr;
+  System* player_ = nullptr;
   Emu* console_ = nullptr;
   double clockOffset_ = 0;  // seconds added to the wall clock
   void ShowTitleMenu(ZavikWin& window, QPoint global);

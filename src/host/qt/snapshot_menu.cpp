@@ -14,9 +14,10 @@
 #include "host/qt/emu.h"
 #include "host/qt/qt_host.h"
 #include "host/qt/zavik_win.h"
-#include "host/record.h"
-#include "player.h"
-#include "shell/snapshot.h"
+#include "session/record.h"
+#include "console/system.h"
+#include "session/snapshot.h"
+#include "shell/state.h"
 
 namespace zavik {
 
@@ -35,7 +36,7 @@ std::string Local(const QString& s) { return QFile::encodeName(s).toStdString();
 
 }  // namespace
 
-SnapshotCommands::SnapshotCommands(QtHost& host, Player& player, Emu& console)
+SnapshotCommands::SnapshotCommands(QtHost& host, System& player, Emu& console)
     : host_(host), player_(player), console_(console) {
   BuildFileItems(console_.FileMenu());
   BuildRunItems(console_.RunMenu());

@@ -11,14 +11,14 @@
 #include <string>
 #include <vector>
 
-#include "shell/snapshot_ring.h"
+#include "session/snapshot_ring.h"
 
 class QAction;
 class QMenu;
 
 namespace zavik {
 
-struct Player;
+struct System;
 class Emu;
 class QtHost;
 class ZavikWin;
@@ -27,7 +27,7 @@ class SnapshotCommands : public QObject {
   Q_OBJECT
 
  public:
-  SnapshotCommands(QtHost& host, Player& player, Emu& console);
+  SnapshotCommands(QtHost& host, System& player, Emu& console);
 
   // The whole round, for the menus and for tests; false with a box on a failure.
   bool SaveTo(const QString& path);
@@ -58,7 +58,7 @@ class SnapshotCommands : public QObject {
   void Note(const std::string& words);
 
   QtHost& host_;
-  Player& player_;
+  System& player_;
   Emu& console_;
   RewindRing ring_;
   long ticks_ = 0;

@@ -1,3 +1,4 @@
+#include "session/input.h"
 #include "host/qt/termination.h"
 
 #include <fcntl.h>
@@ -9,7 +10,7 @@
 #include <cerrno>
 #include <csignal>
 
-#include "player.h"
+#include "console/system.h"
 
 namespace zavik {
 
@@ -72,8 +73,8 @@ void TerminationSignals::Drain() {
   if (received && onSignal_) onSignal_();
 }
 
-void ShutDownOnSignal(Player& player) {
-  player.CloseConsole();
+void ShutDownOnSignal(System& player) {
+  ApplyInput(player, {.kind = InputKind::CloseConsole});
   if (player.Ended()) return;
   // The player is inside a modal box or dialog: the shutdown waits for it, so close it.
   for (int i = 0; i < 8; ++i) {

@@ -8,7 +8,7 @@
 
 namespace zavik {
 
-struct Player;
+struct System;
 
 class TerminationSignals {
  public:
@@ -31,6 +31,6 @@ class TerminationSignals {
 // What a termination signal does: closes the console (the orderly shutdown). A modal box
 // or dialog open at that moment is closed first, as if cancelled, so the shutdown runs
 // without waiting for the user.
-void ShutDownOnSignal(Player& player);
+void ShutDownOnSignal(System& player);
 
 }  // namespace zavik

@@ -14,8 +14,8 @@
 #include "display/input.h"
 #include "host/qt/keys.h"
 #include "host/qt/surface_image.h"
-#include "host/record_input.h"
-#include "player.h"
+#include "session/input.h"
+#include "console/system.h"
 
 namespace zavik {
 
@@ -48,7 +48,7 @@ QString DroppedFile(const QMimeData* data) {
 
 }  // namespace
 
-ZavikWin::ZavikWin(Player& player, int slot)
+ZavikWin::ZavikWin(System& player, int slot)
     : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint), player_(&player), slot_(slot), scr_(1, 1) {
   setObjectName(QStringLiteral("ZavikWin"));
   setAttribute(Qt::WA_OpaquePaintEvent);
@@ -104,7 +104,7 @@ void ZavikWin::paintEvent(QPaintEvent* event) {
 void ZavikWin::keyPressEvent(QKeyEvent* event) {
   event->accept();
   if (!player_) return;
-  Player& p = *player_;
+  System& p = *player_;
   // An auto-repeat is a key down and a key press for each repeat, without a key up.
   if (const int vk = VirtualKey(event->key(), event->modifiers()))
     SendInput(p, {.kind = InputKind::KeyDown, .slot = slot_, .code = vk});
@@ -114,7 +114,7 @@ void ZavikWin::keyPressEvent(QKeyEvent* event) {
 void ZavikWin::keyReleaseEvent(QKeyEvent* event) {
   event->accept();
   if (!player_ || event->isAutoRepeat()) return;
-  Player& p = *player_;
+  System& p = *player_;
   if (const int vk = VirtualKey(event->key(), event->modifiers()))
     SendInput(p, {.kind = InputKind::KeyUp, .slot = slot_, .code = vk});
 }
@@ -133,7 +133,7 @@ QVariant ZavikWin::inputMethodQuery(Qt::InputMethodQuery query) const {
 }
 
 void ZavikWin::TypeCharacters(const QString& text) {
-  Player& p = *player_;
+  System& p = *player_;
   for (const int16_t code : Cp932Codes(text)) {
     if (!player_) return;  // an event may end the program
     SendInput(p, {.kind = InputKind::KeyPress, .slot = slot_, .code = code});
@@ -143,7 +143,7 @@ void ZavikWin::TypeCharacters(const QString& text) {
 void ZavikWin::SendMouse(QMouseEvent* event, InputKind kind, int buttons) {
   event->accept();
   if (!player_) return;
-  Player& p = *player_;
+  System& p = *player_;
   // Zoomed, a position names the surface pixel under the pointer.
   const QPointF at = zoom_ == 1 ? event->position()
                                 : QPointF(std::floor(event->position().x() / zoom_),
@@ -178,7 +178,7 @@ void ZavikWin::mouseReleaseEvent(QMouseEvent* event) {
 void ZavikWin::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
   if (event->type() != QEvent::ActivationChange || !player_) return;
-  Player& p = *player_;
+  System& p = *player_;
   const bool active = isActiveWindow();
   SendInput(p, {.kind = InputKind::Activate, .slot = slot_, .on = active});
 }

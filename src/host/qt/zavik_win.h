@@ -13,17 +13,17 @@
 #include <functional>
 
 #include "display/surface.h"
-#include "host/record_input.h"
+#include "session/input.h"
 
 namespace zavik {
 
-struct Player;
+struct System;
 
 class ZavikWin : public QWidget {
   Q_OBJECT
 
  public:
-  ZavikWin(Player& player, int slot);
+  ZavikWin(System& player, int slot);
   ~ZavikWin() override;
 
   Surface& Scr() { return scr_; }
@@ -68,7 +68,7 @@ class ZavikWin : public QWidget {
   void TypeCharacters(const QString& text);
   void SendMouse(QMouseEvent* event, InputKind kind, int buttons);
 
-  Player* player_;  // null once detached
+  System* player_;  // null once detached
   const int slot_;
   Surface scr_;
   uint64_t paintedChanges_ = ~uint64_t{0};  // the surface changes shown last

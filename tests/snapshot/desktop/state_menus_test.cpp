@@ -9,7 +9,7 @@
 #include <fstream>
 
 #include "desktop_rig.h"
-#include "shell/snapshot.h"
+#include "session/snapshot.h"
 #include "support/testkit.h"
 
 namespace zavik {

@@ -34,7 +34,7 @@
 #include <string>
 #include <vector>
 
-#include "console/symbols.h"
+#include "debugger/symbols.h"
 
 namespace zavik {
 

@@ -4,7 +4,7 @@
 #include "console/system.h"
 #include "services/modulefile.h"
 #include "services/tones.h"
-#include "shell/snapshot.h"
+#include "session/snapshot.h"
 #include "core/cpu.h"
 #include "session/run_control.h"
 #include "shell/state.h"

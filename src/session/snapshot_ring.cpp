@@ -1,4 +1,4 @@
-#include "shell/snapshot_ring.h"
+#include "session/snapshot_ring.h"
 
 namespace zavik {
 

@@ -1,10 +1,14 @@
-#include "player.h"
+#include "session/player.h"
 
-#include "console/actions.h"
+#include "debugger/breakpoints.h"
+#include "debugger/symbols.h"
+#include "display/input.h"
 #include "services/timer.h"
+#include "session/console_actions.h"
+#include "session/input.h"
+#include "session/tick.h"
 #include "shell/ending.h"
 #include "shell/shell.h"
-#include "tick.h"
 
 namespace zavik {
 
@@ -16,6 +20,7 @@ Player::Player(Host& h, std::string programPath, std::string commandLine)
   cpu.hooks = &link_;
   con.traceCompares = &cpu.traceCompares;
   dbg.cpu = &cpu;
+  beforeCommand = [this](uint32_t code, uint32_t entry) { ApiBreakCheck(*this, code, entry); };
 }
 
 void Player::Enter(const std::function<void()>& action) {
@@ -54,8 +59,16 @@ void Player::Finish(int status, const std::string& reason) {
   host.ProgramEnded(status, reason);
 }
 
+// The symbols of the image as chosen (a restored copy has none beside it), unless the
+// host gave some. A symbol file that cannot be read leaves the table empty.
+void Player::LoadSymbolsBeside() {
+  if (!dbg.symbols.Empty() || sh.ImagePath.empty()) return;
+  if (const auto file = SymbolFileBeside(sh.ImagePath)) dbg.symbols.Load(*file);
+}
+
 void Player::Start() {
   Enter([this] { Startup(*this); });
+  LoadSymbolsBeside();
 }
 
 void Player::Timer1() {
@@ -78,5 +91,22 @@ void Player::CloseConsole() {
 }
 
 void Player::RunReset() { ResetAction(*this); }
+
+void Player::Apply(const InputEvent& e) {
+  const int slot = e.slot;
+  switch (e.kind) {
+    case InputKind::Tick: Timer1(); break;
+    case InputKind::ClockRefresh: Timer2(); break;
+    case InputKind::KeyDown: Enter([&] { KeyDown(*this, slot, e.code); }); break;
+    case InputKind::KeyPress: Enter([&] { KeyPress(*this, slot, static_cast<int16_t>(e.code)); }); break;
+    case InputKind::KeyUp: Enter([&] { KeyUp(*this, slot, e.code); }); break;
+    case InputKind::MouseDown: Enter([&] { MouseDown(*this, slot, e.x, e.y, e.code); }); break;
+    case InputKind::MouseMove: Enter([&] { MouseMove(*this, slot, e.x, e.y, e.code); }); break;
+    case InputKind::MouseUp: Enter([&] { MouseUp(*this, slot, e.x, e.y, e.code); }); break;
+    case InputKind::Activate: Enter([&] { WindowActivated(*this, slot, e.on); }); break;
+    case InputKind::Toggle: ToggleClicked(e.code, e.on); break;
+    case InputKind::CloseConsole: CloseConsole(); break;
+  }
+}
 
 }  // namespace zavik

@@ -1,12 +1,18 @@
-#include "tick.h"
+#include "session/tick.h"
 
 #include <string>
 
 #include "console/format.h"
-#include "player.h"
+#include "console/system.h"
 #include "services/signals.h"
 #include "services/timer.h"
 #include "shell/ending.h"
+#include "console/console.h"
+#include "core/cpu.h"
+#include "core/machine.h"
+#include "display/state.h"
+#include "services/state.h"
+#include "session/run_control.h"
 
 namespace zavik {
 
@@ -14,7 +20,7 @@ namespace {
 
 constexpr int32_t WatchdogCount = 0x40000;
 
-void UpdateCaption(Player& p) {
+void UpdateCaption(System& p) {
   const Machine& m = p.cpu;
   const std::string count = "Quenlo [ips:" + std::to_string(m.InstrCount) + "]";
   if (p.svc.ResumePending) {
@@ -25,7 +31,7 @@ void UpdateCaption(Player& p) {
 }
 
 // A guest that has run 262144 instructions without opening a window is ended.
-void Watchdog(Player& p) {
+void Watchdog(System& p) {
   if (p.cpu.InstrCount >= WatchdogCount && p.disp.WindowTable[0].hwnd == 0) {
     MessageBox(p, "強制終了されます。");
     UnloadConsole(p);
@@ -35,7 +41,7 @@ void Watchdog(Player& p) {
 // The tick's instructions one at a time, each between the observer's calls (when one is
 // set) and counted for a step; the loop's reasons to leave early end the tick as they do
 // for the whole budget.
-void RunObserved(Player& p, InstructionObserver* observer) {
+void RunObserved(System& p, InstructionObserver* observer) {
   for (int64_t left = p.cpu.TickBudget; left > 0 && !p.Ended(); --left) {
     if (!p.run.Running()) return;  // paused by the observer or a step
     if (observer) observer->Before(p);
@@ -48,7 +54,7 @@ void RunObserved(Player& p, InstructionObserver* observer) {
 
 }  // namespace
 
-void RunTick(Player& p) {
+void RunTick(System& p) {
   p.run.TickBegins();
   TimerExpiryCheck(p);
   SignalDeliveryStep(p);

@@ -7,8 +7,8 @@
 #include <cstring>
 
 #include "console/system.h"
-#include "shell/snapshot.h"
-#include "shell/snapshot_bytes.h"
+#include "session/snapshot.h"
+#include "session/snapshot_bytes.h"
 #include "core/cpu.h"
 
 namespace zavik {

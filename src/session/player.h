@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "console/breakpoints.h"
+#include "debugger/breakpoints.h"
 #include "console/console.h"
 #include "console/system.h"
 #include "core/cpu.h"
@@ -17,8 +17,6 @@
 #include "shell/state.h"
 
 namespace zavik {
-
-class InstructionObserver;
 
 // The components that the player owns, built before the System that refers to them.
 struct PlayerParts {
@@ -36,14 +34,11 @@ struct PlayerParts {
 // The composition root: builds the components, wires the Cpu's bus and hooks, and is the
 // host's entry into the run. Hosts, the programs and the debugger front ends hold it;
 // the components see only the System.
-class Player : private PlayerParts, public System {
+class Player final : private PlayerParts, public System {
  public:
   Player(Host& host, std::string programPath, std::string commandLine);
   Player(const Player&) = delete;
   Player& operator=(const Player&) = delete;
-
-  // Sees each instruction the tick runs, while set (see tick.h); not owned.
-  InstructionObserver* observer = nullptr;
 
   // Host entries. Each runs inside Enter; none throws.
   void Start();                         // the console's Load event
@@ -54,22 +49,14 @@ class Player : private PlayerParts, public System {
   // Runs a host event (key, mouse, activation) for the player.
   void Enter(const std::function<void()>& action);
 
-  bool Ended() const { return ended_; }
-  // True while a host event runs (a tick, a dispatch, a modal box): a state may be taken or
-  // put back only when this is false.
-  bool Busy() const { return depth_ > 0; }
-  int ExitStatus() const { return exitStatus_; }
-  const std::string& EndReason() const { return endReason_; }
-
  private:
   void Finish(int status, const std::string& reason);
+  void LoadSymbolsBeside();
   void RunReset();
 
+  void Apply(const InputEvent& e) override;
+
   CpuLink link_{*this};  // the Cpu's bus and hooks
-  int depth_ = 0;
-  bool ended_ = false;
-  int exitStatus_ = 0;
-  std::string endReason_;
 };
 
 }  // namespace zavik

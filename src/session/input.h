@@ -9,7 +9,7 @@
 
 namespace zavik {
 
-struct Player;
+struct System;
 
 enum class InputKind {
   Tick,          // Timer1
@@ -37,9 +37,9 @@ struct InputEvent {
 // Hands the event to the player: tells the host (a recording writes it down), runs it, and
 // tells the host again when it has run. A tick while the player is busy or has ended does
 // not run and is not told, as Timer1 itself would skip it.
-void SendInput(Player& p, const InputEvent& e);
+void SendInput(System& p, const InputEvent& e);
 // Runs the event, without telling the host (a replay feeds recorded events this way).
-void ApplyInput(Player& p, const InputEvent& e);
+void ApplyInput(System& p, const InputEvent& e);
 
 // The event as the words of a recording line ("key-down 0 37"), and back. Parse returns
 // false for words that name no event.

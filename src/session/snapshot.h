@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/snapshot_state.h"
+#include "session/snapshot_state.h"
 
 namespace zavik {
 

@@ -1,11 +1,12 @@
-#include "host/record_input.h"
+#include "session/input.h"
 
 #include <cstdio>
 #include <map>
 #include <sstream>
 
-#include "display/input.h"
-#include "player.h"
+#include "console/system.h"
+#include "display/state.h"
+#include "console/console.h"
 
 namespace zavik {
 
@@ -46,24 +47,9 @@ std::string Exact(double v) {
 
 }  // namespace
 
-void ApplyInput(Player& p, const InputEvent& e) {
-  const int slot = e.slot;
-  switch (e.kind) {
-    case InputKind::Tick: p.Timer1(); break;
-    case InputKind::ClockRefresh: p.Timer2(); break;
-    case InputKind::KeyDown: p.Enter([&] { KeyDown(p, slot, e.code); }); break;
-    case InputKind::KeyPress: p.Enter([&] { KeyPress(p, slot, static_cast<int16_t>(e.code)); }); break;
-    case InputKind::KeyUp: p.Enter([&] { KeyUp(p, slot, e.code); }); break;
-    case InputKind::MouseDown: p.Enter([&] { MouseDown(p, slot, e.x, e.y, e.code); }); break;
-    case InputKind::MouseMove: p.Enter([&] { MouseMove(p, slot, e.x, e.y, e.code); }); break;
-    case InputKind::MouseUp: p.Enter([&] { MouseUp(p, slot, e.x, e.y, e.code); }); break;
-    case InputKind::Activate: p.Enter([&] { WindowActivated(p, slot, e.on); }); break;
-    case InputKind::Toggle: p.ToggleClicked(e.code, e.on); break;
-    case InputKind::CloseConsole: p.CloseConsole(); break;
-  }
-}
+void ApplyInput(System& p, const InputEvent& e) { p.Apply(e); }
 
-void SendInput(Player& p, const InputEvent& e) {
+void SendInput(System& p, const InputEvent& e) {
   if (e.kind == InputKind::Tick && (p.Busy() || p.Ended())) return;
   if (p.Ended()) return;
   p.host.InputArrives(e);

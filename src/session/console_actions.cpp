@@ -1,4 +1,4 @@
-#include "console/actions.h"
+#include "session/console_actions.h"
 
 #include "console/format.h"
 #include "display/commands.h"

@@ -1,4 +1,4 @@
-#include "console/breakpoints.h"
+#include "debugger/breakpoints.h"
 
 #include <algorithm>
 #include <cstring>

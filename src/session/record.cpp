@@ -1,12 +1,14 @@
-#include "host/record.h"
+#include "session/record.h"
 
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
 
-#include "player.h"
-#include "shell/snapshot.h"
+#include "console/system.h"
+#include "session/snapshot.h"
+#include "core/cpu.h"
+#include "shell/state.h"
 
 namespace zavik {
 
@@ -52,7 +54,7 @@ std::string SurfaceDigest(Surface& s) {
 
 }  // namespace
 
-uint64_t RollCheck(uint64_t h, const Player& p) {
+uint64_t RollCheck(uint64_t h, const System& p) {
   if (h == 0) h = 0xCBF29CE484222325ULL;
   for (int32_t r : p.cpu.Regs) h = Fnv(h, static_cast<uint32_t>(r));
   for (int32_t s : p.cpu.SegRegs) h = Fnv(h, static_cast<uint32_t>(s));
@@ -61,7 +63,7 @@ uint64_t RollCheck(uint64_t h, const Player& p) {
   return h;
 }
 
-EndDigests DigestsOf(const Player& p) {
+EndDigests DigestsOf(const System& p) {
   EndDigests d;
   d.data = DigestHex(Sha256Of(p.cpu.DataMemory.data(), p.cpu.DataMemory.size));
   for (int i = 0; i < WindowSlots; ++i) {
@@ -121,7 +123,7 @@ void RecordingHost::Line(const std::string& words) const {
   }
 }
 
-void RecordingHost::Attach(Player& player) {
+void RecordingHost::Attach(System& player) {
   player_ = &player;
   if (!out_) return;
   out_ << "program " << EscapeWord(player.sh.ProgramPath) << "\n";

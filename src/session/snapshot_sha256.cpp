@@ -1,4 +1,4 @@
-#include "shell/snapshot_sha256.h"
+#include "session/snapshot_sha256.h"
 
 #include <cstring>
 

@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "console/system.h"
-#include "shell/snapshot.h"
+#include "session/snapshot.h"
 
 namespace zavik {
 

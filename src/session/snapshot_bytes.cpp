@@ -1,4 +1,4 @@
-#include "shell/snapshot_bytes.h"
+#include "session/snapshot_bytes.h"
 
 #include <bit>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "console/break_entry.h"
+#include "debugger/break_entry.h"
 
 #include <algorithm>
 #include <cctype>

@@ -13,7 +13,7 @@
 #include "core/machine.h"
 #include "display/state.h"
 #include "services/state.h"
-#include "shell/snapshot_sha256.h"
+#include "session/snapshot_sha256.h"
 
 namespace zavik {
 

@@ -17,8 +17,8 @@
 #include <string>
 #include <string_view>
 
-#include "console/breakpoints.h"
-#include "console/symbols.h"
+#include "debugger/breakpoints.h"
+#include "debugger/symbols.h"
 
 namespace zavik {
 

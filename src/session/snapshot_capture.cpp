@@ -3,7 +3,7 @@
 
 #include "console/system.h"
 #include "services/modulefile.h"
-#include "shell/snapshot.h"
+#include "session/snapshot.h"
 #include "core/cpu.h"
 #include "shell/state.h"
 

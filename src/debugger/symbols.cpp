@@ -1,4 +1,4 @@
-#include "console/symbols.h"
+#include "debugger/symbols.h"
 
 #include <algorithm>
 #include <charconv>

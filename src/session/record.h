@@ -16,11 +16,11 @@
 #include <vector>
 
 #include "host/host.h"
-#include "host/record_input.h"
+#include "session/input.h"
 
 namespace zavik {
 
-struct Player;
+struct System;
 
 inline constexpr int RecordingVersion = 1;
 inline constexpr const char* RecordingMagic = "zavik-recording";
@@ -32,14 +32,14 @@ struct TickCheck {
   int32_t instructions = 0;
   uint64_t hash = 0;
 };
-uint64_t RollCheck(uint64_t previous, const Player& p);
+uint64_t RollCheck(uint64_t previous, const System& p);
 
 // Digests of the end of a session: data memory, and the surface of every open window.
 struct EndDigests {
   std::string data;
   std::map<int, std::string> windows;
 };
-EndDigests DigestsOf(const Player& p);
+EndDigests DigestsOf(const System& p);
 
 // A text for one word of a line: bytes below 0x21, 0x7F and '%' as %XX.
 std::string EscapeWord(const std::string& s);
@@ -54,7 +54,7 @@ class RecordingHost : public Host {
   const std::string& Path() const { return path_; }
 
   // The player, once made; the header names its program and command line.
-  void Attach(Player& player);
+  void Attach(System& player);
   // A note in the recording (menu actions that change the run, such as loading a state).
   void Note(const std::string& words);
 
@@ -86,7 +86,7 @@ class RecordingHost : public Host {
   std::string path_;
   mutable std::ofstream out_;
   mutable std::chrono::steady_clock::time_point lastFlush_;
-  Player* player_ = nullptr;
+  System* player_ = nullptr;
   long tick_ = 0;       // ticks started
   int yield_ = 0;       // yields inside the running tick
   bool inTick_ = false;
