@@ -22,6 +22,7 @@ struct Shell;
 class Breakpoints;
 class RunControl;
 class InstructionObserver;
+class InputWatcher;
 struct InputEvent;
 
 struct System {
@@ -37,6 +38,8 @@ struct System {
   Breakpoints& dbg;
   RunControl& run;
 
+  // Sees each event from outside (session/input.h); not owned.
+  InputWatcher* inputWatcher = nullptr;
   // Sees each instruction the tick runs, while set (see session/tick.h); not owned.
   InstructionObserver* observer = nullptr;
 

@@ -88,11 +88,6 @@ class Host {
   // Centres the (hidden) console on the screen; lays it out (start-up).
   virtual void LayOutConsole() = 0;
 
-  // Told of each event a host hands the player through SendInput, before and after it
-  // runs (a recording writes it down there).
-  virtual void InputArrives(const InputEvent&) {}
-  virtual void InputHandled(const InputEvent&) {}
-
   // The program has ended: status 0 after the orderly shutdown, 1 after ending at once
   // (with the reason). Called once; no event of the player runs afterwards.
   virtual void ProgramEnded(int status, const std::string& reason) = 0;

@@ -52,9 +52,9 @@ void ApplyInput(System& p, const InputEvent& e) { p.Apply(e); }
 void SendInput(System& p, const InputEvent& e) {
   if (e.kind == InputKind::Tick && (p.Busy() || p.Ended())) return;
   if (p.Ended()) return;
-  p.host.InputArrives(e);
+  if (p.inputWatcher) p.inputWatcher->InputArrives(e);
   ApplyInput(p, e);
-  p.host.InputHandled(e);
+  if (p.inputWatcher) p.inputWatcher->InputHandled(e);
 }
 
 std::string InputWords(const InputEvent& e) {

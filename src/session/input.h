@@ -34,6 +34,17 @@ struct InputEvent {
   bool on = false;
 };
 
+// Sees each event that SendInput hands the player, before and after it runs (a recording
+// writes it down there). Set as System::inputWatcher.
+class InputWatcher {
+ public:
+  virtual void InputArrives(const InputEvent& e) = 0;
+  virtual void InputHandled(const InputEvent& e) = 0;
+
+ protected:
+  ~InputWatcher() = default;
+};
+
 // Hands the event to the player: tells the host (a recording writes it down), runs it, and
 // tells the host again when it has run. A tick while the player is busy or has ended does
 // not run and is not told, as Timer1 itself would skip it.

@@ -125,6 +125,7 @@ void RecordingHost::Line(const std::string& words) const {
 
 void RecordingHost::Attach(System& player) {
   player_ = &player;
+  player.inputWatcher = this;
   if (!out_) return;
   out_ << "program " << EscapeWord(player.sh.ProgramPath) << "\n";
   out_ << "command-line " << EscapeWord(player.sh.CommandLine) << "\n";
@@ -206,7 +207,6 @@ void RecordingHost::InputArrives(const InputEvent& e) {
   } else {
     Line(InputWords(e));
   }
-  inner_.InputArrives(e);
 }
 
 void RecordingHost::InputHandled(const InputEvent& e) {
@@ -215,7 +215,6 @@ void RecordingHost::InputHandled(const InputEvent& e) {
     check_ = RollCheck(check_, *player_);
     Line("check " + std::to_string(player_->cpu.InstrCount) + " " + Hex64(check_));
   }
-  inner_.InputHandled(e);
 }
 
 void RecordingHost::ProgramEnded(int status, const std::string& reason) {

@@ -45,7 +45,7 @@ EndDigests DigestsOf(const System& p);
 std::string EscapeWord(const std::string& s);
 std::string UnescapeWord(const std::string& s);
 
-class RecordingHost : public Host {
+class RecordingHost : public Host, public InputWatcher {
  public:
   // Writes to `path`; check Ok() before use. `inner` does the work.
   RecordingHost(Host& inner, const std::string& path);
@@ -74,6 +74,7 @@ class RecordingHost : public Host {
   void SetConsoleVisible(bool visible) override { inner_.SetConsoleVisible(visible); }
   bool ConsoleVisible() const override;
   void LayOutConsole() override { inner_.LayOutConsole(); }
+  // The events as they arrive and when they have run (InputWatcher).
   void InputArrives(const InputEvent& e) override;
   void InputHandled(const InputEvent& e) override;
   void ProgramEnded(int status, const std::string& reason) override;
