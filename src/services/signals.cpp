@@ -57,9 +57,9 @@ const SignalDefEntry* FindDefinition(const System& p, uint32_t group, uint32_t c
 }
 
 bool GroupAccepts(const System& p, uint32_t eventClass, uint32_t group) {
-  if (group == ClassKey) return p.con.Check1[TEmu];
+  if (group == ClassKey) return p.cpu.run.running;
   if (group == ClassMouseButton) {
-    if (!p.con.Check1[TEmu]) return false;
+    if (!p.cpu.run.running) return false;
     if (eventClass == ClassMousePosition && p.svc.SignalBuffer.Pending > 4) return false;
   }
   return true;

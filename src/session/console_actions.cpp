@@ -1,20 +1,14 @@
 #include "session/console_actions.h"
 
+#include "console/console.h"
 #include "console/format.h"
-#include "display/commands.h"
 #include "console/system.h"
+#include "display/commands.h"
+#include "session/run_control.h"
 #include "shell/ending.h"
 #include "shell/shell.h"
-#include "console/console.h"
-#include "session/run_control.h"
 
 namespace zavik {
-
-int ToggleIndex(const std::string& caption) {
-  for (int i = 0; i < ToggleCount; ++i)
-    if (caption == ToggleCaptions[i]) return i;
-  return -1;
-}
 
 void ToggleAction(System& p, int index, bool on) {
   p.run.SetToggle(index, on);
