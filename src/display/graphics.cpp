@@ -5,6 +5,7 @@
 #include "console/format.h"
 #include "core/memory.h"
 #include "display/commands.h"
+#include "display/frame.h"
 #include "display/guest_view.h"
 #include "console/system.h"
 #include "services/dispatch.h"
@@ -142,7 +143,7 @@ void RedrawGraphicsBox(System& p, int32_t box, int32_t column, int32_t row, int3
   WindowSlot* slot = BoxWindow(p, box);
   if (!slot || !ClipRegion(width, height, column, row, count, rows) || !KnownDepth(depth)) return;
   Surface& s = slot->form->Scr();
-  const int64_t left = x + 8 + column, top = y + 29 + row;
+  const int64_t left = frame::SurfaceX(x + column), top = frame::SurfaceY(y + row);
   const Steps is = OnSurface(top, rows, s.Height()), js = OnSurface(left, count, s.Width());
   const int64_t pixels = static_cast<int64_t>(static_cast<uint32_t>(box)) + FPixels;
   const int32_t ds = p.cpu.SegRegs[DS];
@@ -205,7 +206,7 @@ void ImageDraw(System& p) {
   WindowSlot* slot = BoxWindow(p, box);
   if (!slot) return;
   Surface& s = slot->form->Scr();
-  const int64_t left = x + 8, top = y + 29, rowBytes = width * d + skip;
+  const int64_t left = frame::SurfaceX(x), top = frame::SurfaceY(y), rowBytes = width * d + skip;
   const Steps is = OnSurface(top, height, s.Height()), js = OnSurface(left, width, s.Width());
   if (is.lo < is.hi && js.lo < js.hi) {
     for (int64_t i = is.lo; i < is.hi; ++i) {
@@ -230,7 +231,8 @@ void LineDraw(System& p) {
   if (!slot) return;
   auto coord = [](int64_t v) { return static_cast<int>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
   Surface& s = slot->form->Scr();
-  s.Line(coord(at[0] + 8), coord(at[1] + 29), coord(at[2] + 8), coord(at[3] + 29), PaletteColour(p, colour));
+  s.Line(coord(frame::SurfaceX(at[0])), coord(frame::SurfaceY(at[1])), coord(frame::SurfaceX(at[2])),
+         coord(frame::SurfaceY(at[3])), PaletteColour(p, colour));
   s.Refresh();
 }
 

@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "console/console.h"
+#include "display/frame.h"
 #include "display/guest_view.h"
 #include "display/titlebar.h"
 #include "console/system.h"
@@ -18,14 +19,10 @@ namespace {
 
 constexpr uint32_t KeyDownFlag = 0x1000;
 constexpr uint32_t KeyUpFlag = 0x5000;
-// The content origin of a window in surface pixels.
-constexpr double ContentLeft = 8;
-constexpr double ContentTop = 29;
-
-// A surface coordinate relative to the content origin, rounded to the nearest integer and
-// held inside the 32-bit range (a coordinate from outside may be anything).
-int32_t ContentCoordinate(double v, double origin) {
-  const double rounded = std::nearbyint(v - origin);
+// A coordinate relative to the content origin, rounded to the nearest integer and held
+// inside the 32-bit range (a coordinate from outside may be anything).
+int32_t ContentCoordinate(double v) {
+  const double rounded = std::nearbyint(v);
   if (std::isnan(rounded)) return 0;
   constexpr double Low = std::numeric_limits<int32_t>::min();
   constexpr double High = std::numeric_limits<int32_t>::max();
@@ -33,7 +30,7 @@ int32_t ContentCoordinate(double v, double origin) {
 }
 
 void PostPosition(System& p, double x, double y) {
-  PostMousePosition(p, ContentCoordinate(x, ContentLeft), ContentCoordinate(y, ContentTop));
+  PostMousePosition(p, ContentCoordinate(frame::ContentX(x)), ContentCoordinate(frame::ContentY(y)));
 }
 
 // The button's index among left, right, middle.

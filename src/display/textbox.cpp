@@ -5,6 +5,7 @@
 #include "display/bmp.h"
 #include "display/commands.h"
 #include "display/font_code.h"
+#include "display/frame.h"
 #include "display/guest_view.h"
 #include "display/print.h"
 #include "display/text_codec.h"
@@ -58,13 +59,15 @@ TextBox ReadTextBox(System& p, int32_t box) {
   return t;
 }
 
-// The three rings around the cell area: black inside, then dark grey, then light grey.
+// The three rings around the cell area, the innermost one pixel outside it: black inside,
+// then dark grey, then light grey.
 void DrawBoxFrame(System& p, Surface& s, const TextBox& t) {
   const int64_t right = int64_t{t.x} + 8 * int64_t{t.columns}, bottom = int64_t{t.y} + int64_t{t.m} * t.rows;
   const int paletteOfRing[3] = {0, 7, 8};
   for (int ring = 0; ring < 3; ++ring)
-    s.Rect(SurfaceCoord(int64_t{t.x} + 7 - ring), SurfaceCoord(int64_t{t.y} + 28 - ring),
-           SurfaceCoord(right + 8 + ring), SurfaceCoord(bottom + 29 + ring), p.disp.Palette16[paletteOfRing[ring]]);
+    s.Rect(SurfaceCoord(frame::SurfaceX(t.x) - 1 - ring), SurfaceCoord(frame::SurfaceY(t.y) - 1 - ring),
+           SurfaceCoord(frame::SurfaceX(right) + ring), SurfaceCoord(frame::SurfaceY(bottom) + ring),
+           p.disp.Palette16[paletteOfRing[ring]]);
 }
 
 // The title path: the characters of the first row on the title bar, and the same text as
@@ -77,11 +80,12 @@ void DrawTitle(System& p, const TextBox& t, int32_t column, int32_t count) {
   for (int64_t i = column; i < int64_t{column} + count; ++i) {
     const int64_t off = CellOffset(t.box, i);
     if (off >= static_cast<int64_t>(p.cpu.DataMemory.size)) break;  // no further cell holds a character
-    const int left = SurfaceCoord(24 + 8 * i);
-    s.FillRect(left, 4, left + 7, 19, bar);
+    const int left = SurfaceCoord(frame::CaptionCellLeft(i));
+    s.FillRect(left, frame::CaptionTop, left + frame::CaptionCellWidth - 1,
+               frame::CaptionTop + frame::CaptionCellHeight - 1, bar);
     const uint8_t* cell = DataBytes(p, off, 1);
     const uint8_t ch = cell ? cell[0] : 0;
-    PrintByte(p, s, left, 4, ch, text);
+    PrintByte(p, s, left, frame::CaptionTop, ch, text);
     if (ch != 0) caption += static_cast<char>(ch);
   }
   t.slot->form->SetCaption(Cp932ToUtf8(caption));
@@ -142,13 +146,13 @@ void DrawCells(System& p, const TextBox& t, int32_t column, int32_t row, int32_t
   const auto memoryEnd = static_cast<int64_t>(p.cpu.DataMemory.size);
   for (int64_t j = row; j < int64_t{row} + rows; ++j) {
     if (CellOffset(t.box, j * t.columns + column) >= memoryEnd) return;
-    const int top = SurfaceCoord(int64_t{t.y} + 29 + int64_t{t.m} * j);
+    const int top = SurfaceCoord(frame::SurfaceY(int64_t{t.y} + int64_t{t.m} * j));
     for (int64_t l = column; l < int64_t{column} + count; ++l) {
       const int64_t off = CellOffset(t.box, j * t.columns + l);
       uint8_t* cell = DataBytes(p, off, CellBytes);
       if (!cell) break;  // cells outside data memory count as drawn
       if (cell[3] == 1) continue;
-      const int left = SurfaceCoord(int64_t{t.x} + 8 + 8 * l);
+      const int left = SurfaceCoord(frame::SurfaceX(int64_t{t.x} + 8 * l));
       if (!NearSurface(s, left, top)) {
         if (MarkUnseenCell(t, cell)) ++l;
       } else if (t.mode == ByteMode) DrawByteCell(p, s, t, cell, left, top);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "display/frame.h"
 #include "display/state.h"
 #include "console/system.h"
 #include "services/signals.h"
@@ -32,20 +33,20 @@ Rgb PixelUnder(const Surface& s, double x, double y) { return s.GetPixel(Pinned(
 }  // namespace
 
 void TitleBarPress(System& p, WindowSlot& slot, double x, double y) {
-  if (y >= 25) return;
+  if (y >= frame::TitleBarBottom) return;
   const Surface& s = slot.form->Scr();
   const int w = s.Width();
-  const bool onBar = x >= 4 && x <= w - 24 && y >= 4 && y < 21;
-  if (onBar || PixelUnder(s, x, y) == s.GetPixel(4, 4)) p.disp.dragging = true;
-  else if (x > w - 22 && y > 5) p.disp.closePressed = true;
+  if (frame::OnDragStrip(x, y, w) || PixelUnder(s, x, y) == s.GetPixel(frame::BarSampleX, frame::BarSampleY))
+    p.disp.dragging = true;
+  else if (frame::ArmsClose(x, y, w)) p.disp.closePressed = true;
 }
 
 // The window follows the pointer by its distance from the position last recorded.
 void TitleBarDrag(System& p, WindowSlot& slot, double x, double y) {
   if (!p.disp.dragging) return;
   const MousePosition last = LastMousePosition(p);
-  const int dx = Pinned(std::nearbyint(x - 8 - last.x));
-  const int dy = Pinned(std::nearbyint(y - 29 - last.y));
+  const int dx = Pinned(std::nearbyint(frame::ContentX(x) - last.x));
+  const int dy = Pinned(std::nearbyint(frame::ContentY(y) - last.y));
   HostWindow& window = *slot.form;
   if (dy != 0) window.Move(window.Left(), PinnedSum(window.Top(), dy));
   if (dx != 0) window.Move(PinnedSum(window.Left(), dx), window.Top());
@@ -53,16 +54,15 @@ void TitleBarDrag(System& p, WindowSlot& slot, double x, double y) {
 
 void TitleBarRelease(System& p, WindowSlot& slot, double x, double y) {
   const Surface& s = slot.form->Scr();
-  const int w = s.Width();
-  const bool close = y < 24 && p.disp.closePressed && PixelUnder(s, x, y) != p.disp.Palette16[4] &&
-                     x > w - 22 && x < w - 4 && y > 5 && y < 21;
+  const bool close =
+      p.disp.closePressed && PixelUnder(s, x, y) != p.disp.Palette16[4] && frame::OnCloseButton(x, y, s.Width());
   p.disp.closePressed = false;
   p.disp.dragging = false;
   if (close) UnloadConsole(p);
 }
 
 void ConsoleToggle(System& p, double y) {
-  if (y < 25) p.host.SetConsoleVisible(!p.host.ConsoleVisible());
+  if (frame::OnTitleBar(y)) p.host.SetConsoleVisible(!p.host.ConsoleVisible());
 }
 
 }  // namespace zavik

@@ -4,6 +4,7 @@
 
 #include "core/memory.h"
 #include "display/commands.h"
+#include "display/frame.h"
 #include "display/guest_view.h"
 #include "display/input.h"
 #include "console/system.h"
@@ -84,7 +85,7 @@ void WindowOpen(System& p) {
   slot.hwnd = NewHandle(p);
   slot.titleBox = 0;
   slot.colours = OpenedColours;
-  SizeWindow(p, *slot.form, ClampSize(int64_t{slot.width} + 16), ClampSize(int64_t{slot.height} + 37));
+  SizeWindow(p, *slot.form, ClampSize(frame::SurfaceWidth(slot.width)), ClampSize(frame::SurfaceHeight(slot.height)));
   WriteDword(p.cpu, p.cpu.SegRegs[DS], slot.recordAddress, static_cast<uint32_t>(index));
   DrawFrame(p, index);
   if (slot.flags & 1) AskExtendedOpen(p, slot);
@@ -114,7 +115,8 @@ void DrawFrame(System& p, int index) {
   s.Line(R - 1, B - 1, R - 1, 0, FrameDark);
   s.Line(R - 2, 1, 1, 1, White);
   s.Line(1, 1, 1, B - 1, White);
-  s.FillRect(3, 3, R - 3, 20, PaletteColour(p, slot.colours));
+  s.FillRect(frame::TitleBarInset, frame::TitleBarInset, R - frame::TitleBarInset, frame::TitleBarLastRow,
+             PaletteColour(p, slot.colours));
   // The close button: a raised face with a cross of two doubled diagonals.
   s.Line(R - 5, 5, R - 5, 18, Black);
   s.Line(R - 5, 18, R - 21, 18, Black);

@@ -178,7 +178,7 @@ TEST_F(MenusTest, ZoomEnlargesPixelForPixelAndMapsTheMouseBack) {
   for (const int zoom : {2, 3, 1}) {
     SCOPED_TRACE(zoom);
     Action(QStringLiteral("Zoom%1").arg(zoom).toLatin1().constData()).trigger();
-    EXPECT_EQ(DesktopSettings().Zoom(), zoom);
+    EXPECT_EQ(DesktopSettings().Zoom().Factor(), zoom);
     EXPECT_EQ(window.size(), QSize(176, 117) * zoom);
     const QImage shown = window.grab().toImage().convertToFormat(QImage::Format_RGB32);
     EXPECT_EQ(shown, surface.scaled(surface.size() * zoom, Qt::IgnoreAspectRatio, Qt::FastTransformation));
@@ -292,8 +292,8 @@ TEST(DesktopSettings, TheRecentListKeepsTheTenNewestWithoutRepeats) {
     int set, got;
   } zooms[] = {{2, 2}, {4, 4}, {0, 1}, {9, 4}};
   for (const auto& z : zooms) {
-    settings.SetZoom(z.set);
-    EXPECT_EQ(settings.Zoom(), z.got) << z.set;
+    settings.SetZoom(Zoom::Clamped(z.set));
+    EXPECT_EQ(settings.Zoom().Factor(), z.got) << z.set;
   }
 }
 
@@ -328,7 +328,7 @@ namespace {
 
 TEST(RememberedZoom, NewWindowsOpenAtTheZoomOfTheLastRun) {
   FreshSettings fresh;
-  DesktopSettings().SetZoom(3);
+  DesktopSettings().SetZoom(Zoom::Clamped(3));
   QtHost host;
   Player player(host, ZAVIK_DESKTOP, Guest("signals_all"));
   Desktop desktop(host, player);

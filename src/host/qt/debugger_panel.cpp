@@ -177,7 +177,7 @@ void DebuggerPanel::ShowPanel() {
   Refresh();
 }
 
-bool DebuggerPanel::Paused() const { return !player_.con.Check1[TEmu]; }
+bool DebuggerPanel::Paused() const { return !player_.run.Running(); }
 
 void DebuggerPanel::NoteStop() {
   stopRegs_ = RegisterValues(player_);

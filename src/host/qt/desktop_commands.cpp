@@ -12,7 +12,6 @@
 #include <QPointer>
 #include <QStandardPaths>
 #include <QTimer>
-#include <algorithm>
 #include <cstdlib>
 
 #include "host/qt/dialogs.h"
@@ -21,7 +20,9 @@
 #include "host/qt/snapshot_menu.h"
 #include "host/qt/surface_image.h"
 #include "host/qt/zavik_win.h"
+#include "host/qt/zoom.h"
 #include "session/input.h"
+#include "session/run_control.h"
 #include "console/system.h"
 #include "shell/shell.h"
 #include "shell/state.h"
@@ -32,15 +33,10 @@ namespace {
 
 bool UseQtDialogs() { return std::getenv("ZAVIK_TEST") != nullptr; }
 
-int FloorDiv(int value, int by) { return value >= 0 ? value / by : -((-value + by - 1) / by); }
-
 // Where a window stands on the screen and how large it is, in surface pixels.
-QRect PlaceOf(const ZavikWin& window) {
-  const int zoom = window.Zoom();
-  return QRect(QPoint(FloorDiv(window.x(), zoom), FloorDiv(window.y(), zoom)), window.ClientSize());
-}
+QRect PlaceOf(const ZavikWin& window) { return QRect(window.Zoom().ToSurface(window.pos()), window.ClientSize()); }
 
-QString ZoomText(int zoom) { return QStringLiteral("%1x").arg(zoom); }
+QString ZoomText(int factor) { return QStringLiteral("%1x").arg(factor); }
 
 }  // namespace
 
@@ -121,7 +117,7 @@ void DesktopCommands::BuildRunMenu(QMenu& menu) {
   pauseAction_->setShortcuts({QKeySequence(Qt::Key_F5), QKeySequence(Qt::Key_Pause)});
   // The item names what it will do: the "emu" toggle may change from the guest's side.
   connect(&menu, &QMenu::aboutToShow, this, [this] {
-    pauseAction_->setText(player_.con.Check1[TEmu] ? tr("&Pause") : tr("&Continue"));
+    pauseAction_->setText(player_.run.Running() ? tr("&Pause") : tr("&Continue"));
   });
   QAction* step = menu.addAction(tr("&Step one instruction"), this, &DesktopCommands::StepOne);
   step->setObjectName(QStringLiteral("Step"));
@@ -136,14 +132,14 @@ void DesktopCommands::BuildViewMenu(QMenu& menu) {
   QMenu* zoom = menu.addMenu(tr("&Zoom"));
   zoom->setObjectName(QStringLiteral("ZoomMenu"));
   zoomGroup_ = new QActionGroup(this);
-  for (int z = 1; z <= DesktopSettings::MaxZoom; ++z) {
+  for (int z = Zoom::Min; z <= Zoom::Max; ++z) {
     QAction* item = zoom->addAction(QStringLiteral("&") + ZoomText(z));
     item->setObjectName(QStringLiteral("Zoom%1").arg(z));
     item->setCheckable(true);
-    item->setChecked(z == host_.Zoom());
+    item->setChecked(z == host_.Zoom().Factor());
     item->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | static_cast<Qt::Key>(Qt::Key_0 + z)));
     item->setActionGroup(zoomGroup_);
-    connect(item, &QAction::triggered, this, [this, z] { SetZoom(z); });
+    connect(item, &QAction::triggered, this, [this, z] { SetZoom(Zoom::Clamped(z)); });
   }
 }
 
@@ -154,12 +150,12 @@ void DesktopCommands::BuildHelpMenu(QMenu& menu) {
 
 void DesktopCommands::BuildTitleMenu(QMenu& menu, ZavikWin&) {
   QMenu* zoom = menu.addMenu(tr("Zoom"));
-  for (int z = 1; z <= DesktopSettings::MaxZoom; ++z) {
+  for (int z = Zoom::Min; z <= Zoom::Max; ++z) {
     QAction* item = zoom->addAction(ZoomText(z));
     item->setObjectName(QStringLiteral("TitleZoom%1").arg(z));
     item->setCheckable(true);
-    item->setChecked(z == host_.Zoom());
-    connect(item, &QAction::triggered, this, [this, z] { SetZoom(z); });
+    item->setChecked(z == host_.Zoom().Factor());
+    connect(item, &QAction::triggered, this, [this, z] { SetZoom(Zoom::Clamped(z)); });
   }
   QAction* shot = menu.addAction(tr("Save screenshot…"));
   shot->setObjectName(QStringLiteral("TitleScreenshot"));
@@ -200,22 +196,21 @@ void DesktopCommands::Reset() {
 }
 
 void DesktopCommands::TogglePause() {
-  if (!player_.Ended()) SendInput(player_, {.kind = InputKind::Toggle, .code = TEmu, .on = !player_.con.Check1[TEmu]});
+  if (!player_.Ended()) SendInput(player_, {.kind = InputKind::Toggle, .code = TEmu, .on = !player_.run.Running()});
 }
 
 // "step" on and "emu" on: the next tick runs one instruction and pauses again.
 void DesktopCommands::StepOne() {
   if (player_.Ended()) return;
-  if (!player_.con.Check1[TStep]) SendInput(player_, {.kind = InputKind::Toggle, .code = TStep, .on = true});
-  if (!player_.Ended() && !player_.con.Check1[TEmu]) SendInput(player_, {.kind = InputKind::Toggle, .code = TEmu, .on = true});
+  if (!player_.run.StepMode()) SendInput(player_, {.kind = InputKind::Toggle, .code = TStep, .on = true});
+  if (!player_.Ended() && !player_.run.Running()) SendInput(player_, {.kind = InputKind::Toggle, .code = TEmu, .on = true});
 }
 
-void DesktopCommands::SetZoom(int zoom) {
-  zoom = std::clamp(zoom, 1, DesktopSettings::MaxZoom);
+void DesktopCommands::SetZoom(Zoom zoom) {
   host_.SetZoom(zoom);
   settings_.SetZoom(zoom);
   for (QAction* item : zoomGroup_->actions())
-    if (item->objectName() == QStringLiteral("Zoom%1").arg(zoom)) item->setChecked(true);
+    if (item->objectName() == QStringLiteral("Zoom%1").arg(zoom.Factor())) item->setChecked(true);
 }
 
 QImage DesktopCommands::Screenshot() const {

@@ -39,7 +39,8 @@ class DesktopCommands : public QObject {
   // (one window: exactly its surface); a null image when none is shown.
   QImage Screenshot() const;
   bool SaveScreenshot(const QString& path) const;
-  void SetZoom(int zoom);
+  // Applies the zoom to every application window and remembers it.
+  void SetZoom(Zoom zoom);
   // The texts of the About box.
   QString AboutText() const;
 

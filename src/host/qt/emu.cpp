@@ -17,11 +17,23 @@
 
 #include "host/qt/log_model.h"
 #include "session/input.h"
+#include "session/run_control.h"
 #include "console/system.h"
 
 namespace zavik {
 
 namespace {
+
+// What a toggle button shows: the run state for "emu", "step" and "API" (run control owns
+// it), the console's option for the others.
+bool ToggleShown(const System& p, int index) {
+  switch (index) {
+    case TEmu: return p.run.Running();
+    case TStep: return p.run.StepMode();
+    case TApi: return p.run.GateStops();
+    default: return p.con.Check1[index];
+  }
+}
 
 // "ＭＳ ゴシック": the first installed Gothic family.
 QFont GothicFont(int points) {
@@ -91,12 +103,12 @@ Emu::Emu(System& player) : player_(player), menuBar_(this), menu_(this), log_(th
     auto* button = new QPushButton(QString::fromLatin1(ToggleCaptions[i]), &menu_);
     button->setObjectName(QStringLiteral("Check1_%1").arg(i));
     button->setCheckable(true);
-    button->setChecked(player_.con.Check1[i]);
+    button->setChecked(ToggleShown(player_, i));
     button->setFocusPolicy(Qt::NoFocus);
     connect(button, &QPushButton::clicked, this, [this, i](bool checked) {
       SendInput(player_, {.kind = InputKind::Toggle, .code = i, .on = checked});
       // The player may have refused or reverted the change; show what holds.
-      if (!player_.Ended()) ToggleChanged(i, player_.con.Check1[i]);
+      if (!player_.Ended()) ToggleChanged(i, ToggleShown(player_, i));
     });
     check1_[i] = button;
   }

@@ -9,7 +9,6 @@
 #include <QSoundEffect>
 #include <QTime>
 #include <QUrl>
-#include <algorithm>
 #include <cmath>
 #include <iostream>
 
@@ -56,8 +55,8 @@ std::optional<std::string> QtHost::ChooseFile(const std::string& title, const st
 ScreenSize QtHost::Screen() {
   const QScreen* screen = QGuiApplication::primaryScreen();
   if (!screen) return {};
-  const QSize size = screen->availableGeometry().size();
-  return {size.width() / zoom_, size.height() / zoom_};
+  const QSize size = zoom_.ToSurface(screen->availableGeometry().size());
+  return {size.width(), size.height()};
 }
 
 // A yield comes after every traced comparison, so millions of times a second, while one
@@ -159,8 +158,8 @@ void QtHost::ProgramEnded(int status, const std::string& reason) {
   if (onEnded) onEnded(status);
 }
 
-void QtHost::SetZoom(int zoom) {
-  zoom_ = std::clamp(zoom, 1, 4);
+void QtHost::SetZoom(zavik::Zoom zoom) {
+  zoom_ = zoom;
   for (const QPointer<ZavikWin>& window : windows_)
     if (window) window->SetZoom(zoom_);
 }

@@ -12,6 +12,7 @@
 
 #include "display/glyphs.h"
 #include "host/host.h"
+#include "host/qt/zoom.h"
 
 class QMenu;
 class QSoundEffect;
@@ -62,10 +63,10 @@ class QtHost : public Host {
   // Shows what the player drew since the windows were last painted.
   void RepaintWindows();
 
-  // The zoom of the application windows (1 to 4), applied to open and to new windows.
-  // The logic then sees the screen divided by it, as it sees the windows.
-  void SetZoom(int zoom);
-  int Zoom() const { return zoom_; }
+  // The zoom of the application windows, applied to open and to new windows. The logic
+  // then sees the screen divided by it, as it sees the windows.
+  void SetZoom(zavik::Zoom zoom);
+  zavik::Zoom Zoom() const { return zoom_; }
   // The application windows the player holds (shown or hidden), in the order opened.
   std::vector<ZavikWin*> Windows() const;
 
@@ -88,7 +89,7 @@ class QtHost : public Host {
 
   std::vector<QPointer<ZavikWin>> windows_;
   std::vector<TitleMenuBuilder> titleMenuBuilders_;
-  int zoom_ = 1;
+  zavik::Zoom zoom_;
   std::unique_ptr<QSoundEffect> sound_;
   std::unique_ptr<GlyphRenderer> font_;  // set up at the first print
   // When ProcessEvents last let the event loop run (see there).

@@ -2,7 +2,6 @@
 
 #include <QFileInfo>
 #include <QSettings>
-#include <algorithm>
 
 namespace zavik {
 
@@ -33,13 +32,9 @@ void DesktopSettings::AddRecent(const QString& path) {
 
 void DesktopSettings::ClearRecent() { Store().remove(RecentKey); }
 
-int DesktopSettings::Zoom() const {
-  bool ok = false;
-  const int zoom = Store().value(ZoomKey, 1).toInt(&ok);
-  return ok ? std::clamp(zoom, 1, MaxZoom) : 1;
-}
+Zoom DesktopSettings::Zoom() const { return Zoom::FromSetting(Store().value(ZoomKey)); }
 
-void DesktopSettings::SetZoom(int zoom) { Store().setValue(ZoomKey, std::clamp(zoom, 1, MaxZoom)); }
+void DesktopSettings::SetZoom(zavik::Zoom zoom) { Store().setValue(ZoomKey, zoom.Factor()); }
 
 std::optional<QRect> DesktopSettings::ConsoleGeometry() const {
   const QRect rect = Store().value(ConsoleKey).toRect();

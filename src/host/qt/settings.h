@@ -8,12 +8,13 @@
 #include <QStringList>
 #include <optional>
 
+#include "host/qt/zoom.h"
+
 namespace zavik {
 
 class DesktopSettings {
  public:
   static constexpr int RecentCount = 10;
-  static constexpr int MaxZoom = 4;
 
   // Newest first, at most RecentCount, no repeats.
   QStringList Recent() const;
@@ -21,9 +22,10 @@ class DesktopSettings {
   void AddRecent(const QString& path);
   void ClearRecent();
 
-  // 1 to MaxZoom.
-  int Zoom() const;
-  void SetZoom(int zoom);
+  // The zoom remembered, held inside 1x to 4x; 1x when none is or what is stored is not a
+  // number.
+  zavik::Zoom Zoom() const;
+  void SetZoom(zavik::Zoom zoom);
 
   std::optional<QRect> ConsoleGeometry() const;
   void SetConsoleGeometry(const QRect& geometry);

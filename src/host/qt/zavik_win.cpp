@@ -6,11 +6,11 @@
 #include <QInputMethodEvent>
 #include <QMimeData>
 #include <QUrl>
-#include <cmath>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
+#include "display/frame.h"
 #include "display/input.h"
 #include "host/qt/keys.h"
 #include "host/qt/surface_image.h"
@@ -36,9 +36,6 @@ bool TypesCharacter(const QKeyEvent& event) {
   const Qt::KeyboardModifiers mods = event.modifiers();
   return !(mods.testFlag(Qt::AltModifier) && !mods.testFlag(Qt::ControlModifier));
 }
-
-// The title bar's height in surface pixels: presses above it are title-bar actions.
-constexpr double TitleBarBottom = 25;
 
 QString DroppedFile(const QMimeData* data) {
   if (!data || !data->hasUrls() || data->urls().isEmpty()) return {};
@@ -74,14 +71,14 @@ void ZavikWin::RepaintIfDrawn() {
 
 void ZavikWin::SetClientSize(int width, int height) {
   client_ = QSize(width, height);
-  setFixedSize(client_ * zoom_);
+  setFixedSize(zoom_.ToWindow(client_));
 }
 
-void ZavikWin::SetZoom(int zoom) {
-  if (zoom == zoom_ || zoom < 1) return;
+void ZavikWin::SetZoom(zavik::Zoom zoom) {
+  if (zoom == zoom_) return;
   const QPoint centre = geometry().center();
   zoom_ = zoom;
-  setFixedSize(client_ * zoom_);
+  setFixedSize(zoom_.ToWindow(client_));
   move(centre - QPoint(width() / 2, height() / 2));
   update();
 }
@@ -89,10 +86,8 @@ void ZavikWin::SetZoom(int zoom) {
 void ZavikWin::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
   // Enlarged pixel for pixel: the surface rectangle under the update, scaled by the zoom.
-  painter.scale(zoom_, zoom_);
-  const QRect dirty = zoom_ == 1 ? event->rect()
-                                 : QRect(QPoint(event->rect().left() / zoom_, event->rect().top() / zoom_),
-                                         QPoint(event->rect().right() / zoom_, event->rect().bottom() / zoom_));
+  painter.scale(zoom_.Factor(), zoom_.Factor());
+  const QRect dirty = zoom_.ToSurface(event->rect());
   const QImage image = SurfaceImage(scr_);  // the surface's own pixels, not a copy
   painter.drawImage(dirty, image, dirty);
   // Whatever lies outside the surface (a window larger than its Scr) shows the background.
@@ -144,17 +139,15 @@ void ZavikWin::SendMouse(QMouseEvent* event, InputKind kind, int buttons) {
   event->accept();
   if (!player_) return;
   System& p = *player_;
-  // Zoomed, a position names the surface pixel under the pointer.
-  const QPointF at = zoom_ == 1 ? event->position()
-                                : QPointF(std::floor(event->position().x() / zoom_),
-                                          std::floor(event->position().y() / zoom_));
+  const QPointF at = zoom_.PointerToSurface(event->position());
   SendInput(p, {.kind = kind, .slot = slot_, .code = buttons, .x = at.x(), .y = at.y()});
 }
 
 void ZavikWin::mousePressEvent(QMouseEvent* event) {
   // The right button on the title bar opens the window's context menu; the player, which
   // has no title-bar action for it, does not see that press.
-  if (event->button() == Qt::RightButton && onTitleMenu && event->position().y() / zoom_ < TitleBarBottom) {
+  if (event->button() == Qt::RightButton && onTitleMenu &&
+      frame::OnTitleBar(zoom_.PointerToSurface(event->position()).y())) {
     event->accept();
     rightOnTitle_ = true;
     onTitleMenu(event->globalPosition().toPoint());

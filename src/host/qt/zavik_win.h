@@ -13,6 +13,7 @@
 #include <functional>
 
 #include "display/surface.h"
+#include "host/qt/zoom.h"
 #include "session/input.h"
 
 namespace zavik {
@@ -40,8 +41,8 @@ class ZavikWin : public QWidget {
   void SetClientSize(int width, int height);
   QSize ClientSize() const { return client_; }
   // A new zoom keeps the window's centre where it is.
-  void SetZoom(int zoom);
-  int Zoom() const { return zoom_; }
+  void SetZoom(zavik::Zoom zoom);
+  zavik::Zoom Zoom() const { return zoom_; }
 
   // Called for a right press on the title bar, with the global position of the pointer:
   // the host shows the title bar's context menu there.
@@ -73,7 +74,7 @@ class ZavikWin : public QWidget {
   Surface scr_;
   uint64_t paintedChanges_ = ~uint64_t{0};  // the surface changes shown last
   QSize client_{1, 1};
-  int zoom_ = 1;
+  zavik::Zoom zoom_;
   bool rightOnTitle_ = false;  // the release of that press is not the player's either
 };
 
