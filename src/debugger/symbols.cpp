@@ -78,20 +78,22 @@ std::string SymbolTable::Load(const std::filesystem::path& path) {
   else
     read.ReadNmList(in);
   if (read.Empty()) return "no symbols in " + path.string();
-  for (auto& s : read.symbols_) Add(std::move(s));
+  Merge(std::move(read.symbols_));
   return "";
 }
 
 // "0000002e T main" per line; undefined symbols have no address and are skipped.
 void SymbolTable::ReadNmList(std::istream& in) {
+  std::vector<Symbol> read;
   for (std::string line; std::getline(in, line);) {
     const auto w = Words(line);
     if (w.size() != 3 || w[1].size() != 1) continue;
     const auto address = ParseHex(w[0]);
     const auto space = SpaceOfNmType(w[1][0]);
     if (!address || !space) continue;
-    Add({w[2], *address, *space});
+    read.push_back({w[2], *address, *space});
   }
+  Merge(std::move(read));
 }
 
 // The "-- Symbols --" part: one block per section ("---- Section .text ---"), each line
@@ -101,6 +103,7 @@ void SymbolTable::ReadNasmMap(std::istream& in) {
   bool inSymbols = false;
   bool inSection = false;  // in a section's block of the symbols part
   SymbolSpace space = SymbolSpace::Code;
+  std::vector<Symbol> read;
   for (std::string line; std::getline(in, line);) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.rfind("-- ", 0) == 0) {
@@ -121,8 +124,16 @@ void SymbolTable::ReadNasmMap(std::istream& in) {
     const auto real = ParseHex(w[0]);
     const auto virt = ParseHex(w[1]);
     if (!real || !virt || IsMacroLocal(w[2])) continue;
-    Add({w[2], *virt, space});
+    read.push_back({w[2], *virt, space});
   }
+  Merge(std::move(read));
+}
+
+// One sort for a whole file: the symbols already held come first among equals, then the
+// new ones in the order read, as one Add after another would leave them.
+void SymbolTable::Merge(std::vector<Symbol> more) {
+  symbols_.insert(symbols_.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
+  std::stable_sort(symbols_.begin(), symbols_.end(), Before);
 }
 
 void SymbolTable::Add(Symbol symbol) {

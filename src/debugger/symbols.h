@@ -50,6 +50,8 @@ class SymbolTable {
   const Symbol* At(uint32_t address, SymbolSpace space = SymbolSpace::Code) const;
 
  private:
+  void Merge(std::vector<Symbol> more);
+
   // Sorted by space, then address; at one address the preferred name comes first.
   std::vector<Symbol> symbols_;
 };

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <ostream>
@@ -176,6 +177,42 @@ TEST_F(SymbolFiles, LoadRefusesWhatIsNoSymbolFile) {
   EXPECT_NE(t.Load(dir / "absent.sym"), "");
   EXPECT_NE(t.Load(dir), "");
   EXPECT_EQ(t.Describe(4), "kept") << "a failed load changed the table";
+}
+
+
+// A list read in one go (in any order, and large) comes out as one Add after another would
+// leave it: by space and address, the application's names before the SDK's at one address,
+// and otherwise in the order read, after the names the table held already.
+TEST(Symbols, AListReadInOneGoIsOrderedAsAddsWouldOrderIt) {
+  std::string list;
+  for (uint32_t i = 3000; i-- > 0;) {
+    char line[64];
+    std::snprintf(line, sizeof line, "%08x T f%u\n%08x D d%u\n", i / 2, i, i / 2, i);
+    list += line;
+  }
+  list += "00000010 T zavik_entry\n00000010 T late\n";
+  SymbolTable added;
+  added.Add({"held", 0x10, SymbolSpace::Code});
+  SymbolTable read;
+  read.Add({"held", 0x10, SymbolSpace::Code});
+  std::istringstream in(list);
+  read.ReadNmList(in);
+  std::istringstream lines(list);
+  for (std::string line; std::getline(lines, line);) {
+    char type = 0;
+    char name[32] = {};
+    unsigned address = 0;
+    ASSERT_EQ(std::sscanf(line.c_str(), "%x %c %31s", &address, &type, name), 3);
+    added.Add({name, address, type == 'T' ? SymbolSpace::Code : SymbolSpace::Data});
+  }
+  ASSERT_EQ(read.Symbols().size(), added.Symbols().size());
+  for (size_t i = 0; i < read.Symbols().size(); ++i) {
+    const Symbol& a = read.Symbols()[i];
+    const Symbol& b = added.Symbols()[i];
+    ASSERT_TRUE(a.name == b.name && a.address == b.address && a.space == b.space) << "at " << i << ": " << a.name;
+  }
+  EXPECT_EQ(read.Describe(0x10), "held");
+  EXPECT_EQ(read.Describe(0x13, SymbolSpace::Data), "d39");  // the first read of the two at 0x13
 }
 
 }  // namespace
