@@ -37,13 +37,26 @@ void RunControl::SetRunning(bool on) {
 
 void RunControl::Continue() {
   reason_ = PauseReason::None;
+  stepsLeft_ = 0;
+  ForgetTarget();
   SetRunning(true);
 }
 
 void RunControl::Pause(PauseReason why) {
   reason_ = why;
   stepsLeft_ = 0;
+  ForgetTarget();
   SetRunning(false);
+}
+
+void RunControl::ForgetTarget() {
+  if (target_ != 0) dbg_.Remove(target_);  // false when its hit removed it already
+  target_ = 0;
+}
+
+bool RunControl::TargetHit() const {
+  const auto& hit = dbg_.LastHit();
+  return target_ != 0 && hit && hit->kind == BreakKind::Code && hit->id == target_;
 }
 
 void RunControl::SetStepMode(bool on) {
@@ -58,6 +71,7 @@ void RunControl::SetGateStops(bool on) {
 }
 
 void RunControl::StepInstruction() {
+  SetStepMode(false);
   Continue();
   stepsLeft_ = 1;
 }
@@ -66,12 +80,16 @@ void RunControl::StepOver() {
   const std::span<const uint8_t> code(cpu_.CodeMemory.data(), cpu_.CodeMemory.size);
   const Disassembly d = Disassemble(code, cpu_.EIP);
   if (d.flow != Flow::Call) return StepInstruction();
-  RunTo(cpu_.EIP + d.length);
+  GoTo(cpu_.EIP + d.length, PauseReason::Step);
 }
 
-void RunControl::RunTo(uint32_t eip) {
-  dbg_.AddCode(eip, true);
+void RunControl::RunTo(uint32_t eip) { GoTo(eip, PauseReason::Breakpoint); }
+
+void RunControl::GoTo(uint32_t eip, PauseReason reason) {
+  SetStepMode(false);
   Continue();
+  target_ = dbg_.AddCode(eip, true);
+  targetReason_ = reason;
 }
 
 void RunControl::SetToggle(int index, bool on) {
@@ -96,7 +114,7 @@ void RunControl::Stopped(StopCause cause) {
       SetStepMode(true);
       Pause(PauseReason::Breakpoint);
       return;
-    case StopCause::Breakpoint: Pause(PauseReason::Breakpoint); return;
+    case StopCause::Breakpoint: Pause(TargetHit() ? targetReason_ : PauseReason::Breakpoint); return;
     case StopCause::GateToggle: Pause(PauseReason::ApiToggle); return;
     case StopCause::Fault:
       Pause(PauseReason::Fault);
@@ -108,16 +126,18 @@ void RunControl::Stopped(StopCause cause) {
 
 void RunControl::TickBegins() {
   ++ticks_;
-  if (stopTick_ != 0 && ticks_ == stopTick_) Pause(PauseReason::Tick);
+  if (stopTick_ != 0 && ticks_ == stopTick_ && Running()) Pause(PauseReason::Tick);
 }
 
-// A prefix byte runs as an instruction of its own; the step counts the instruction it
-// belongs to.
+// A prefix byte runs as an instruction of its own, and so does each round of a repeated
+// string instruction; the step counts the instruction they belong to. It goes on while
+// prefixes stay in force for a next round (PrefixLife 1: after a prefix byte, and after a
+// round that repeats), and after a repeat prefix that its opcode ignores.
 void RunControl::AfterInstruction() {
   if (stepsLeft_ == 0) return;
   const uint32_t at = cpu_.InstrStart;
-  const bool prefixOnly = at < cpu_.CodeMemory.size && IsPrefixByte(cpu_.CodeMemory.data()[at]) && cpu_.PrefixLife == 1;
-  if (prefixOnly) return;
+  const bool prefixByte = at < cpu_.CodeMemory.size && IsPrefixByte(cpu_.CodeMemory.data()[at]);
+  if (prefixByte || cpu_.PrefixLife == 1) return;
   if (--stepsLeft_ == 0) Pause(PauseReason::Step);
 }
 

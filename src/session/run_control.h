@@ -42,21 +42,28 @@ class RunControl {
   // Why the run is paused; None while it runs.
   PauseReason Reason() const { return reason_; }
 
-  // Runs on from where it stands (a pause at a breakpoint moves on past it).
+  // Runs on from where it stands (a pause at a breakpoint moves on past it). A step or a
+  // run to an address that has not ended yet is given up.
   void Continue();
+  // Pauses; a step or a run to an address that has not ended yet is given up.
   void Pause(PauseReason why = PauseReason::Toggle);
   // The "step" toggle: with it on, every instruction that runs logs itself and pauses.
   void SetStepMode(bool on);
   // The "API" toggle: every far call to the gate logs itself and pauses.
   void SetGateStops(bool on);
-  // Runs one whole instruction (its prefixes and repetitions with it), then pauses.
+  // The three requests below switch the single step mode off, which would otherwise stop
+  // them after a prefix byte or inside a call.
+  // Runs one whole instruction (its prefixes and repetitions with it), then pauses (Step).
   void StepInstruction();
-  // A call runs until it returns (a one-shot breakpoint after it); anything else is one
-  // StepInstruction.
+  // A near call (direct, or through a register or memory) runs until it returns (a
+  // one-shot breakpoint after it; the pause there is a Step); anything else, a far call to
+  // the gate too, is one StepInstruction.
   void StepOver();
-  // Runs on until the instruction at `eip` (a one-shot breakpoint there).
+  // Runs on until the instruction at `eip` (a one-shot breakpoint there; the pause there is
+  // a Breakpoint).
   void RunTo(uint32_t eip);
-  // Pauses when tick `tick` begins (counted from 1 by TickBegins); 0 forgets it.
+  // Pauses when tick `tick` begins (counted from 1 by TickBegins) while the run is going;
+  // a run already paused then keeps its reason. 0 forgets it.
   void StopAtTick(uint64_t tick) { stopTick_ = tick; }
 
   // A toggle of the bar set from outside (a click, --on, a loaded state): "emu", "step"
@@ -77,6 +84,12 @@ class RunControl {
 
  private:
   void SetRunning(bool on);
+  // Goes on to the one-shot breakpoint at `eip`; its hit pauses with `reason`.
+  void GoTo(uint32_t eip, PauseReason reason);
+  // Removes the one-shot breakpoint of a step over or a run to that has not hit.
+  void ForgetTarget();
+  // True when the last breakpoint hit is the target's.
+  bool TargetHit() const;
 
   Cpu& cpu_;
   Console& con_;
@@ -85,6 +98,10 @@ class RunControl {
   uint64_t ticks_ = 0;
   uint64_t stopTick_ = 0;
   int stepsLeft_ = 0;
+  // The one-shot breakpoint of a step over or a run to (its id; 0: none), and the reason
+  // of the pause at its hit.
+  int target_ = 0;
+  PauseReason targetReason_ = PauseReason::Breakpoint;
 };
 
 }  // namespace zavik
