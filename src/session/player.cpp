@@ -56,6 +56,7 @@ void Player::Finish(int status, const std::string& reason) {
   ended_ = true;
   exitStatus_ = status;
   endReason_ = reason;
+  run.Ended();
   host.ProgramEnded(status, reason);
 }
 

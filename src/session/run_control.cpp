@@ -67,6 +67,7 @@ void RunControl::SetStepMode(bool on) {
 
 void RunControl::SetGateStops(bool on) {
   cpu_.run.gateStops = on;
+  cpu_.LoopAttention = true;
   con_.Set(TApi, on);
 }
 
@@ -122,6 +123,11 @@ void RunControl::Stopped(StopCause cause) {
       return;
     case StopCause::Pause: Pause(PauseReason::Fault); return;
   }
+}
+
+void RunControl::Ended() {
+  reason_ = PauseReason::End;
+  stepsLeft_ = 0;
 }
 
 void RunControl::TickBegins() {

@@ -72,8 +72,9 @@ class RunControl {
 
   // The Cpu's own stops (CpuHooks::Stop).
   void Stopped(StopCause cause);
-  // The program ended.
-  void Ended() { Pause(PauseReason::End); }
+  // The program ended: nothing runs after it. The toggles keep the state they had at the
+  // end (zavik-run's --state shows them so), only the reason says End.
+  void Ended();
 
   // The tick's part. TickBegins counts the tick and pauses at the stop tick. While
   // CountsInstructions, the tick runs one instruction at a time and tells AfterInstruction.

@@ -15,6 +15,7 @@
 #include "debugger/breakpoints.h"
 #include "debugger/symbols.h"
 #include "services/state.h"
+#include "session/input.h"
 #include "session/run_control.h"
 #include "support/testkit.h"
 
@@ -476,6 +477,22 @@ const HandlerRow HandlerRows[] = {
 
 INSTANTIATE_TEST_SUITE_P(Requests, PauseInSignalHandler, ::testing::ValuesIn(HandlerRows),
                          [](const ::testing::TestParamInfo<HandlerRow>& info) { return std::string(info.param.name); });
+
+// The end of the program is the last reason: the console closed while the guest runs, and
+// while it is paused at a breakpoint. The toggles keep their state (zavik-run's --state
+// shows them as they were).
+TEST(RunControlEnd, TheEndIsTheLastReasonAndLeavesTheTogglesAsTheyWere) {
+  for (const bool paused : {false, true}) {
+    SCOPED_TRACE(paused ? "paused" : "running");
+    Driver d("run_control");
+    d.Ticks(1);
+    if (paused) d.Click(TEmu, false);
+    ApplyInput(d.p(), {.kind = InputKind::CloseConsole});
+    ASSERT_TRUE(d.p().Ended());
+    EXPECT_EQ(d.p().run.Reason(), PauseReason::End);
+    EXPECT_EQ(d.p().con.Check1[TEmu], !paused);
+  }
+}
 
 }  // namespace
 }  // namespace zavik::test
