@@ -9,6 +9,8 @@
 
 namespace zavik {
 
+class Archive;
+
 enum Toggle : int {
   TEmu = 0, TReset = 1, TStep = 2, TApi = 3, TLog = 4, TCmp = 5,
   TSignal = 6, TArrow = 7, TIo = 8, TEipList = 9, TCls = 10,
@@ -41,6 +43,10 @@ struct Console {
     Caption = std::move(text);
     if (onCaption) onCaption(Caption);
   }
+
+  // The saved console: the toggles (each named by its caption) and the caption, as they
+  // are; a loader puts them through run control and SetCaption. The log saves itself.
+  void Serialize(Archive& ar);
 
   // Follows "cmp": the Cpu's comparison trace is armed while it is on.
   bool* traceCompares = nullptr;

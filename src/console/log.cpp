@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "console/format.h"
+#include "core/archive.h"
 
 namespace zavik {
 
@@ -14,6 +15,11 @@ constexpr uint64_t Join(uint32_t low, uint32_t high) { return (uint64_t{high} <<
 
 // The bits of EFLAGS the flags line shows: CF, bit 1, PF, ZF, SF and OF.
 constexpr uint32_t ShownFlags = 0x8C7;
+
+// Bounds on a saved log, checked before its entries are taken.
+constexpr size_t MaxSavedEntries = size_t{1} << 24;
+constexpr size_t MaxSavedEntryText = size_t{16} << 20;
+constexpr size_t SavedEntryBytesAtLeast = 1 + 4 + 12;  // kind, text length, three numbers
 
 }  // namespace
 
@@ -169,6 +175,40 @@ void Log::Restore(const LogEntry& entry) {
     case LogKind::Flags:
       PrependFlags(entry.a, entry.b, static_cast<int32_t>(entry.result));
       break;
+  }
+}
+
+void LogEntry::Serialize(Archive& ar) {
+  auto k = static_cast<uint8_t>(kind);
+  ar.U8("kind", k);
+  ar.Check(k <= static_cast<uint8_t>(LogKind::Flags), "a log entry of an unknown kind");
+  if (ar.Reading()) kind = static_cast<LogKind>(k);
+  ar.Text("text", text, MaxSavedEntryText);
+  ar.U32("a", a);
+  ar.U32("b", b);
+  ar.U32("result", result);
+}
+
+size_t Log::EntryCount() const {
+  size_t count = 0;
+  for (size_t i = 0; i < records_.Size(); ++i) count += records_[i].top;
+  return count;
+}
+
+void Log::Serialize(Archive& ar) {
+  if (ar.Reading()) Clear();
+  ar.U64("dropped", dropped_);
+  auto count = static_cast<uint32_t>(ar.Reading() ? 0 : EntryCount());
+  ar.U32("entries", count);
+  ar.Check(count <= MaxSavedEntries && count <= ar.Remaining() / SavedEntryBytesAtLeast, "too many log entries");
+  if (!ar.Reading()) {
+    ForEachEntry([&ar](const LogEntry& e) { LogEntry(e).Serialize(ar); });
+    return;
+  }
+  for (uint32_t i = 0; i < count && ar.Ok(); ++i) {
+    LogEntry e;
+    e.Serialize(ar);
+    if (ar.Ok()) Restore(e);
   }
 }
 

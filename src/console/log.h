@@ -19,6 +19,8 @@
 
 namespace zavik {
 
+class Archive;
+
 // How an entry is kept.
 enum class LogKind : uint8_t {
   Text,        // any text; it may hold several lines
@@ -33,6 +35,9 @@ struct LogEntry {
   // Comparison: a, b, result. Flags: a = the flags (EFLAGS AND 0x8C7), b = the LIST
   // address, result = the instruction count.
   uint32_t a = 0, b = 0, result = 0;
+
+  // Its kind (a byte), its text and the three numbers.
+  void Serialize(Archive& ar);
 };
 
 class Log {
@@ -78,6 +83,12 @@ class Log {
   void ForEachEntry(const std::function<void(const LogEntry&)>& visit) const;
   void Restore(const LogEntry& entry);
   void RestoreDropped(uint64_t entries) { dropped_ = entries; }
+  // Entries kept (a text of several lines is one).
+  size_t EntryCount() const;
+
+  // The saved log: the entries dropped so far, then every kept entry, oldest first.
+  // Reading empties the log first and restores each entry as Restore does.
+  void Serialize(Archive& ar);
 
   // Tells a view what changed: `added` lines were put on top, `removed` lines gave way at
   // the bottom, or the log was emptied.

@@ -9,12 +9,16 @@
 
 namespace zavik {
 
+class Archive;
+
 // Register numbers (x86 numbering).
 enum Reg : int { EAX = 0, ECX, EDX, EBX, ESP, EBP, ESI, EDI };
 // Their names as the disassembler, the debug prompt and the state file write them.
 inline constexpr std::array<const char*, 8> Reg32Names = {"eax", "ecx", "edx", "ebx", "esp", "ebp", "esi", "edi"};
 // Segment register numbers (x86 numbering).
 enum Seg : int { ES = 0, CS, SS, DS, FS, GS };
+// Their names as the state file names them.
+inline constexpr std::array<const char*, 6> SegmentNames = {"es", "cs", "ss", "ds", "fs", "gs"};
 
 // EFLAGS bits the machine reads or writes.
 inline constexpr uint32_t CF = 0x1;
@@ -98,6 +102,10 @@ struct GuestMemory {
   bool Contains(int64_t offset, int64_t length) const {
     return offset >= 0 && length >= 0 && offset + length <= static_cast<int64_t>(size);
   }
+
+  // The saved memory: its size and its bytes. A memory keeps its size: reading one of
+  // another size fails (a state holds the data memory, whose size is the image's).
+  void Serialize(Archive& ar);
 };
 
 struct Machine {
@@ -133,6 +141,11 @@ struct Machine {
   // Set by a string instruction that met ECX = 0 under a repeat prefix: it did nothing, and
   // its end-of-instruction step clears the prefixes without counting ECX down.
   bool RepSkipped = false;
+
+  // The saved machine: registers, flags, counters, the trace ring and the loop's decoding
+  // state; not the memories (the code is the image, the data memory saves itself) nor
+  // PrefixStart and LoopAttention. A loaded machine gets LoopAttention from its loader.
+  void Serialize(Archive& ar);
 };
 
 // The address of the running instruction as written: its first prefix byte while its

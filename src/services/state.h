@@ -10,6 +10,8 @@
 
 namespace zavik {
 
+class Archive;
+
 // One signal definition (SignalDefine): events of class `kind` with codes first to
 // first + span become the signals base + (code - first).
 struct SignalDefEntry {
@@ -18,6 +20,8 @@ struct SignalDefEntry {
   uint32_t aux = 0;
   uint32_t base = 0;
   uint32_t span = 0;
+
+  void Serialize(Archive& ar);
 };
 
 inline constexpr int SignalDefEntries = 4096;
@@ -29,6 +33,8 @@ struct SignalBufferState {
   uint32_t RewindCode = 0;
   int32_t WritePos = 0;
   int32_t Pending = 0;
+
+  void Serialize(Archive& ar);
 };
 
 struct ModuleEntry {
@@ -42,6 +48,8 @@ struct ModuleEntry {
   // The path was named by the application (not picked by the user): it is never opened
   // through a link.
   bool Named = false;
+
+  void Serialize(Archive& ar);
 };
 
 // The player's uniform pseudo-random generator in [0, 1), with a fixed start: the same
@@ -49,9 +57,8 @@ struct ModuleEntry {
 class UniformRandom {
  public:
   double Next();
-  // The generator's whole state, for save states.
-  uint64_t State() const { return state_; }
-  void SetState(uint64_t state) { state_ = state; }
+  // The generator's whole state.
+  void Serialize(Archive& ar);
 
  private:
   uint64_t state_ = 0x853C49E6748FEA9BULL;
@@ -101,6 +108,19 @@ struct Services {
   std::array<ModuleEntry, 32> ModuleTable;
 
   UniformRandom Random;
+
+  // The saved services, in three parts as the state keeps them. The dispatcher's flags,
+  // the signal buffer, the handler and wait state, the timer and clock, the tone and the
+  // random generator; the timer's due time is saved relative to the clock, so that a run
+  // that goes on from another clock fires it as many milliseconds later. Not the wave
+  // table (a constant, built again when needed) nor ToneFileReady (a loaded state's tone
+  // file is written anew).
+  void Serialize(Archive& ar);
+  // The module handles.
+  void SerializeModules(Archive& ar);
+  // The signal definitions (the whole table), the mouse events' code prefix and the last
+  // mouse position.
+  void SerializeSignalDefinitions(Archive& ar);
 };
 
 }  // namespace zavik

@@ -6,8 +6,9 @@
 #include <sstream>
 
 #include "console/system.h"
-#include "session/snapshot.h"
+#include "core/archive_bytes.h"
 #include "core/cpu.h"
+#include "session/snapshot.h"
 #include "shell/state.h"
 
 namespace zavik {
@@ -36,20 +37,12 @@ std::string Hex64(uint64_t v) {
   return buf;
 }
 
+// A window's digest: SHA-256 of its surface as a state holds it (the size, then every
+// pixel's colour).
 std::string SurfaceDigest(Surface& s) {
-  Sha256 sha;
-  auto put = [&sha](uint32_t v) {
-    const uint8_t b[4] = {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v >> 16),
-                          static_cast<uint8_t>(v >> 24)};
-    sha.Update(b, 4);
-  };
-  put(static_cast<uint32_t>(s.Width()));
-  put(static_cast<uint32_t>(s.Height()));
-  for (int y = 0; y < s.Height(); ++y) {
-    const uint32_t* row = s.Row(y);
-    for (int x = 0; x < s.Width(); ++x) put(row[x] & 0xFFFFFFu);
-  }
-  return DigestHex(sha.Finish());
+  ArchiveWriter saved;
+  SerializeSurface(saved, s);
+  return DigestHex(Sha256Of(saved.Output().data(), saved.Output().size()));
 }
 
 }  // namespace

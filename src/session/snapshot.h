@@ -3,8 +3,9 @@
 // The file: the magic "ZAVIKST\x1A", a version (u32), flags (u32), the SHA-256 of the image
 // the state belongs to, the length of the payload before and after compression (u64 each),
 // the payload compressed with zlib, and a CRC-32 of everything before it. All numbers are
-// little-endian. The payload is a row of sections, each a four-letter tag and a length;
-// docs/state-format.md lists them.
+// little-endian. The payload is a row of sections, each a four-letter tag and a length
+// (session/snapshot_layout.cpp), holding the components' fields through their
+// Serialize(Archive&); docs/state-format.md lists them.
 #pragma once
 
 #include <cstdint>
@@ -15,6 +16,7 @@
 
 namespace zavik {
 
+class Archive;
 struct System;
 
 inline constexpr uint32_t StateVersion = 1;
@@ -27,12 +29,16 @@ struct SaveOptions {
   int compression = 6;  // zlib level
 };
 
-// The run as plain data. Call between host events (not during a tick).
-PlayerState CaptureState(const System& p, const HostClock& clock, const SaveOptions& options);
+// Writes a running player's state (the payload, docs/state-format.md) into a writing
+// archive: the byte form for a state file, the field form for a report. Call between host
+// events (not during a tick); the player stays as it was.
+void WriteState(Archive& ar, const System& p, const HostClock& clock, const SaveOptions& options);
 // The state as file bytes.
-std::vector<uint8_t> EncodeState(const PlayerState& state, const SaveOptions& options);
-// Decodes and checks file bytes against the image of `p` and its data size; nothing of `p`
-// changes. False with `error` set when the bytes are not a state of this image.
+std::vector<uint8_t> SaveState(const System& p, const HostClock& clock, const SaveOptions& options = {});
+
+// Decodes and checks file bytes against the image of `p` and its data size into `out`, a
+// fresh state; nothing of `p` changes. False with `error` set when the bytes are not a
+// state of this image (`out` is then of no use).
 bool DecodeState(const System& p, const uint8_t* bytes, size_t length, PlayerState& out, std::string& error);
 
 // What loading found besides the state itself: the module files that have gone or changed.
@@ -40,12 +46,11 @@ struct LoadNotes {
   std::vector<std::string> notes;
 };
 // Puts a checked state into the player: every piece of it, the windows drawn anew, a
-// sounding tone started again, module files looked at by name. Call between host events.
-LoadNotes ApplyState(System& p, const PlayerState& state);
+// sounding tone started again, module files looked at by name. The state is used up. Call
+// between host events.
+LoadNotes ApplyState(System& p, PlayerState& state);
 
-// The whole round: capture and encode; decode, check, apply. LoadState changes nothing on
-// failure. `clock` receives the state's host clock.
-std::vector<uint8_t> SaveState(const System& p, const HostClock& clock, const SaveOptions& options = {});
+// Decode, check, apply. Changes nothing on failure. `clock` receives the state's host clock.
 bool LoadState(System& p, const uint8_t* bytes, size_t length, HostClock& clock, LoadNotes& notes,
                std::string& error);
 
@@ -55,7 +60,7 @@ bool WriteStateFile(const std::string& path, const std::vector<uint8_t>& bytes, 
 bool ReadStateFile(const std::string& path, std::vector<uint8_t>& bytes, std::string& error);
 
 // The length and digest of a module's host file (opened as the module opens it).
-ModuleFileShot LookAtModuleFile(int index, const ModuleEntry& entry);
+ModuleFileShot LookAtModuleFile(uint32_t index, const ModuleEntry& entry);
 
 // SHA-256 of the image loaded in `p` (its code array).
 Digest ImageDigest(const System& p);

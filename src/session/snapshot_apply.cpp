@@ -1,90 +1,60 @@
-// Putting a checked state into a player.
+// Putting a checked state into a player. The machine and the services are taken whole, but
+// for what a state does not hold of them; the other components take the state's fields
+// through the ways they have of changing (run control for the toggles, the host's windows
+// for the forms), or through their Serialize.
 #include <filesystem>
 
 #include "console/system.h"
+#include "core/archive_bytes.h"
+#include "core/cpu.h"
 #include "services/modulefile.h"
 #include "services/tones.h"
-#include "session/snapshot.h"
-#include "core/cpu.h"
 #include "session/run_control.h"
+#include "session/snapshot.h"
 #include "shell/state.h"
 
 namespace zavik {
 
 namespace {
 
-void ApplyMachine(System& p, const PlayerState& s) {
+void ApplyMachine(System& p, PlayerState& s) {
   GuestMemory code = std::move(p.cpu.CodeMemory);
-  static_cast<Machine&>(p.cpu) = s.machine;
+  static_cast<Machine&>(p.cpu) = std::move(s.machine);
   p.cpu.CodeMemory = std::move(code);
   p.cpu.LoopAttention = true;  // the loop looks at everything once before the next instruction
 }
 
-void ApplyServices(System& p, const PlayerState& s) {
+void ApplyServices(System& p, PlayerState& s) {
   std::vector<int16_t> table = std::move(p.svc.WaveTable);
-  p.svc = s.services;
+  p.svc = std::move(s.services);
   p.svc.WaveTable = std::move(table);
 }
 
 void ApplyConsole(System& p, const PlayerState& s) {
-  for (int i = 0; i < ToggleCount; ++i) p.run.SetToggle(i, s.toggles[i]);
-  p.con.SetCaption(s.caption);
+  for (int i = 0; i < ToggleCount; ++i) p.run.SetToggle(i, s.console.Check1[i]);
+  p.con.SetCaption(s.console.Caption);
   if (!s.hasLog) return;
-  p.con.Log.Clear();
-  p.con.Log.RestoreDropped(s.logDropped);
-  for (const LogEntry& e : s.logEntries) p.con.Log.Restore(e);
+  Log& log = p.con.Log;
+  log.Clear();
+  log.RestoreDropped(s.console.Log.DroppedEntries());
+  s.console.Log.ForEachEntry([&log](const LogEntry& e) { log.Restore(e); });
 }
 
-void PutPixels(Surface& scr, const WindowShot& w) {
-  scr.Resize(w.surfaceWidth, w.surfaceHeight);
-  const Rgb* in = w.pixels.data();
-  for (int y = 0; y < w.surfaceHeight; ++y) {
-    uint32_t* row = scr.Row(y);
-    for (int x = 0; x < w.surfaceWidth; ++x) row[x] = OpaquePixel(*in++);
-  }
-  scr.Touch();
-}
-
-void ApplyWindow(System& p, const WindowShot& w) {
-  WindowSlot& slot = p.disp.WindowTable[w.slot];
-  // An open window of the slot is kept and redrawn, so that the desktop does not make a
-  // new one (and move the focus) for every load.
-  if (!slot.form) slot.form = p.host.CreateWindow(w.slot);
-  slot.hwnd = w.hwnd;
-  slot.recordAddress = w.recordAddress;
-  slot.flags = w.flags;
-  slot.width = w.width;
-  slot.height = w.height;
-  slot.titleBox = w.titleBox;
-  slot.colours = w.colours;
-  HostWindow& form = *slot.form;
-  PutPixels(form.Scr(), w);
-  if (w.visible) form.Show();
-  else form.Hide();
-  form.SetClientSize(w.clientWidth, w.clientHeight);
-  form.Move(w.left, w.top);
-  form.SetCaption(w.caption);
-  form.Scr().Refresh();
-}
-
-void ApplyDisplay(System& p, const PlayerState& s) {
+// Every window of the state onto the slot's form (an open one is kept and redrawn, so that
+// the desktop does not make a new one, and move the focus, for every load); the other
+// slots closed.
+void ApplyDisplay(System& p, PlayerState& s) {
   Display& d = p.disp;
-  d.Palette16 = s.palette;
-  p.svc.SignalDefTable = s.signalDefs;
-  p.svc.MouseCodePrefix = s.mouseCodePrefix;
-  p.svc.lastX = s.lastX;
-  p.svc.lastY = s.lastY;
-  d.dragging = s.dragging;
-  d.closePressed = s.closePressed;
-  d.nextHandle = s.nextHandle;
-  std::array<bool, WindowSlots> kept{};
-  for (const WindowShot& w : s.windows) {
-    ApplyWindow(p, w);
-    kept[w.slot] = true;
-  }
+  CopySaved(d, s.display, &Display::SerializePalette);
+  CopySaved(d, s.display, &Display::SerializeWindowing);
   for (int i = 0; i < WindowSlots; ++i) {
-    if (kept[i]) continue;
+    WindowSlot& saved = s.display.WindowTable[i];
     WindowSlot& slot = d.WindowTable[i];
+    if (saved.form) {
+      if (!slot.form) slot.form = p.host.CreateWindow(i);
+      CopySaved(slot, saved, &WindowSlot::Serialize);
+      continue;
+    }
     slot.hwnd = 0;
     slot.recordAddress = 0;
     slot.flags = 0;
@@ -110,7 +80,7 @@ void ApplyTone(System& p, bool wasLooping, bool hadFile) {
 std::vector<std::string> CheckModuleFiles(const System& p, const PlayerState& s) {
   std::vector<std::string> notes;
   for (const ModuleFileShot& shot : s.moduleFiles) {
-    const ModuleEntry& entry = p.svc.ModuleTable[static_cast<size_t>(shot.index)];
+    const ModuleEntry& entry = p.svc.ModuleTable[shot.index];
     if (entry.Path.empty()) continue;
     const ModuleFileShot now = LookAtModuleFile(shot.index, entry);
     if (!now.present)
@@ -123,7 +93,7 @@ std::vector<std::string> CheckModuleFiles(const System& p, const PlayerState& s)
 
 }  // namespace
 
-LoadNotes ApplyState(System& p, const PlayerState& s) {
+LoadNotes ApplyState(System& p, PlayerState& s) {
   const bool wasLooping = p.svc.ToneLooping;
   const bool hadFile = p.svc.ToneFileMade;
   ApplyMachine(p, s);

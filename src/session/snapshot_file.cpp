@@ -1,4 +1,4 @@
-// Saving and loading a state as a whole, and state files on disk.
+// Loading a state as a whole, and state files on disk.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -39,16 +39,12 @@ std::string Why(const std::string& path) { return path + ": " + std::strerror(er
 
 }  // namespace
 
-std::vector<uint8_t> SaveState(const System& p, const HostClock& clock, const SaveOptions& options) {
-  return EncodeState(CaptureState(p, clock, options), options);
-}
-
 bool LoadState(System& p, const uint8_t* bytes, size_t length, HostClock& clock, LoadNotes& notes,
                std::string& error) {
   PlayerState state;
   if (!DecodeState(p, bytes, length, state, error)) return false;
-  notes = ApplyState(p, state);
   clock = state.clock;
+  notes = ApplyState(p, state);
   return true;
 }
 

@@ -1,12 +1,9 @@
-// A whole run as plain data: what a state file holds once decoded, and what is taken from a
-// player before it is encoded. Loading decodes into a fresh one of these, checks it, and
-// only then puts it into the player, so a bad file changes nothing.
+// What a state holds, and where it is in a run: a running player's components, or the fresh
+// ones a state file is read into. Loading reads into a fresh PlayerState, checks it whole,
+// and only then puts it into the player, so a bad file changes nothing.
 #pragma once
 
-#include <array>
 #include <cstdint>
-#include <optional>
-#include <string>
 #include <vector>
 
 #include "console/console.h"
@@ -14,74 +11,62 @@
 #include "display/state.h"
 #include "services/state.h"
 #include "session/snapshot_sha256.h"
+#include "shell/state.h"
 
 namespace zavik {
+
+class Archive;
 
 // The host's clock when the state was taken: the time of day it gave, and how long until
 // its next clock refresh. A host that loads the state continues from there.
 struct HostClock {
   double timeOfDay = 0;     // seconds since midnight, as Host::TimeOfDay gave it
   int32_t untilRefreshMs = 0;
-};
 
-struct WindowShot {
-  int slot = 0;
-  uint32_t hwnd = 0;
-  int32_t recordAddress = 0;
-  uint32_t flags = 0;
-  int32_t width = 0;
-  int32_t height = 0;
-  int32_t titleBox = 0;
-  uint32_t colours = 0;
-  int32_t clientWidth = 0;
-  int32_t clientHeight = 0;
-  int32_t left = 0;
-  int32_t top = 0;
-  bool visible = false;
-  std::string caption;
-  int32_t surfaceWidth = 1;
-  int32_t surfaceHeight = 1;
-  std::vector<Rgb> pixels;  // rows top to bottom, 0xRRGGBB
+  void Serialize(Archive& ar);
 };
 
 // What a module's host file was when the state was taken, to tell the user when it has
 // gone or changed since.
 struct ModuleFileShot {
-  int index = 0;
+  uint32_t index = 0;  // of the module handle
   bool present = false;
   int64_t length = 0;
   Digest digest{};
+
+  void Serialize(Archive& ar);
 };
 
+// The pieces of a run that a state holds, wherever they are.
+struct StateParts {
+  Machine& machine;  // its DataMemory with it
+  Console& console;
+  bool withLog;      // the console's log with it
+  Services& services;
+  Display& display;  // the windows with it (every slot with a handle and a form)
+  Shell& shell;
+  HostClock& clock;
+  std::vector<ModuleFileShot>& moduleFiles;
+};
+
+// The state's payload: its sections in order, and in each the components' fields through
+// their Serialize. Writing writes the parts; reading reads into them, and gives every
+// window it reads a HeldWindow form. docs/state-format.md lists the sections.
+void SerializeState(Archive& ar, const StateParts& parts);
+
+// A state read from a file.
 struct PlayerState {
   Digest image{};  // SHA-256 of the image (the code array, which the guest cannot write)
   HostClock clock;
-
-  // The machine without its code array; DataMemory included.
-  Machine machine;
-  // The services as a whole, but the wave table (a constant, built again when needed).
-  Services services;
-
-  std::array<bool, ToggleCount> toggles{};
-  std::string caption;
+  Machine machine;  // without its code array
+  Console console;
   bool hasLog = false;
-  std::vector<LogEntry> logEntries;  // oldest first
-  uint64_t logDropped = 0;           // entries that had given way to the log's ceiling
-
-  std::array<Rgb, 16> palette{};
-  std::vector<SignalDefEntry> signalDefs;
-  uint32_t mouseCodePrefix = 0;
-  int32_t lastX = 0;
-  int32_t lastY = 0;
-  bool dragging = false;
-  bool closePressed = false;
-  uint32_t nextHandle = 1;
-  std::vector<WindowShot> windows;
-
-  bool imageRestored = false;
-  std::string imagePath;
-
+  Services services;
+  Display display;
+  Shell shell;
   std::vector<ModuleFileShot> moduleFiles;
+
+  StateParts Parts() { return {machine, console, hasLog, services, display, shell, clock, moduleFiles}; }
 };
 
 }  // namespace zavik

@@ -5,6 +5,8 @@
 
 namespace zavik {
 
+class Archive;
+
 struct Shell {
   std::string ProgramPath;    // as started (argv[0]); links not resolved
   std::string CommandLine;    // the arguments, joined by spaces
@@ -17,6 +19,10 @@ struct Shell {
   std::string ToneFilePath;
   bool ImageRestored = false;
   std::string FontBitmapPath;  // the font bitmap file loaded; empty when none was
+
+  // The saved shell, for information (a loaded state leaves the shell as it is): whether
+  // the image was restored from a compressed one, and its path.
+  void Serialize(Archive& ar);
 };
 
 // The program's own file name without folder and extension.

@@ -16,9 +16,11 @@
 #include "host/qt/surface_image.h"
 #include "console/system.h"
 #include "console/console.h"
+#include "core/archive_fields.h"
 #include "core/cpu.h"
 #include "core/machine.h"
 #include "display/state.h"
+#include "session/snapshot.h"
 
 namespace zavik {
 
@@ -156,30 +158,39 @@ bool Outputs::Write(const System& p, long ticks, const std::string& end) const {
 }
 
 std::string StateJson(const System& p, long ticks, const std::string& end) {
-  static const char* const segNames[] = {"es", "cs", "ss", "ds", "fs", "gs"};
+  // The fields come from the state as a save would write it: the machine, the console and
+  // each open window.
+  FieldArchive state({"MACH", "CONS", "WIND"});
+  WriteState(state, p, {}, {.withLog = false, .checkModuleFiles = false});
+  const FieldRecord none;
+  const FieldRecord* found = state.First("MACH");
+  const FieldRecord& machine = found ? *found : none;
+  found = state.First("CONS");
+  const FieldRecord& console = found ? *found : none;
+
   std::ostringstream o;
   o << "{\n";
-  for (int i = 0; i < 8; ++i) o << "  \"" << Reg32Names[i] << "\": " << static_cast<uint32_t>(p.cpu.Regs[i]) << ",\n";
-  o << "  \"eip\": " << p.cpu.EIP << ",\n  \"eflags\": " << p.cpu.EFLAGS << ",\n";
-  for (int i = 0; i < 6; ++i) o << "  \"" << segNames[i] << "\": " << p.cpu.SegRegs[i] << ",\n";
-  o << "  \"instr_count\": " << p.cpu.InstrCount << ",\n";
+  for (const char* r : Reg32Names) o << "  \"" << r << "\": " << static_cast<uint32_t>(machine.Number(r)) << ",\n";
+  o << "  \"eip\": " << machine.Number("eip") << ",\n  \"eflags\": " << machine.Number("eflags") << ",\n";
+  for (const char* s : SegmentNames) o << "  \"" << s << "\": " << machine.Number(s) << ",\n";
+  o << "  \"instr_count\": " << machine.Number("instr_count") << ",\n";
   o << "  \"ticks\": " << ticks << ",\n";
   o << "  \"end\": " << JsonString(end) << ",\n";
-  o << "  \"caption\": " << JsonString(p.con.Caption) << ",\n";
+  o << "  \"caption\": " << JsonString(console.TextOf("caption")) << ",\n";
   o << "  \"windows\": [";
   bool first = true;
-  for (int i = 0; i < WindowSlots; ++i) {
-    const WindowSlot& w = p.disp.WindowTable[i];
-    if (w.hwnd == 0 || !w.form) continue;
-    o << (first ? "\n" : ",\n") << "    {\"slot\": " << i << ", \"caption\": " << JsonString(w.form->Caption())
-      << ", \"width\": " << w.form->ClientWidth() << ", \"height\": " << w.form->ClientHeight()
-      << ", \"visible\": " << (w.form->IsVisible() ? "true" : "false") << "}";
+  for (const FieldRecord& w : state.Records()) {
+    if (w.tag != "WIND") continue;
+    // The size a window shows is its client size.
+    o << (first ? "\n" : ",\n") << "    {\"slot\": " << w.Number("slot") << ", \"caption\": " << JsonString(w.TextOf("caption"))
+      << ", \"width\": " << w.Number("client_width") << ", \"height\": " << w.Number("client_height")
+      << ", \"visible\": " << (w.Number("visible") ? "true" : "false") << "}";
     first = false;
   }
   o << (first ? "],\n" : "\n  ],\n");
   o << "  \"toggles\": {";
   for (int i = 0; i < ToggleCount; ++i)
-    o << (i ? ", " : "") << JsonString(ToggleCaptions[i]) << ": " << (p.con.Check1[i] ? "true" : "false");
+    o << (i ? ", " : "") << JsonString(ToggleCaptions[i]) << ": " << (console.Number(ToggleCaptions[i]) ? "true" : "false");
   o << "}\n}\n";
   return o.str();
 }

@@ -1,5 +1,6 @@
-#include "session/snapshot_bytes.h"
+#include "core/byte_stream.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
@@ -14,6 +15,14 @@ void ByteWriter::U64(uint64_t v) {
 }
 
 void ByteWriter::F64(double v) { U64(std::bit_cast<uint64_t>(v)); }
+
+void ByteWriter::Words(const uint32_t* data, size_t count) {
+  if constexpr (std::endian::native == std::endian::little) {
+    Raw(reinterpret_cast<const uint8_t*>(data), count * 4);
+  } else {
+    for (size_t i = 0; i < count; ++i) U32(data[i]);
+  }
+}
 
 void ByteWriter::Text(std::string_view s) {
   U32(static_cast<uint32_t>(s.size()));
@@ -51,6 +60,21 @@ const uint8_t* ByteReader::Take(size_t length) {
   const uint8_t* p = at_;
   at_ += length;
   return p;
+}
+
+void ByteReader::Words(uint32_t* out, size_t count) {
+  const uint8_t* p = count <= Remaining() / 4 ? Take(count * 4) : nullptr;
+  if (!p) {
+    Fail("truncated");
+    std::fill(out, out + count, 0u);
+    return;
+  }
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(out, p, count * 4);
+  } else {
+    for (size_t i = 0; i < count; ++i, p += 4)
+      out[i] = p[0] | (uint32_t{p[1]} << 8) | (uint32_t{p[2]} << 16) | (uint32_t{p[3]} << 24);
+  }
 }
 
 uint8_t ByteReader::U8() {

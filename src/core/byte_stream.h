@@ -1,5 +1,5 @@
-// Little-endian byte streams of a state file: a writer, and a reader that checks every
-// read against the end of its input and remembers the first failure.
+// Little-endian byte streams (the state file and its payload): a writer, and a reader that
+// checks every read against the end of its input and remembers the first failure.
 #pragma once
 
 #include <cstddef>
@@ -20,6 +20,8 @@ class ByteWriter {
   void I64(int64_t v) { U64(static_cast<uint64_t>(v)); }
   void F64(double v);
   void Raw(const uint8_t* data, size_t length) { bytes_.insert(bytes_.end(), data, data + length); }
+  // `count` u32 words, each little-endian.
+  void Words(const uint32_t* data, size_t count);
   // A length (u32) and the bytes.
   void Text(std::string_view s);
   void Blob(const std::vector<uint8_t>& b);
@@ -50,6 +52,8 @@ class ByteReader {
   std::vector<uint8_t> Blob(size_t limit);
   // `length` bytes; nullptr (and a failure) when fewer remain.
   const uint8_t* Take(size_t length);
+  // `count` little-endian u32 words into `out`; zeros (and a failure) when fewer remain.
+  void Words(uint32_t* out, size_t count);
 
   // The next section: its tag, and a reader over its body. Fails when the tag differs.
   ByteReader Section(const char (&tag)[5]);
