@@ -16,8 +16,8 @@
 #include "display/commands.h"
 #include "display/font_code.h"
 #include "host/headless/headless_host.h"
-#include "session/player.h"
 #include "services/dispatch.h"
+#include "session/player.h"
 
 namespace zavik::bench {
 namespace {

@@ -8,8 +8,8 @@
 #include "host/qt/desktop.h"
 #include "host/qt/qt_host.h"
 #include "host/qt/termination.h"
-#include "session/record.h"
 #include "session/player.h"
+#include "session/record.h"
 
 int main(int argc, char** argv) {
   const zavik::CommandLine line = zavik::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));

@@ -1,6 +1,5 @@
 // The saved fields of the console, in the order the state holds them.
 #include "console/console.h"
-
 #include "core/archive.h"
 
 namespace zavik {

@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "console/system.h"
 #include "console/console.h"
+#include "console/system.h"
 #include "core/cpu.h"
 
 namespace zavik {

@@ -8,9 +8,9 @@
 #include <cstdint>
 #include <cstring>
 
+#include "core/cpu.h"
 #include "core/hot.h"
 #include "core/memory.h"
-#include "core/cpu.h"
 
 namespace zavik {
 

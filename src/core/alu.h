@@ -8,9 +8,9 @@
 
 #include <cstdint>
 
+#include "core/cpu.h"
 #include "core/host_flags.h"
 #include "core/hot.h"
-#include "core/cpu.h"
 
 namespace zavik {
 

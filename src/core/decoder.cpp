@@ -6,8 +6,8 @@
 
 #include <utility>
 
-#include "core/instructions/instructions.h"
 #include "core/cpu.h"
+#include "core/instructions/instructions.h"
 
 namespace zavik {
 

@@ -3,9 +3,9 @@
 
 #include <array>
 
+#include "core/cpu.h"
 #include "core/hot.h"
 #include "core/operand.h"
-#include "core/cpu.h"
 
 namespace zavik {
 

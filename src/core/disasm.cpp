@@ -5,9 +5,9 @@
 
 #include <algorithm>
 
-#include "core/hex.h"
 #include "core/decoder.h"
 #include "core/disasm_rules.h"
+#include "core/hex.h"
 #include "core/instructions/instructions.h"
 #include "core/string_opcodes.h"
 
@@ -15,9 +15,9 @@ namespace zavik {
 
 namespace {
 
-constexpr const char* Reg16Names[8] = {"ax", "cx", "dx", "bx", "sp", "bp", "si", "di"};
-constexpr const char* Reg8Names[8] = {"al", "cl", "dl", "bl", "ah", "ch", "dh", "bh"};
-constexpr const char* SegNames[8] = {"es", "cs", "ss", "ds", "fs", "gs", "?", "?"};
+// A segment register's name; the reg field's 6 and 7 name none.
+const char* SegName(int n) { return n >= 0 && n < 6 ? SegmentNames[n] : "?"; }
+
 constexpr const char* ArithmeticNames[8] = {"add", "or", "adc", "sbb", "and", "sub", "xor", "cmp"};
 constexpr const char* ShiftNames[8] = {"rol", "ror", "rcl", "rcr", "shl", "shr", "sal", "sar"};
 constexpr const char* ConditionNames[16] = {"o", "no", "b", "ae", "e", "ne", "be", "a",
@@ -203,7 +203,7 @@ ModRM Decoder::ReadModRM() {
   }
   if (m.mod == 1) inner += SignedHex(in_.S8());
   if (m.mod == 2) inner += SignedHex(static_cast<int32_t>(in_.U32()));
-  m.memory = "[" + (segment_ >= 0 ? std::string(SegNames[segment_]) + ":" : "") + inner + "]";
+  m.memory = "[" + (segment_ >= 0 ? std::string(SegName(segment_)) + ":" : "") + inner + "]";
   return m;
 }
 
@@ -278,13 +278,13 @@ void Decoder::OneByte(uint8_t op) {
     }
     case 0x8C: {
       const ModRM m = ReadModRM();
-      Text("mov " + Rm(m, m.IsRegister() ? WideWidth() : Word, false) + ", " + SegNames[m.reg]);
+      Text("mov " + Rm(m, m.IsRegister() ? WideWidth() : Word, false) + ", " + SegName(m.reg));
       Check(ModRMByte(m), false);
       return;
     }
     case 0x8E: {
       const ModRM m = ReadModRM();
-      Text(std::string("mov ") + SegNames[m.reg] + ", " + Rm(m, m.IsRegister() ? WideWidth() : Word, false));
+      Text(std::string("mov ") + SegName(m.reg) + ", " + Rm(m, m.IsRegister() ? WideWidth() : Word, false));
       Check(ModRMByte(m), true);
       return;
     }
@@ -312,7 +312,7 @@ void Decoder::OneByte(uint8_t op) {
     case 0xA0: case 0xA1: case 0xA2: case 0xA3: {
       const int width = WidthOf(op);
       const std::string memory =
-          "[" + (segment_ >= 0 ? std::string(SegNames[segment_]) + ":" : "") + HexImm(in_.U32()) + "]";
+          "[" + (segment_ >= 0 ? std::string(SegName(segment_)) + ":" : "") + HexImm(in_.U32()) + "]";
       const std::string reg = RegName(width, 0);
       Text("mov " + ((op & 2) ? memory + ", " + reg : reg + ", " + memory));
       return;
@@ -338,8 +338,8 @@ void Decoder::OneByte(uint8_t op) {
     case 0x99: Text(opsize_ ? "cwd" : "cdq"); return;
 
     // Stack. The pushes and pops of registers and selectors always move doublewords.
-    case 0x06: case 0x0E: case 0x16: case 0x1E: Text(std::string("push ") + SegNames[op >> 3]); return;
-    case 0x07: case 0x17: case 0x1F: Text(std::string("pop ") + SegNames[op >> 3]); return;
+    case 0x06: case 0x0E: case 0x16: case 0x1E: Text(std::string("push ") + SegName(op >> 3)); return;
+    case 0x07: case 0x17: case 0x1F: Text(std::string("pop ") + SegName(op >> 3)); return;
     case 0x50: case 0x51: case 0x52: case 0x53: case 0x54: case 0x55: case 0x56: case 0x57:
       Text(std::string("push ") + Reg32Names[low]);
       return;
@@ -448,7 +448,7 @@ void Decoder::OneByte(uint8_t op) {
       const char* suffix = !(op & 1) ? "b" : opsize_ ? "w" : "d";
       std::string text = std::string(base) + suffix;
       if (segment_ >= 0 && op != 0xAA && op != 0xAB && op != 0xAE && op != 0xAF)
-        text = std::string(SegNames[segment_]) + " " + text;
+        text = std::string(SegName(segment_)) + " " + text;
       if (repeat_) text = std::string(repeat_) + " " + text;
       Text(text);
       return;

@@ -7,18 +7,16 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/register_names.h"
+
 namespace zavik {
 
 class Archive;
 
-// Register numbers (x86 numbering).
+// Register numbers (x86 numbering); their names are in core/register_names.h.
 enum Reg : int { EAX = 0, ECX, EDX, EBX, ESP, EBP, ESI, EDI };
-// Their names as the disassembler, the debug prompt and the state file write them.
-inline constexpr std::array<const char*, 8> Reg32Names = {"eax", "ecx", "edx", "ebx", "esp", "ebp", "esi", "edi"};
 // Segment register numbers (x86 numbering).
 enum Seg : int { ES = 0, CS, SS, DS, FS, GS };
-// Their names as the state file names them.
-inline constexpr std::array<const char*, 6> SegmentNames = {"es", "cs", "ss", "ds", "fs", "gs"};
 
 // EFLAGS bits the machine reads or writes.
 inline constexpr uint32_t CF = 0x1;

@@ -1,7 +1,6 @@
 // The saved fields of the machine and of its data memory, in the order the state holds them.
-#include "core/machine.h"
-
 #include "core/archive.h"
+#include "core/machine.h"
 
 namespace zavik {
 

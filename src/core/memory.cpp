@@ -3,9 +3,9 @@
 #include <bit>
 #include <cstring>
 
-#include "core/hex.h"
 #include "core/access.h"
 #include "core/cpu.h"
+#include "core/hex.h"
 
 namespace zavik {
 

@@ -7,8 +7,8 @@
 #include <cstring>
 
 #include "core/access.h"
-#include "core/hot.h"
 #include "core/cpu.h"
+#include "core/hot.h"
 
 namespace zavik {
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "console/console.h"
 #include "console/format.h"
 #include "console/system.h"
-#include "console/console.h"
 #include "core/bus.h"
 #include "core/cpu.h"
 #include "core/machine.h"

@@ -1,14 +1,14 @@
 // Font requests (only the built-in fonts exist, so these ask the user whether to go on)
 // and the decoding of Shift-JIS text into the character codes of text boxes.
 #include "console/format.h"
+#include "console/system.h"
+#include "core/cpu.h"
 #include "core/memory.h"
 #include "display/commands.h"
 #include "display/font_code.h"
-#include "console/system.h"
 #include "services/dispatch.h"
 #include "services/signals.h"
 #include "shell/ending.h"
-#include "core/cpu.h"
 
 namespace zavik {
 

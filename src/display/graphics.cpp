@@ -3,14 +3,14 @@
 #include <algorithm>
 
 #include "console/format.h"
+#include "console/system.h"
+#include "core/cpu.h"
 #include "core/memory.h"
 #include "display/commands.h"
 #include "display/frame.h"
 #include "display/guest_view.h"
-#include "console/system.h"
 #include "services/dispatch.h"
 #include "shell/ending.h"
-#include "core/cpu.h"
 
 namespace zavik {
 

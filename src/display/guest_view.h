@@ -6,11 +6,11 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "console/system.h"
+#include "core/cpu.h"
 #include "core/machine.h"
 #include "core/memory.h"
 #include "display/state.h"
-#include "console/system.h"
-#include "core/cpu.h"
 
 namespace zavik {
 

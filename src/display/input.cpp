@@ -7,10 +7,10 @@
 #include <limits>
 
 #include "console/console.h"
+#include "console/system.h"
 #include "display/frame.h"
 #include "display/guest_view.h"
 #include "display/titlebar.h"
-#include "console/system.h"
 #include "services/signals.h"
 
 namespace zavik {

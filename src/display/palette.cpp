@@ -1,5 +1,5 @@
-#include "display/commands.h"
 #include "console/system.h"
+#include "display/commands.h"
 #include "display/state.h"
 
 namespace zavik {

@@ -1,9 +1,9 @@
 #include "display/print.h"
 
-#include "display/glyphs.h"
-#include "display/text_codec.h"
 #include "console/system.h"
+#include "display/glyphs.h"
 #include "display/state.h"
+#include "display/text_codec.h"
 
 namespace zavik {
 

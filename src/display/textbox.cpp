@@ -1,6 +1,9 @@
 // Text boxes: grids of 8-byte character cells in the application's data memory, drawn
 // into its window from the font bitmap or in the window text font.
 #include "console/console.h"
+#include "console/system.h"
+#include "core/bus.h"
+#include "core/cpu.h"
 #include "core/memory.h"
 #include "display/bmp.h"
 #include "display/commands.h"
@@ -9,11 +12,8 @@
 #include "display/guest_view.h"
 #include "display/print.h"
 #include "display/text_codec.h"
-#include "console/system.h"
 #include "services/dispatch.h"
 #include "shell/ending.h"
-#include "core/bus.h"
-#include "core/cpu.h"
 
 namespace zavik {
 

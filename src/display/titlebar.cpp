@@ -4,9 +4,9 @@
 #include <cmath>
 #include <cstdint>
 
+#include "console/system.h"
 #include "display/frame.h"
 #include "display/state.h"
-#include "console/system.h"
 #include "services/signals.h"
 #include "shell/ending.h"
 

@@ -2,15 +2,15 @@
 // title bar and close button, and the colour change on activation.
 #include <cstdint>
 
+#include "console/system.h"
+#include "core/cpu.h"
 #include "core/memory.h"
 #include "display/commands.h"
 #include "display/frame.h"
 #include "display/guest_view.h"
 #include "display/input.h"
-#include "console/system.h"
 #include "services/dispatch.h"
 #include "shell/ending.h"
-#include "core/cpu.h"
 
 namespace zavik {
 

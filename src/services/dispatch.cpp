@@ -2,18 +2,18 @@
 
 #include <string>
 
-#include "console/format.h"
-#include "core/memory.h"
-#include "display/commands.h"
-#include "console/system.h"
-#include "services/commands.h"
-#include "services/signals.h"
-#include "shell/ending.h"
 #include "console/console.h"
+#include "console/format.h"
+#include "console/system.h"
 #include "core/bus.h"
 #include "core/cpu.h"
 #include "core/machine.h"
+#include "core/memory.h"
+#include "display/commands.h"
+#include "services/commands.h"
+#include "services/signals.h"
 #include "services/state.h"
+#include "shell/ending.h"
 
 namespace zavik {
 

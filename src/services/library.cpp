@@ -3,18 +3,18 @@
 #include <cmath>
 #include <cstring>
 
-#include "console/format.h"
-#include "core/memory.h"
-#include "console/system.h"
-#include "services/commands.h"
-#include "services/dispatch.h"
-#include "services/signals.h"
-#include "shell/ending.h"
 #include "console/console.h"
+#include "console/format.h"
+#include "console/system.h"
 #include "core/bus.h"
 #include "core/cpu.h"
 #include "core/machine.h"
+#include "core/memory.h"
+#include "services/commands.h"
+#include "services/dispatch.h"
+#include "services/signals.h"
 #include "services/state.h"
+#include "shell/ending.h"
 
 namespace zavik {
 

@@ -4,20 +4,20 @@
 #include <string>
 #include <vector>
 
+#include "console/console.h"
 #include "console/format.h"
-#include "core/memory.h"
 #include "console/system.h"
+#include "core/cpu.h"
+#include "core/memory.h"
+#include "display/state.h"
 #include "services/commands.h"
 #include "services/dispatch.h"
 #include "services/guestname.h"
 #include "services/modulefile.h"
 #include "services/signals.h"
+#include "services/state.h"
 #include "shell/ending.h"
 #include "shell/shell.h"
-#include "console/console.h"
-#include "core/cpu.h"
-#include "display/state.h"
-#include "services/state.h"
 
 namespace zavik {
 

@@ -1,14 +1,14 @@
 // ShellOpen: the system API gate's request to open a document named in the 8.3 form.
 #include <string>
 
+#include "console/system.h"
+#include "core/cpu.h"
+#include "core/machine.h"
 #include "core/memory.h"
 #include "display/text_codec.h"
-#include "console/system.h"
 #include "services/commands.h"
 #include "services/dispatch.h"
 #include "services/guestname.h"
-#include "core/cpu.h"
-#include "core/machine.h"
 #include "shell/state.h"
 
 namespace zavik {

@@ -2,15 +2,15 @@
 
 #include <cstdint>
 
-#include "console/format.h"
-#include "core/memory.h"
-#include "console/system.h"
-#include "services/commands.h"
-#include "services/dispatch.h"
 #include "console/console.h"
+#include "console/format.h"
+#include "console/system.h"
 #include "core/bus.h"
 #include "core/cpu.h"
 #include "core/machine.h"
+#include "core/memory.h"
+#include "services/commands.h"
+#include "services/dispatch.h"
 #include "services/state.h"
 
 namespace zavik {

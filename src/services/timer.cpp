@@ -3,16 +3,16 @@
 #include <cmath>
 #include <string>
 
+#include "console/console.h"
 #include "console/format.h"
 #include "console/system.h"
+#include "core/bus.h"
+#include "core/cpu.h"
 #include "services/commands.h"
 #include "services/dispatch.h"
 #include "services/signals.h"
-#include "shell/ending.h"
-#include "console/console.h"
-#include "core/bus.h"
-#include "core/cpu.h"
 #include "services/state.h"
+#include "shell/ending.h"
 
 namespace zavik {
 

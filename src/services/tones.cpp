@@ -4,13 +4,13 @@
 #include <filesystem>
 #include <limits>
 
+#include "console/console.h"
 #include "console/system.h"
 #include "services/commands.h"
 #include "services/dispatch.h"
-#include "shell/tempfiles.h"
-#include "console/console.h"
 #include "services/state.h"
 #include "shell/state.h"
+#include "shell/tempfiles.h"
 
 namespace zavik {
 

@@ -1,11 +1,11 @@
 #include "session/cpu_link.h"
 
-#include "debugger/breakpoints.h"
+#include "console/console.h"
 #include "console/format.h"
 #include "console/system.h"
-#include "services/dispatch.h"
-#include "console/console.h"
 #include "core/cpu.h"
+#include "debugger/breakpoints.h"
+#include "services/dispatch.h"
 #include "services/state.h"
 #include "session/run_control.h"
 

@@ -4,9 +4,9 @@
 #include <map>
 #include <sstream>
 
+#include "console/console.h"
 #include "console/system.h"
 #include "display/state.h"
-#include "console/console.h"
 
 namespace zavik {
 

@@ -5,10 +5,10 @@
 #include <functional>
 #include <string>
 
-#include "debugger/breakpoints.h"
 #include "console/console.h"
 #include "console/system.h"
 #include "core/cpu.h"
+#include "debugger/breakpoints.h"
 #include "display/state.h"
 #include "host/host.h"
 #include "services/state.h"

@@ -2,10 +2,10 @@
 
 #include <span>
 
-#include "debugger/breakpoints.h"
 #include "console/console.h"
 #include "core/cpu.h"
 #include "core/disasm.h"
+#include "debugger/breakpoints.h"
 
 namespace zavik {
 

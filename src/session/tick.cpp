@@ -2,17 +2,17 @@
 
 #include <string>
 
+#include "console/console.h"
 #include "console/format.h"
 #include "console/system.h"
-#include "services/signals.h"
-#include "services/timer.h"
-#include "shell/ending.h"
-#include "console/console.h"
 #include "core/cpu.h"
 #include "core/machine.h"
 #include "display/state.h"
+#include "services/signals.h"
 #include "services/state.h"
+#include "services/timer.h"
 #include "session/run_control.h"
+#include "shell/ending.h"
 
 namespace zavik {
 

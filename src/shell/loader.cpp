@@ -8,12 +8,12 @@
 #include <thread>
 
 #include "console/system.h"
+#include "core/cpu.h"
 #include "services/regularfile.h"
 #include "shell/ending.h"
 #include "shell/shell.h"
-#include "shell/tempfiles.h"
-#include "core/cpu.h"
 #include "shell/state.h"
+#include "shell/tempfiles.h"
 
 namespace fs = std::filesystem;
 

@@ -2,8 +2,8 @@
 #include <system_error>
 
 #include "console/system.h"
-#include "shell/shell.h"
 #include "services/state.h"
+#include "shell/shell.h"
 #include "shell/state.h"
 
 namespace zavik {

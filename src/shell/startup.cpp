@@ -6,19 +6,19 @@
 #include <filesystem>
 #include <sstream>
 
+#include "console/console.h"
 #include "console/format.h"
-#include "display/commands.h"
 #include "console/system.h"
+#include "core/cpu.h"
+#include "display/commands.h"
+#include "display/state.h"
 #include "services/regularfile.h"
+#include "services/state.h"
 #include "shell/data_folders.h"
 #include "shell/ending.h"
 #include "shell/shell.h"
-#include "shell/tempfiles.h"
-#include "console/console.h"
-#include "core/cpu.h"
-#include "display/state.h"
-#include "services/state.h"
 #include "shell/state.h"
+#include "shell/tempfiles.h"
 
 namespace fs = std::filesystem;
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "debugger/breakpoints.h"
 #include "console/format.h"
+#include "debugger/breakpoints.h"
 #include "support/testkit.h"
 
 namespace zavik::test {

@@ -9,8 +9,8 @@
 #include <sstream>
 
 #include "core/cpu.h"
-#include "zavik_symbols.h"
 #include "support/testkit.h"
+#include "zavik_symbols.h"
 
 extern "C" {
 void workload_crc32(uint32_t* out);

@@ -2,8 +2,6 @@
 // what runs: every encoding of the corpus that the disassembler reads as an instruction
 // is spelt as objdump spells it (after the normalisations below), and is run by the
 // interpreter; every one it calls unsupported is refused by the interpreter.
-#include "core/disasm.h"
-
 #include <gtest/gtest.h>
 
 #include <array>
@@ -14,8 +12,9 @@
 #include <ostream>
 
 #include "core/cpu.h"
-#include "session/player.h"
+#include "core/disasm.h"
 #include "encodings.h"
+#include "session/player.h"
 #include "support/testkit.h"
 
 namespace zavik {

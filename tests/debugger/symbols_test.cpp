@@ -1,7 +1,5 @@
 // Symbol files: the nm list the C SDK writes, the map NASM writes, and the names shown
 // for addresses.
-#include "debugger/symbols.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -9,6 +7,7 @@
 #include <sstream>
 #include <ostream>
 
+#include "debugger/symbols.h"
 #include "support/testkit.h"
 
 namespace zavik {

@@ -10,8 +10,8 @@
 
 #include "core/machine.h"
 #include "display/state.h"
-#include "session/player.h"
 #include "services/dispatch.h"
+#include "session/player.h"
 #include "support/testkit.h"
 
 namespace zavik::test {

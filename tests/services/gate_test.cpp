@@ -1,6 +1,5 @@
 // The gates and the command-list dispatcher.
 #include "fixture.h"
-
 #include "services/signals.h"
 
 namespace zavik::test {

@@ -1,13 +1,12 @@
 // Guest programs that use the services end to end, on the headless host and through
 // zavik-run. The guests keep their variables first in .data, at fixed data offsets.
-#include "fixture.h"
-
 #include <sys/wait.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 
+#include "fixture.h"
 #include "services/signals.h"
 
 namespace fs = std::filesystem;

@@ -1,7 +1,7 @@
 // LibraryInit in both forms, AppExit, ScreenSizeGet and RandomGet.
-#include "fixture.h"
-
 #include <cmath>
+
+#include "fixture.h"
 
 namespace zavik::test {
 namespace {

@@ -1,10 +1,10 @@
 // Module handles: attaching files (dialog and named), mapping, write-back, size, resize.
-#include "fixture.h"
-
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <ostream>
+
+#include "fixture.h"
 
 namespace fs = std::filesystem;
 

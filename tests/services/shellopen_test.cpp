@@ -1,12 +1,11 @@
 // ShellOpen at the system API gate, and the desktop opener with a real xdg-open.
-#include "fixture.h"
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <optional>
 
+#include "fixture.h"
 #include "host/qt/opener.h"
 
 namespace fs = std::filesystem;

@@ -1,6 +1,5 @@
 // The signal buffer, its rewind records, acknowledgement, waits, the handler frame.
 #include "fixture.h"
-
 #include "services/signals.h"
 
 namespace zavik::test {

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "console/format.h"
-#include "debugger/symbols.h"
 #include "core/disasm_walk.h"
+#include "debugger/symbols.h"
 
 namespace {
 

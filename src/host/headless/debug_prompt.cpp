@@ -7,12 +7,12 @@
 #include <sstream>
 #include <span>
 
-#include "debugger/break_entry.h"
 #include "console/format.h"
-#include "debugger/symbols.h"
-#include "core/disasm.h"
 #include "console/system.h"
 #include "core/cpu.h"
+#include "core/disasm.h"
+#include "debugger/break_entry.h"
+#include "debugger/symbols.h"
 
 namespace zavik {
 

@@ -3,10 +3,10 @@
 #include <iostream>
 
 #include "host/headless/runner.h"
-#include "session/player.h"
 #include "services/regularfile.h"
-#include "shell/shell.h"
+#include "session/player.h"
 #include "session/snapshot.h"
+#include "shell/shell.h"
 
 namespace zavik {
 

@@ -10,10 +10,10 @@
 #include "host/headless/headless_host.h"
 #include "host/headless/replay.h"
 #include "host/headless/runner_debug.h"
-#include "session/player.h"
 #include "services/regularfile.h"
-#include "shell/shell.h"
+#include "session/player.h"
 #include "session/snapshot.h"
+#include "shell/shell.h"
 
 namespace zavik {
 

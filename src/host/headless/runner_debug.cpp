@@ -3,11 +3,11 @@
 #include <iostream>
 #include <span>
 
-#include "debugger/break_entry.h"
 #include "console/format.h"
-#include "core/disasm.h"
 #include "console/system.h"
 #include "core/cpu.h"
+#include "core/disasm.h"
+#include "debugger/break_entry.h"
 #include "session/run_control.h"
 
 namespace zavik {

@@ -13,13 +13,13 @@
 #include <sstream>
 #include <utility>
 
-#include "host/qt/surface_image.h"
-#include "console/system.h"
 #include "console/console.h"
+#include "console/system.h"
 #include "core/archive_fields.h"
 #include "core/cpu.h"
 #include "core/machine.h"
 #include "display/state.h"
+#include "host/qt/surface_image.h"
 #include "session/snapshot.h"
 
 namespace zavik {

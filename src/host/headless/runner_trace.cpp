@@ -3,18 +3,16 @@
 #include <span>
 
 #include "console/format.h"
-#include "core/disasm.h"
 #include "console/system.h"
-#include "debugger/breakpoints.h"
 #include "core/cpu.h"
+#include "core/disasm.h"
 #include "core/machine.h"
+#include "debugger/breakpoints.h"
 
 namespace zavik {
 
 namespace {
 
-constexpr const char* RegNames[8] = {"EAX", "ECX", "EDX", "EBX", "ESP", "EBP", "ESI", "EDI"};
-constexpr const char* SegNames[6] = {"ES", "CS", "SS", "DS", "FS", "GS"};
 
 std::string Padded(std::string s, size_t width) {
   if (s.size() < width) s.append(width - s.size(), ' ');
@@ -70,11 +68,11 @@ std::string InstructionTrace::Line(const System& p, const Snapshot& after) const
   std::string changed;
   for (int r = 0; r < 8; ++r)
     if (after.regs[r] != before_.regs[r])
-      changed += std::string(changed.empty() ? "" : " ") + RegNames[r] + "=" +
+      changed += std::string(changed.empty() ? "" : " ") + UpperName(Reg32Names[r]) + "=" +
                  Hex(static_cast<uint32_t>(after.regs[r]), 8);
   for (int s = 0; s < 6; ++s)
     if (after.segs[s] != before_.segs[s])
-      changed += std::string(changed.empty() ? "" : " ") + SegNames[s] + "=" +
+      changed += std::string(changed.empty() ? "" : " ") + UpperName(SegmentNames[s]) + "=" +
                  Hex(static_cast<uint32_t>(after.segs[s]), 4);
   if (after.eflags != before_.eflags) changed += std::string(changed.empty() ? "" : " ") + "EFLAGS=" + Hex(after.eflags, 8);
   if (!changed.empty()) line += " ; " + changed;

@@ -1,4 +1,3 @@
-#include "session/run_control.h"
 #include "host/qt/debugger_panel.h"
 
 #include <QBrush>
@@ -12,14 +11,15 @@
 #include <QVBoxLayout>
 #include <span>
 
-#include "debugger/break_entry.h"
 #include "console/format.h"
-#include "core/disasm.h"
-#include "display/text_codec.h"
-#include "host/qt/emu.h"
 #include "console/system.h"
 #include "core/cpu.h"
+#include "core/disasm.h"
 #include "core/machine.h"
+#include "debugger/break_entry.h"
+#include "display/text_codec.h"
+#include "host/qt/emu.h"
+#include "session/run_control.h"
 
 namespace zavik {
 
@@ -28,7 +28,8 @@ namespace {
 constexpr int MemoryRows = 16;
 constexpr int MemoryColumns = 16;
 constexpr int RefreshMs = 200;
-constexpr const char* RegNames[10] = {"EAX", "ECX", "EDX", "EBX", "ESP", "EBP", "ESI", "EDI", "EIP", "EFLAGS"};
+// The rows of the register view: the eight general registers, then EIP and EFLAGS.
+std::string RegisterRowName(int row) { return row < 8 ? UpperName(Reg32Names[row]) : row == 8 ? "EIP" : "EFLAGS"; }
 const QColor ChangedColour(200, 0, 0);
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
@@ -84,7 +85,7 @@ void DebuggerPanel::BuildLayout() {
   registers_.setEditTriggers(QAbstractItemView::NoEditTriggers);
   registers_.setFont(fixed);
   for (int r = 0; r < 10; ++r) {
-    registers_.setItem(r, 0, new QTableWidgetItem(RegNames[r]));
+    registers_.setItem(r, 0, new QTableWidgetItem(Q(RegisterRowName(r))));
     registers_.setItem(r, 1, new QTableWidgetItem());
   }
   registers_.setMaximumWidth(170);

@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <cstdlib>
 
+#include "console/system.h"
 #include "host/qt/dialogs.h"
 #include "host/qt/emu.h"
 #include "host/qt/qt_host.h"
@@ -23,7 +24,6 @@
 #include "host/qt/zoom.h"
 #include "session/input.h"
 #include "session/run_control.h"
-#include "console/system.h"
 #include "shell/shell.h"
 #include "shell/state.h"
 

@@ -15,10 +15,10 @@
 #include <QUrl>
 #include <algorithm>
 
+#include "console/system.h"
 #include "host/qt/log_model.h"
 #include "session/input.h"
 #include "session/run_control.h"
-#include "console/system.h"
 
 namespace zavik {
 

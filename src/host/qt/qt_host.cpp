@@ -12,13 +12,13 @@
 #include <cmath>
 #include <iostream>
 
+#include "console/system.h"
 #include "host/qt/dialogs.h"
 #include "host/qt/emu.h"
 #include "host/qt/opener.h"
 #include "host/qt/qt_window.h"
 #include "host/qt/window_font.h"
 #include "host/qt/zavik_win.h"
-#include "console/system.h"
 
 namespace zavik {
 

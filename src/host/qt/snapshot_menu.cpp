@@ -11,11 +11,11 @@
 #include <QStandardPaths>
 #include <QTimer>
 
+#include "console/system.h"
 #include "host/qt/emu.h"
 #include "host/qt/qt_host.h"
 #include "host/qt/zavik_win.h"
 #include "session/record.h"
-#include "console/system.h"
 #include "session/snapshot.h"
 #include "shell/state.h"
 

@@ -1,4 +1,3 @@
-#include "session/input.h"
 #include "host/qt/termination.h"
 
 #include <fcntl.h>
@@ -11,6 +10,7 @@
 #include <csignal>
 
 #include "console/system.h"
+#include "session/input.h"
 
 namespace zavik {
 

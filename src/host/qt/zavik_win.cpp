@@ -10,12 +10,12 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include "console/system.h"
 #include "display/frame.h"
 #include "display/input.h"
 #include "host/qt/keys.h"
 #include "host/qt/surface_image.h"
 #include "session/input.h"
-#include "console/system.h"
 
 namespace zavik {
 
