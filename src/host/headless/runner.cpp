@@ -10,6 +10,7 @@
 #include "host/headless/headless_host.h"
 #include "host/headless/replay.h"
 #include "host/headless/runner_debug.h"
+#include "host/headless/runner_signals.h"
 #include "services/regularfile.h"
 #include "session/player.h"
 #include "session/snapshot.h"
@@ -108,15 +109,16 @@ bool SaveStateTo(const std::string& path, const std::vector<uint8_t>& bytes) {
 }
 
 // The tick loop: the clock refreshes due (Timer2 every 25 ms of virtual time), the events
-// due, then the tick (Timer1). Returns the number of ticks run.
+// due, then the tick (Timer1). A termination signal ends it before the next tick. Returns
+// the number of ticks run.
 long RunTicks(Player& p, HeadlessHost& host, VirtualClock& clock, const RunOptions& o,
-              const std::vector<ScriptEvent>& events, DebugSession& debug) {
+              const std::vector<ScriptEvent>& events, DebugSession& debug, StopSignals& signals) {
   for (const std::string& caption : o.on) p.run.SetToggle(ToggleIndex(caption), true);
   long ticks = 0;
   if (!debug.Begin(p)) return ticks;
   size_t nextEvent = 0;
   const auto wallStart = std::chrono::steady_clock::now();
-  while (ticks < o.ticks && !p.Ended()) {
+  while (ticks < o.ticks && !p.Ended() && !signals.Received()) {
     clock.elapsedMs += 20;
     while (clock.nextRefreshMs <= clock.elapsedMs) {
       host.virtualSeconds = clock.start + static_cast<double>(clock.nextRefreshMs) / 1000.0;
@@ -144,6 +146,7 @@ int BadUsage(const std::string& error) {
 }  // namespace
 
 int RunPlayer(const RunOptions& o, const std::vector<ScriptEvent>& events, const Outputs& outputs) {
+  StopSignals signals;
   HeadlessHost host;
   host.answerYes = o.answerYes;
   host.choices.assign(o.choose.begin(), o.choose.end());
@@ -167,9 +170,9 @@ int RunPlayer(const RunOptions& o, const std::vector<ScriptEvent>& events, const
     }
   }
 
-  const long ticks = p.Ended() ? 0 : RunTicks(p, host, clock, o, events, debug);
-  // The state as the run left it: at the tick limit before the shutdown's clean-up, which
-  // stops the tone and deletes the tone file.
+  const long ticks = p.Ended() ? 0 : RunTicks(p, host, clock, o, events, debug, signals);
+  // The state as the run left it: at the tick limit (or a termination signal) before the
+  // shutdown's clean-up, which stops the tone and deletes the tone file.
   std::vector<uint8_t> state;
   if (!o.saveStateFile.empty()) state = SaveState(p, clock.Saved());
   int status = ExitTickLimit;
@@ -177,6 +180,10 @@ int RunPlayer(const RunOptions& o, const std::vector<ScriptEvent>& events, const
   if (debug.Stopped() && !p.Ended()) {
     end = "break";
     status = ExitBreakpoint;
+  } else if (const int signo = signals.Received(); signo != 0 && !p.Ended()) {
+    std::cerr << "zavik-run: ended by signal " << signo << "\n";
+    end = "signal";
+    status = ExitSignalled;
   }
   if (p.Ended()) {
     end = p.ExitStatus() == 0 ? "shutdown" : "immediate";

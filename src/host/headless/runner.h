@@ -19,10 +19,12 @@ inline constexpr int ExitBadUsage = 2;
 inline constexpr int ExitTickLimit = 3;
 inline constexpr int ExitBreakpoint = 4;  // stopped at a breakpoint, or by the debugger's quit
 inline constexpr int ExitReplayDiverged = 5;
+inline constexpr int ExitSignalled = 6;  // ended by SIGTERM, SIGINT or SIGHUP between two ticks
 
 // Runs the player on the options' image, giving each event before its tick; writes the
-// outputs at the end. Returns the exit status: ExitOrderly, ExitEndedAtOnce,
-// ExitTickLimit, or ExitBadUsage when an output could not be written.
+// outputs at the end, also when a termination signal ends the run. Returns the exit
+// status: ExitOrderly, ExitEndedAtOnce, ExitTickLimit, ExitBreakpoint, ExitSignalled, or
+// ExitBadUsage when an output could not be written.
 int RunPlayer(const RunOptions& options, const std::vector<ScriptEvent>& events, const Outputs& outputs);
 
 // main() of zavik-run: options, events file and outputs are checked before the first tick

@@ -213,6 +213,9 @@ std::string UsageText() {
     words.resize(std::max(Column, words.size() + 1), ' ');
     text += "  " + words + std::string(option.help) + "\n";
   }
+  text += "exit status: 0 orderly shutdown, 1 ended at once, 2 bad usage, 3 tick limit reached,\n"
+          "  4 stopped at a breakpoint, 5 a replay diverged, 6 ended by SIGTERM, SIGINT or SIGHUP\n"
+          "  (the outputs are written and the temporary files removed, as at the tick limit)\n";
   return text;
 }
 
