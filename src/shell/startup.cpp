@@ -129,7 +129,9 @@ void FirstRun(System& p) {
   p.cpu.TickBudget = DefaultTickBudget;
   p.sh.TempFolder = ChooseTempFolder();
   p.sh.TempTag = MakeTempTag(p);
-  p.sh.ToneFilePath = p.sh.TempFolder + ProgramName(p.sh) + "_" + p.sh.TempTag + ".wav";
+  // Two players at once with the same tag (the same program and clock) still get names
+  // of their own.
+  p.sh.ToneFilePath = p.sh.TempFolder + ProgramName(p.sh) + "_" + p.sh.TempTag + "_" + ProcessTag() + ".wav";
   LoadFont(p);
 }
 

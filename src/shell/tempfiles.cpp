@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <string>
 
 namespace zavik {
 
@@ -27,6 +28,8 @@ std::string ChooseTempFolder() {
   if (folder.back() != '/') folder += '/';
   return folder;
 }
+
+std::string ProcessTag() { return std::to_string(::getpid()); }
 
 bool WritePrivateFile(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error) {
   int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);

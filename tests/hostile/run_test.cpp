@@ -117,27 +117,89 @@ TEST(HostileFiles, NamesTheCodePageCannotMapAndAFifoAreRefused) {
   for (size_t i = 0; i < 5; ++i) EXPECT_EQ(Le32(memory, 4 * i), expected[i]) << "attach " << i;
 }
 
+// The tone file's name for a run with TEMP at `temp`, less its last part (the process's
+// own): a first run with the temporary files kept finds it (the rest is the same every
+// time).
+std::string ToneNamePrefix(const QProcessEnvironment& env, const std::string& temp) {
+  const Finished r = RunProgram(ZAVIK_RUN, {"--ticks", "5", "--keep-temp", Q(Guest("tone"))}, env, TimeLimitMs);
+  EXPECT_TRUE(r.finished);
+  std::vector<fs::path> made;
+  for (const auto& e : fs::directory_iterator(temp)) made.push_back(e.path());
+  EXPECT_EQ(made.size(), 1u);
+  if (made.size() != 1 || made[0].extension() != ".wav") return "";
+  const std::string name = made[0].string();
+  fs::remove(made[0]);
+  return name.substr(0, name.rfind('_') + 1);
+}
+
+// Runs zavik-run through a shell that first runs `prepare` with $T set to the name the
+// run's tone file gets (the shell's process id is the player's after exec).
+Finished RunWithToneNameTaken(const QProcessEnvironment& env, const std::string& prefix, const std::string& prepare,
+                              const QStringList& args) {
+  const QString script = Q("T=\"$0$$.wav\"; " + prepare + " && exec \"$@\"");
+  QStringList shellArgs{"-c", script, Q(prefix), ZAVIK_RUN};
+  shellArgs << args;
+  return RunProgram("/bin/sh", shellArgs, env, TimeLimitMs);
+}
+
 TEST(HostileFiles, ToneFileThatCannotBeCreatedFreshIsNotPlayed) {
-  // A first run finds the tone file's name (the run is the same every time) ...
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   const std::string temp = TempDir("temp");
   env.insert("TEMP", Q(temp));
-  Finished r = RunProgram(ZAVIK_RUN, {"--ticks", "5", "--keep-temp", Q(Guest("tone"))}, env, TimeLimitMs);
-  ASSERT_TRUE(r.finished);
-  std::vector<fs::path> made;
-  for (const auto& e : fs::directory_iterator(temp)) made.push_back(e.path());
-  ASSERT_EQ(made.size(), 1u);
-  ASSERT_EQ(made[0].extension(), ".wav");
-  // ... then something the player cannot remove takes that name.
-  fs::remove(made[0]);
-  fs::create_directory(made[0]);
-  std::ofstream(made[0] / "inside") << "x";
+  const std::string prefix = ToneNamePrefix(env, temp);
+  ASSERT_FALSE(prefix.empty());
+  // Something the player cannot remove takes the name.
   const std::string log = TempDir("log") + "/log.txt";
-  r = RunProgram(ZAVIK_RUN, {"--ticks", "5", "--log", Q(log), Q(Guest("tone"))}, env, TimeLimitMs);
+  const Finished r = RunWithToneNameTaken(env, prefix, "mkdir \"$T\" && echo x > \"$T/inside\"",
+                                          {"--ticks", "5", "--log", Q(log), Q(Guest("tone"))});
   ASSERT_TRUE(r.finished);
   EXPECT_EQ(r.status, 3) << r.err.toStdString();
   EXPECT_NE(Slurp(log).find("the tone is not played"), std::string::npos) << Slurp(log);
-  EXPECT_TRUE(fs::exists(made[0] / "inside"));
+  int left = 0;
+  for (const auto& e : fs::directory_iterator(temp)) left += fs::exists(e.path() / "inside") ? 1 : 0;
+  EXPECT_EQ(left, 1);
+}
+
+TEST(HostileFiles, ToneFileIsNeverWrittenThroughALink) {
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  const std::string temp = TempDir("temp-link");
+  env.insert("TEMP", Q(temp));
+  const std::string prefix = ToneNamePrefix(env, temp);
+  ASSERT_FALSE(prefix.empty());
+  const std::string target = TempDir("link-target") + "/precious.txt";
+  std::ofstream(target) << "precious";
+  const Finished r = RunWithToneNameTaken(env, prefix, "ln -s \"" + target + "\" \"$T\"",
+                                          {"--ticks", "5", "--keep-temp", Q(Guest("tone"))});
+  ASSERT_TRUE(r.finished);
+  EXPECT_EQ(r.status, 3) << r.err.toStdString();
+  EXPECT_EQ(Slurp(target), "precious");
+  // The link gave way to a tone file of the player's own.
+  std::vector<fs::path> made;
+  for (const auto& e : fs::directory_iterator(temp)) made.push_back(e.path());
+  ASSERT_EQ(made.size(), 1u);
+  EXPECT_FALSE(fs::is_symlink(made[0]));
+  EXPECT_EQ(Slurp(made[0].string()).rfind("RIFF", 0), 0u);
+}
+
+TEST(HostileFiles, TwoPlayersAtOnceHaveToneFilesOfTheirOwn) {
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  const std::string temp = TempDir("temp-two");
+  env.insert("TEMP", Q(temp));
+  // The same image, clock and random numbers: only the process sets the names apart.
+  const QStringList args{"--realtime", "--ticks", "50", "--keep-temp", Q(Guest("tone"))};
+  Background first(ZAVIK_RUN, args, env);
+  Background second(ZAVIK_RUN, args, env);
+  ASSERT_TRUE(first.WaitForEnd(TimeLimitMs));
+  ASSERT_TRUE(second.WaitForEnd(TimeLimitMs));
+  EXPECT_EQ(first.process().exitCode(), 3);
+  EXPECT_EQ(second.process().exitCode(), 3);
+  std::vector<std::string> made;
+  for (const auto& e : fs::directory_iterator(temp)) made.push_back(e.path().filename().string());
+  ASSERT_EQ(made.size(), 2u);
+  EXPECT_NE(made[0], made[1]);
+  // Each keeps the program's name and the tag before the part of its own.
+  EXPECT_EQ(made[0].substr(0, made[0].rfind('_')), made[1].substr(0, made[1].rfind('_')));
+  EXPECT_EQ(made[0].rfind("zavik-run_", 0), 0u) << made[0];
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Start-up: the program-name rule, the file dialog, the temporary names, guest file names.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -101,7 +102,7 @@ TEST_F(Startup, TemporaryNamesUseTempFolderAndTag) {
   char expected[16];
   std::snprintf(expected, sizeof expected, "%08x", v);
   EXPECT_EQ(p->sh.TempTag, expected);
-  EXPECT_EQ(p->sh.ToneFilePath, "/var/tmp/zt/demo_" + std::string(expected) + ".wav");
+  EXPECT_EQ(p->sh.ToneFilePath, "/var/tmp/zt/demo_" + std::string(expected) + "_" + std::to_string(::getpid()) + ".wav");
   // The guest's first random number is the generator's second value.
   EXPECT_EQ(p->svc.Random.Next(), fresh.Next());
 }
