@@ -1,4 +1,4 @@
-// The player: one object that owns all state of a run. A test makes a fresh one.
+// The player: the one object that owns every component of a run. A test makes a fresh one.
 #pragma once
 
 #include <exception>
@@ -31,9 +31,10 @@ struct PlayerParts {
   RunControl run_{cpu_, con_, dbg_};
 };
 
-// The composition root: builds the components, wires the Cpu's bus and hooks, and is the
-// host's entry into the run. Hosts, the programs and the debugger front ends hold it;
-// the components see only the System.
+// The composition root: builds the components, wires the Cpu's bus and hooks and the
+// debugger's command check, and is the host's entry into the run. The programs build it;
+// hosts and the debugger front ends drive it through the one input entry (session/input.h)
+// and run control, and read it as a System, as the components do.
 class Player final : private PlayerParts, public System {
  public:
   Player(Host& host, std::string programPath, std::string commandLine);
