@@ -52,7 +52,16 @@ std::string FreshFile(const std::string& name, std::string_view bytes) {
   return path.string();
 }
 
-std::string ProgramPath() { return std::string(ZAVIK_BUILD_DIR) + "/zavik-run"; }
+std::string BuildFile(const std::string& relative) {
+  static const fs::path folder = [] {
+    std::error_code ec;
+    const fs::path beside = fs::read_symlink("/proc/self/exe", ec).parent_path() / "zavik-fuzz-data";
+    return !ec && fs::is_directory(beside, ec) ? beside : fs::path(ZAVIK_BUILD_DIR);
+  }();
+  return (folder / relative).string();
+}
+
+std::string ProgramPath() { return BuildFile("zavik-run"); }
 
 void Finish(Player& p) {
   if (!p.Ended()) ShutdownCleanup(p);

@@ -14,39 +14,20 @@
 
 namespace zavik::fuzz {
 
-// The headless host without output and without processes: a fuzzed image never starts
-// the decompressor. It also keeps the time limit of the fuzzers' own build
-// (ZAVIK_FUZZ_STRETCH_LIMIT_MS defined): the player must hand control back to the host
-// (end the entry, yield for events, or show a box, where the desktop runs its event loop)
-// within that time, or the input is a finding, as it would freeze the desktop. A long
-// command list that yields as it goes is an application's right; a stretch without a
-// yield is not.
-class FuzzHost : public HeadlessHost {
+// The time limit of the fuzzers' own build (ZAVIK_FUZZ_STRETCH_LIMIT_MS defined): the
+// player must hand control back to the host (end the entry, yield for events, or show a
+// box, where the desktop runs its event loop) within that time, or the input is a finding,
+// as it would freeze the desktop. A long command list that yields as it goes is an
+// application's right; a stretch without a yield is not. Without the limit it measures
+// nothing.
+class StretchWatch {
  public:
-  FuzzHost() { messages = nullptr; }
-  bool StartProcess(const std::string& program, const std::vector<std::string>&, std::string& error) override {
-    error = program + ": no processes are started while fuzzing";
-    return false;
-  }
-  void ProcessEvents() override {
-    HandedBack("a yield");
-    HeadlessHost::ProcessEvents();
-  }
-  bool MessageBox(const std::string& text, BoxIcon icon, BoxButtons buttons) override {
-    HandedBack("a message box");
-    return HeadlessHost::MessageBox(text, icon, buttons);
-  }
-
-  // Runs one host entry under the time limit.
-  template <class Action>
-  void Timed(const char* what, Action&& action) {
+  // A host entry begins.
+  void Begin(const char* what) {
     entry_ = what;
     since_ = std::chrono::steady_clock::now();
-    action();
-    HandedBack("its end");
   }
-
- private:
+  // The player hands control back (`how`: a yield, a box, the entry's end).
   void HandedBack([[maybe_unused]] const char* how) {
 #ifdef ZAVIK_FUZZ_STRETCH_LIMIT_MS
     const auto now = std::chrono::steady_clock::now();
@@ -60,8 +41,39 @@ class FuzzHost : public HeadlessHost {
 #endif
   }
 
+ private:
   const char* entry_ = "an entry";
   std::chrono::steady_clock::time_point since_ = std::chrono::steady_clock::now();
+};
+
+// The headless host without output and without processes: a fuzzed image never starts
+// the decompressor. Every host entry runs under the stretch limit above.
+class FuzzHost : public HeadlessHost {
+ public:
+  FuzzHost() { messages = nullptr; }
+  bool StartProcess(const std::string& program, const std::vector<std::string>&, std::string& error) override {
+    error = program + ": no processes are started while fuzzing";
+    return false;
+  }
+  void ProcessEvents() override {
+    watch_.HandedBack("a yield");
+    HeadlessHost::ProcessEvents();
+  }
+  bool MessageBox(const std::string& text, BoxIcon icon, BoxButtons buttons) override {
+    watch_.HandedBack("a message box");
+    return HeadlessHost::MessageBox(text, icon, buttons);
+  }
+
+  // Runs one host entry under the time limit.
+  template <class Action>
+  void Timed(const char* what, Action&& action) {
+    watch_.Begin(what);
+    action();
+    watch_.HandedBack("its end");
+  }
+
+ private:
+  StretchWatch watch_;
 };
 
 // Set up once per process: the Qt application (fonts, images) and a private scratch
@@ -69,6 +81,10 @@ class FuzzHost : public HeadlessHost {
 const std::string& ScratchFolder();
 // Empties the scratch folder and writes `bytes` into a file `name` there; its path.
 std::string FreshFile(const std::string& name, std::string_view bytes);
+// A file the build made (an example, the font bitmap), by its path in the build folder.
+// Where the targets were copied out of the build (by oss/build.sh), it is read from the
+// folder zavik-fuzz-data beside the running target instead.
+std::string BuildFile(const std::string& relative);
 // The program path of every player: the build's zavik-run, so the font bitmap is found.
 std::string ProgramPath();
 

@@ -62,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const uint8_t mode = data[0] % 3;
   ScratchFolder();
   FuzzHost host;
-  zavik::Player p(host, ProgramPath(), std::string(ZAVIK_BUILD_DIR) + "/examples/hello.bin");
+  zavik::Player p(host, ProgramPath(), BuildFile("examples/hello.bin"));
   host.Timed("the start", [&] { p.Start(); });
   for (int i = 0; i < TicksBefore && !p.Ended(); ++i) Tick(p, host);
   if (p.Ended()) return 0;
