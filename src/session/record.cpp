@@ -225,15 +225,52 @@ void RecordingHost::ProgramEnded(int status, const std::string& reason) {
 
 // ---- reading -----------------------------------------------------------------------------
 
+namespace {
+
+// The next line of `in` (without its line feed) into `line`; false at the end. A line
+// longer than `limit` stops the reading with `tooLong` set, before more of it is kept.
+bool NextLine(std::istream& in, std::string& line, size_t limit, bool& tooLong) {
+  line.clear();
+  std::streambuf* const from = in.rdbuf();
+  bool any = false;
+  for (;;) {
+    const int c = from ? from->sbumpc() : std::char_traits<char>::eof();
+    if (c == std::char_traits<char>::eof()) return any;
+    any = true;
+    if (c == '\n') return true;
+    if (line.size() == limit) {
+      tooLong = true;
+      return false;
+    }
+    line.push_back(static_cast<char>(c));
+  }
+}
+
+// A time-of-day answer: a whole number in C's hexadecimal (or decimal) floating point, in
+// seconds since midnight.
+bool ParseTime(const std::string& word, double& t) {
+  if (word.empty()) return false;
+  char* end = nullptr;
+  t = std::strtod(word.c_str(), &end);
+  return end == word.c_str() + word.size();
+}
+
+}  // namespace
+
 bool ParseRecording(const std::string& text, Recording& rec, std::string& error) {
   std::istringstream in(text);
+  return ParseRecording(in, rec, error);
+}
+
+bool ParseRecording(std::istream& in, Recording& rec, std::string& error) {
   std::string line;
   int number = 0;
   auto fail = [&](const std::string& why) {
     error = "recording line " + std::to_string(number) + ": " + why;
     return false;
   };
-  while (std::getline(in, line)) {
+  bool tooLong = false;
+  while (NextLine(in, line, MaxRecordingLine, tooLong)) {
     ++number;
     std::istringstream words(line);
     std::string first;
@@ -278,7 +315,13 @@ bool ParseRecording(const std::string& text, Recording& rec, std::string& error)
       rec.checks[tick] = c;
       rec.ticks = std::max(rec.ticks, tick);
     } else if (verb == "time") {
-      rec.times.push_back(std::strtod(args.c_str(), nullptr));
+      double t = 0;
+      if (!ParseTime(args, t)) return fail("a bad time");
+      // Hosts give the time of day: a reading outside the day is none that a host gives.
+      if (!(t >= 0 && t < SecondsPerDay))
+        return fail("time " + args + " out of range (0 to " + std::to_string(static_cast<int>(SecondsPerDay)) +
+                    " seconds)");
+      rec.times.push_back(t);
     } else if (verb == "screen") {
       ScreenSize s;
       if (!(a >> s.width >> s.height)) return fail("a bad screen size");
@@ -329,6 +372,10 @@ bool ParseRecording(const std::string& text, Recording& rec, std::string& error)
       if (!ParseInputWords(verb, args, r.event)) return fail("unknown event " + verb);
       rec.inputs.push_back(r);
     }
+  }
+  if (tooLong) {
+    ++number;
+    return fail("longer than " + std::to_string(MaxRecordingLine) + " bytes");
   }
   if (number == 0) return fail("not a recording");
   return true;

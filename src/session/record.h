@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <deque>
 #include <fstream>
+#include <istream>
 #include <map>
 #include <memory>
 #include <optional>
@@ -125,7 +126,15 @@ struct Recording {
   int endStatus = 0;
   EndDigests digests;
 };
-// Parses a recording's text; false with `error` (and the line) when it is not one.
+// No line of a recording is longer than this: the longest is a path or an error text.
+inline constexpr size_t MaxRecordingLine = size_t{64} << 10;
+// A time-of-day answer lies in [0, SecondsPerDay).
+inline constexpr double SecondsPerDay = 86400.0;
+
+// Parses a recording's text, or reads it line by line from a stream; false with `error`
+// (and the line) when it is not one: a line longer than MaxRecordingLine, a line that does
+// not parse, a value out of its range.
 bool ParseRecording(const std::string& text, Recording& out, std::string& error);
+bool ParseRecording(std::istream& in, Recording& out, std::string& error);
 
 }  // namespace zavik

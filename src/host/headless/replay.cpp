@@ -1,6 +1,16 @@
 #include "host/headless/replay.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <array>
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
 #include <iostream>
+#include <istream>
+#include <streambuf>
 
 #include "host/headless/runner.h"
 #include "services/regularfile.h"
@@ -130,18 +140,61 @@ bool ReplayHost::ConsoleVisible() const {
 
 namespace {
 
-// A recording larger than this is refused before it is read.
-constexpr int64_t MaxRecordingBytes = int64_t{1} << 30;
+// A regular file's descriptor as a stream, read a buffer at a time.
+class FdStreamBuf : public std::streambuf {
+ public:
+  explicit FdStreamBuf(int fd) : fd_(fd) {}
+  bool Failed() const { return failed_; }
 
-// Read as any file from outside: a regular file only, never blocking on a FIFO.
+ protected:
+  int_type underflow() override {
+    if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
+    ssize_t n = 0;
+    do n = ::read(fd_, buffer_.data(), buffer_.size());
+    while (n < 0 && errno == EINTR);
+    if (n <= 0) {
+      failed_ = n < 0;
+      return traits_type::eof();
+    }
+    setg(buffer_.data(), buffer_.data(), buffer_.data() + n);
+    return traits_type::to_int_type(*gptr());
+  }
+
+ private:
+  int fd_;
+  bool failed_ = false;
+  std::array<char, 1 << 16> buffer_{};
+};
+
+// Read as any file from outside: a regular file only, never blocking on a FIFO; then line
+// by line, each line bounded, so that the file's length never decides what is allocated.
 bool ReadRecordingFile(const std::string& path, Recording& rec, std::string& error) {
-  std::string why;
-  const std::optional<std::string> text = ReadRegularText(path, MaxRecordingBytes, why);
-  if (!text) {
-    error = "cannot read " + why;
+  const RegularFile file = OpenRegularFile(path, O_RDONLY);
+  if (!file) {
+    error = "cannot read " + path + ": " + file.why;
     return false;
   }
-  return ParseRecording(*text, rec, error);
+  FdStreamBuf buffer(file.fd.get());
+  std::istream in(&buffer);
+  if (!ParseRecording(in, rec, error)) return false;
+  if (buffer.Failed()) {
+    error = "cannot read " + path + ": " + std::strerror(errno);
+    return false;
+  }
+  return true;
+}
+
+// The shell runs the image named on the command line only for a program whose name holds
+// "zavik"; under any other name it runs the image of that name in the program's folder.
+bool RunsItsCommandLine(const std::string& program) {
+  std::string name = std::filesystem::path(program).stem().string();
+  for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return name.find("zavik") != std::string::npos;
+}
+
+int Unusable(const std::string& why) {
+  std::cerr << "zavik-run: " << why << "\n";
+  return ExitBadUsage;
 }
 
 int Diverged(long tick) {
@@ -158,16 +211,31 @@ int RunReplay(const RunOptions& o) {
     std::cerr << "zavik-run: " << error << "\n";
     return ExitBadUsage;
   }
+  if (rec.checks.empty() && !rec.ended) return Unusable("the recording holds no tick and no end: nothing to compare");
   for (const std::string& note : rec.notes)
     std::cerr << "zavik-run: the recorded session did what a replay cannot repeat (" << note << ")\n";
+  // An image given here is the one that runs: under a recorded program that would pick an
+  // image of its own name, it runs under this program's name.
+  std::string program = rec.program.empty() ? o.programPath : rec.program;
+  if (!o.image.empty() && !RunsItsCommandLine(program)) {
+    std::cerr << "zavik-run: the recorded program " << program << " runs an image of its own name; " << o.image
+              << " runs under " << o.programPath << "\n";
+    program = o.programPath;
+  }
   ReplayHost host(rec);
-  Player p(host, rec.program.empty() ? o.programPath : rec.program,
-           o.image.empty() ? rec.commandLine : o.image);
+  Player p(host, program, o.image.empty() ? rec.commandLine : o.image);
   host.Attach(p);
   p.Start();
-  if (!p.Ended() && DigestHex(ImageDigest(p)) != rec.image) {
-    std::cerr << "zavik-run: the recording is of another image\n";
-    return Diverged(0);
+  if (!p.Ended()) {
+    // The recording names its image by its digest; the image run must be that one.
+    std::string why;
+    if (rec.image.empty()) why = "the recording does not name its image";
+    else if (const std::string digest = DigestHex(ImageDigest(p)); digest != rec.image)
+      why = "the recording is of another image (" + rec.image + ", not " + digest + " of " + p.sh.ImagePath + ")";
+    if (!why.empty()) {
+      ShutdownCleanup(p);
+      return Unusable(why);
+    }
   }
   long tick = 0;
   uint64_t check = 0;

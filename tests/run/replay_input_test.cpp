@@ -1,0 +1,178 @@
+// zavik-run --replay on recordings from outside: recordings made here by a recording host
+// around a real run, then damaged. Whatever is wrong with one is bad usage (2) with a line
+// that says why; the image run is the one named on the command line, and the recording's
+// digest must be that image's.
+#include <gtest/gtest.h>
+
+#include <QProcess>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <regex>
+
+#include "session/input.h"
+#include "session/record.h"
+#include "support/testkit.h"
+
+namespace fs = std::filesystem;
+
+namespace zavik {
+namespace {
+
+using test::Guest;
+using test::Slurp;
+using test::TempDir;
+using test::TempFile;
+
+struct Result {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+Result Replay(const std::string& recording, const std::string& image = "") {
+  QStringList args = {"--replay", QString::fromStdString(recording)};
+  if (!image.empty()) args << QString::fromStdString(image);
+  QProcess proc;
+  proc.setProgram(ZAVIK_RUN);
+  proc.setArguments(args);
+  proc.start();
+  proc.waitForFinished(120000);
+  return {proc.exitStatus() == QProcess::NormalExit ? proc.exitCode() : -1, proc.readAllStandardOutput().toStdString(),
+          proc.readAllStandardError().toStdString()};
+}
+
+// A recording of `ticks` ticks (each after a clock refresh) of the player started as
+// `program` with `commandLine`, written to `path`.
+std::string Record(const std::string& path, const std::string& program, const std::string& commandLine,
+                   int ticks = 6) {
+  HeadlessHost inner;
+  inner.messages = nullptr;
+  {
+    RecordingHost recorder(inner, path);
+    EXPECT_TRUE(recorder.Ok());
+    Player p(recorder, program, commandLine);
+    recorder.Attach(p);
+    p.Start();
+    for (int i = 0; i < ticks && !p.Ended(); ++i) {
+      inner.virtualSeconds += 0.020;
+      SendInput(p, InputEvent{InputKind::ClockRefresh});
+      SendInput(p, InputEvent{InputKind::Tick});
+    }
+  }
+  return Slurp(path);
+}
+
+// A recording of the idle guest run by zavik-run's name, as the desktop records one.
+std::string IdleRecording(const std::string& name) {
+  const std::string path = TempDir(name) + "/idle.rec";
+  Record(path, ZAVIK_RUN, Guest("idle"));
+  return path;
+}
+
+std::string Rewritten(const std::string& path, const std::string& name, const std::regex& what,
+                      const std::string& with) {
+  return TempFile(name, std::regex_replace(Slurp(path), what, with));
+}
+
+TEST(ReplayInput, ARecordingMadeHereReplaysIdentically) {
+  const Result r = Replay(IdleRecording("plain"), Guest("idle"));
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "replay: identical\n");
+}
+
+// A recording whose program is named so that the shell would take the image of its own
+// name beside it: given an image on the command line, that image runs, and the recording
+// is not of it.
+TEST(ReplayInput, TheRecordedProgramNeverReplacesTheImageOnTheCommandLine) {
+  const std::string dir = TempDir("program");
+  fs::copy_file(Guest("idle"), dir + "/other.org");
+  const std::string recording = dir + "/other.rec";
+  Record(recording, dir + "/other", "");
+  ASSERT_NE(Slurp(recording).find("program " + dir + "/other\n"), std::string::npos);
+
+  const Result own = Replay(recording);
+  EXPECT_EQ(own.status, 0) << "the recording replays on its own image: " << own.err;
+  const Result other = Replay(recording, Guest("keys"));
+  EXPECT_EQ(other.status, 2) << other.out << other.err;
+  EXPECT_EQ(other.out, "");
+  EXPECT_NE(other.err.find("zavik-run: the recording is of another image"), std::string::npos) << other.err;
+  EXPECT_NE(other.err.find(Guest("keys")), std::string::npos) << other.err;
+}
+
+// Each way a recording can be damaged, with what the replay says.
+struct Damage {
+  const char* name;
+  std::function<std::string(const std::string& good)> make;  // the damaged file's path
+  std::string message;
+};
+
+std::string WithTime(const std::string& good, const std::string& name, const std::string& time) {
+  return Rewritten(good, name, std::regex(" time [^\n]*"), " time " + time);
+}
+
+std::vector<Damage> Damages() {
+  return {
+      {"AnotherImageDigest",
+       [](const std::string& good) {
+         return Rewritten(good, "digest.rec", std::regex(" image [0-9a-f]{64}"), " image " + std::string(64, 'a'));
+       },
+       "zavik-run: the recording is of another image (" + std::string(64, 'a')},
+      {"NoImageLine",
+       [](const std::string& good) { return Rewritten(good, "noimage.rec", std::regex("[0-9]+ 0 image [^\n]*\n"), ""); },
+       "zavik-run: the recording does not name its image\n"},
+      {"AHugeTime", [](const std::string& good) { return WithTime(good, "huge.rec", "0x1p+1000"); },
+       "time 0x1p+1000 out of range (0 to 86400 seconds)\n"},
+      {"ANegativeTime", [](const std::string& good) { return WithTime(good, "negative.rec", "-0x1p+0"); },
+       "time -0x1p+0 out of range"},
+      {"ATimeThatIsNoNumber", [](const std::string& good) { return WithTime(good, "nan.rec", "nan"); },
+       "time nan out of range"},
+      {"ATimeWithJunk", [](const std::string& good) { return WithTime(good, "junk.rec", "0x1p+4z"); }, "a bad time\n"},
+      {"ALineLongerThanTheBound",
+       [](const std::string& good) {
+         return TempFile("long.rec", Slurp(good) + "0 0 note " + std::string(MaxRecordingLine, 'x') + "\n");
+       },
+       "longer than 65536 bytes\n"},
+      {"ASparseFileOfHundredsOfMegabytes",
+       [](const std::string&) {
+         const std::string path = TempFile("sparse.rec", "zavik-recording 1\n0 0 note ");
+         fs::resize_file(path, std::uintmax_t{300} << 20);
+         return path;
+       },
+       "recording line 2: longer than 65536 bytes\n"},
+      {"OnlyTheHeader", [](const std::string&) { return TempFile("header.rec", "zavik-recording 1\n"); },
+       "zavik-run: the recording holds no tick and no end: nothing to compare\n"},
+      {"NoTickAndNoEnd",
+       [](const std::string& good) { return Rewritten(good, "noticks.rec", std::regex("[0-9]+ 0 check [^\n]*\n"), ""); },
+       "nothing to compare\n"},
+  };
+}
+
+// The lines of `text` that start with `prefix`.
+int Lines(const std::string& text, const std::string& prefix) {
+  int n = text.rfind(prefix, 0) == 0 ? 1 : 0;
+  for (size_t at = text.find("\n" + prefix); at != std::string::npos; at = text.find("\n" + prefix, at + 1)) ++n;
+  return n;
+}
+
+void PrintTo(const Damage& d, std::ostream* out) { *out << d.name; }
+
+class DamagedRecording : public ::testing::TestWithParam<Damage> {};
+
+TEST_P(DamagedRecording, IsBadUsageWithItsReason) {
+  const std::string good = IdleRecording("good");
+  const std::string bad = GetParam().make(good);
+  ASSERT_TRUE(fs::file_size(bad) != fs::file_size(good) || Slurp(bad) != Slurp(good)) << "nothing was damaged";
+  const Result r = Replay(bad, Guest("idle"));
+  EXPECT_EQ(r.status, 2) << r.out << r.err;
+  EXPECT_EQ(r.out, "") << "the replay reported an outcome";
+  EXPECT_NE(r.err.find(GetParam().message), std::string::npos) << r.err;
+  EXPECT_EQ(Lines(r.err, "zavik-run: "), 1) << "one line: " << r.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, DamagedRecording, ::testing::ValuesIn(Damages()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace zavik
