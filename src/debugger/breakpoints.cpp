@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <set>
+#include <utility>
 
 #include "console/console.h"
 #include "console/format.h"
@@ -13,12 +15,6 @@
 namespace zavik {
 
 namespace {
-
-bool Overlaps(const Breakpoint& b, uint32_t offset, uint32_t length) {
-  const uint64_t begin = b.address;
-  const uint64_t end = begin + b.length;
-  return offset < end && uint64_t{offset} + length > begin;
-}
 
 void LogHit(System& p, const BreakHit& hit) {
   std::string entry = std::string("BREAK ") + BreakKindName(hit.kind) + " " + Hex(hit.address, 8);
@@ -38,12 +34,9 @@ void Take(System& p, Breakpoint& b, BreakHit hit) {
   p.cpu.RequestStop(StopCause::Breakpoint);
 }
 
-// The first enabled watchpoint over [offset, offset + length), or nullptr.
-Breakpoint* WatchOver(Breakpoints& dbg, uint32_t offset, uint32_t length) {
-  for (const Breakpoint& b : dbg.List())
-    if (b.kind == BreakKind::Watch && b.enabled && Overlaps(b, offset, length)) return dbg.FindMutable(b.id);
-  return nullptr;
-}
+// Less than this between two watched stretches, and a system call's comparison copies
+// them as one piece.
+constexpr uint64_t RunGap = 4096;
 
 bool SameInstruction(const System& p, const BreakHit& hit) {
   return hit.instrCount == p.cpu.InstrCount && hit.address == InstructionAddress(p.cpu);
@@ -71,7 +64,9 @@ const char* BreakKindName(BreakKind kind) {
 int Breakpoints::Add(Breakpoint b) {
   b.id = nextId_++;
   list_.push_back(b);
-  Rebuild();
+  Index(list_.back());
+  if (b.kind == BreakKind::Code) ArmCode();
+  if (b.kind == BreakKind::Watch) ArmWatch();
   return b.id;
 }
 
@@ -114,46 +109,130 @@ void Breakpoints::RemoveOneShots() {
   Rebuild();
 }
 
+// The list is in the order of the ids: a binary search finds one.
 const Breakpoint* Breakpoints::Find(int id) const {
-  for (const Breakpoint& b : list_)
-    if (b.id == id) return &b;
-  return nullptr;
+  const auto at = std::lower_bound(list_.begin(), list_.end(), id, [](const Breakpoint& b, int v) { return b.id < v; });
+  return at != list_.end() && at->id == id ? &*at : nullptr;
 }
 
-Breakpoint* Breakpoints::FindMutable(int id) {
-  for (Breakpoint& b : list_)
-    if (b.id == id) return &b;
-  return nullptr;
-}
+Breakpoint* Breakpoints::FindMutable(int id) { return const_cast<Breakpoint*>(std::as_const(*this).Find(id)); }
 
 const Breakpoint* Breakpoints::CodeBreakAt(uint32_t eip) const {
-  for (const Breakpoint& b : list_)
-    if (b.kind == BreakKind::Code && b.enabled && b.address == eip) return &b;
-  return nullptr;
+  const auto at = codeAt_.find(eip);
+  return at == codeAt_.end() ? nullptr : Find(at->second);
 }
 
-// Counts the enabled breakpoints of each kind, bounds the watched ranges, and arms the
-// Cpu with the code addresses and that bound.
+const Breakpoint* Breakpoints::ApiBreakFor(uint32_t code) const {
+  const auto at = apiAt_.find(code);
+  return at == apiAt_.end() ? nullptr : Find(at->second);
+}
+
+// Counts an enabled breakpoint and enters it in its kind's lookup; taken in the order
+// set, so a lookup keeps the first id at an address.
+void Breakpoints::Index(const Breakpoint& b) {
+  switch (b.kind) {
+    case BreakKind::Api:
+      ++apiEnabled_;
+      apiAt_.try_emplace(b.address, b.id);
+      break;
+    case BreakKind::Code:
+      ++codeEnabled_;
+      if (codeAt_.try_emplace(b.address, b.id).second) codeAddresses_.push_back(b.address);
+      break;
+    case BreakKind::Watch: {
+      const uint64_t end = uint64_t{b.address} + b.length;
+      watchBegin_ = watchEnabled_ == 0 ? b.address : std::min<uint64_t>(watchBegin_, b.address);
+      watchEnd_ = watchEnabled_ == 0 ? end : std::max(watchEnd_, end);
+      ++watchEnabled_;
+      spansStale_ = true;
+      break;
+    }
+  }
+}
+
+// Counts the enabled breakpoints of each kind, makes the lookups again, and arms the Cpu
+// with the code addresses and the watched bound.
 void Breakpoints::Rebuild() {
   codeEnabled_ = apiEnabled_ = watchEnabled_ = 0;
   watchBegin_ = ~uint64_t{0};
   watchEnd_ = 0;
-  std::vector<uint32_t> code;
-  for (const Breakpoint& b : list_) {
-    if (!b.enabled) continue;
-    if (b.kind == BreakKind::Api) ++apiEnabled_;
-    if (b.kind == BreakKind::Watch) {
-      ++watchEnabled_;
-      watchBegin_ = std::min<uint64_t>(watchBegin_, b.address);
-      watchEnd_ = std::max<uint64_t>(watchEnd_, uint64_t{b.address} + b.length);
-    }
-    if (b.kind != BreakKind::Code) continue;
-    ++codeEnabled_;
-    code.push_back(b.address);
+  codeAt_.clear();
+  apiAt_.clear();
+  codeAddresses_.clear();
+  watchSpans_.clear();
+  watchRuns_.clear();
+  spansStale_ = false;
+  for (const Breakpoint& b : list_)
+    if (b.enabled) Index(b);
+  if (watchEnabled_ == 0) {
+    watchBegin_ = ~uint64_t{0};
+    watchEnd_ = 0;
   }
-  if (cpu == nullptr) return;
-  cpu->codeMarks.Assign(code);
-  cpu->WatchWrites(Watching(), watchBegin_, watchEnd_);
+  ArmCode();
+  ArmWatch();
+}
+
+void Breakpoints::ArmCode() {
+  if (cpu != nullptr && armHeld_ == 0) cpu->codeMarks.Assign(codeAddresses_);
+}
+
+void Breakpoints::ArmWatch() {
+  if (cpu != nullptr && armHeld_ == 0) cpu->WatchWrites(Watching(), watchBegin_, watchEnd_);
+}
+
+// A sweep over the ranges' ends: between two neighbouring ends the same watchpoints
+// cover every byte, and the first set of them (the lowest id) owns the stretch.
+const std::vector<Breakpoints::WatchSpan>& Breakpoints::WatchSpans() {
+  if (!spansStale_) return watchSpans_;
+  spansStale_ = false;
+  struct End {
+    uint64_t at;
+    bool opens;
+    int id;
+  };
+  std::vector<End> ends;
+  for (const Breakpoint& b : list_) {
+    if (b.kind != BreakKind::Watch || !b.enabled) continue;
+    ends.push_back({b.address, true, b.id});
+    ends.push_back({uint64_t{b.address} + b.length, false, b.id});
+  }
+  std::sort(ends.begin(), ends.end(), [](const End& x, const End& y) { return x.at < y.at; });
+  watchSpans_.clear();
+  std::set<int> open;
+  for (size_t i = 0; i < ends.size();) {
+    const uint64_t at = ends[i].at;
+    for (; i < ends.size() && ends[i].at == at; ++i) {
+      if (ends[i].opens) open.insert(ends[i].id);
+      else open.erase(ends[i].id);
+    }
+    if (open.empty() || i == ends.size()) continue;
+    const int owner = *open.begin();
+    if (!watchSpans_.empty() && watchSpans_.back().end == at && watchSpans_.back().id == owner)
+      watchSpans_.back().end = ends[i].at;
+    else
+      watchSpans_.push_back({at, ends[i].at, owner});
+  }
+  watchRuns_.clear();
+  for (const WatchSpan& s : watchSpans_) {
+    if (!watchRuns_.empty() && s.begin - watchRuns_.back().end < RunGap) watchRuns_.back().end = s.end;
+    else watchRuns_.push_back({s.begin, s.end});
+  }
+  return watchSpans_;
+}
+
+const std::vector<Breakpoints::WatchRun>& Breakpoints::WatchRuns() {
+  WatchSpans();
+  return watchRuns_;
+}
+
+Breakpoint* Breakpoints::WatchOver(uint32_t offset, uint64_t length) {
+  const std::vector<WatchSpan>& spans = WatchSpans();
+  const uint64_t end = uint64_t{offset} + length;
+  auto at = std::partition_point(spans.begin(), spans.end(), [offset](const WatchSpan& s) { return s.end <= offset; });
+  int first = 0;
+  for (; at != spans.end() && at->begin < end; ++at)
+    if (first == 0 || at->id < first) first = at->id;
+  return first == 0 ? nullptr : FindMutable(first);
 }
 
 bool CodeBreakHit(System& p, uint32_t eip) {
@@ -169,22 +248,20 @@ bool CodeBreakHit(System& p, uint32_t eip) {
 
 void ApiBreakCheck(System& p, uint32_t code, uint32_t entry) {
   if (!p.dbg.HasApiBreaks()) return;
-  for (const Breakpoint& b : p.dbg.List()) {
-    if (b.kind != BreakKind::Api || !b.enabled || b.address != code) continue;
-    BreakHit hit;
-    hit.kind = BreakKind::Api;
-    hit.address = p.cpu.InstrStart;
-    hit.code = code;
-    hit.entry = entry;
-    Take(p, *p.dbg.FindMutable(b.id), std::move(hit));
-    return;
-  }
+  const Breakpoint* b = p.dbg.ApiBreakFor(code);
+  if (b == nullptr) return;
+  BreakHit hit;
+  hit.kind = BreakKind::Api;
+  hit.address = p.cpu.InstrStart;
+  hit.code = code;
+  hit.entry = entry;
+  Take(p, *p.dbg.FindMutable(b->id), std::move(hit));
 }
 
 void WatchedWrite(System& p, uint32_t offset, uint32_t length, uint32_t before, uint32_t after) {
   Breakpoints& dbg = p.dbg;
   if (!dbg.Watching() || dbg.inService) return;
-  Breakpoint* b = WatchOver(dbg, offset, length);
+  Breakpoint* b = dbg.WatchOver(offset, length);
   if (b == nullptr) return;
   std::optional<BreakHit>& last = dbg.MutableHit();
   if (last && ContinuesHit(p, *last, offset, length)) {
@@ -207,37 +284,70 @@ void WatchedWrite(System& p, uint32_t offset, uint32_t length, uint32_t before, 
 
 ServiceWriteWatch::ServiceWriteWatch(System& p) : p_(p) {
   const GuestMemory& mem = p.cpu.DataMemory;
-  for (const Breakpoint& b : p.dbg.List()) {
-    if (b.kind != BreakKind::Watch || !b.enabled || b.address >= mem.size) continue;
-    const uint32_t length = static_cast<uint32_t>(std::min<uint64_t>(b.length, mem.size - b.address));
-    copies_.push_back({b.address, std::vector<uint8_t>(mem.data() + b.address, mem.data() + b.address + length)});
+  memorySize_ = mem.size;
+  std::vector<uint8_t>& copy = p.dbg.ServiceCopy();
+  copy.clear();
+  for (const Breakpoints::WatchRun& r : p.dbg.WatchRuns()) {
+    if (r.begin >= memorySize_) break;
+    const uint64_t end = std::min(r.end, memorySize_);
+    copy.insert(copy.end(), mem.data() + r.begin, mem.data() + end);
   }
   p.dbg.inService = true;
 }
 
 ServiceWriteWatch::~ServiceWriteWatch() { p_.dbg.inService = false; }
 
-// The first changed byte of the copied ranges, and up to three more changed bytes that
-// follow it inside the same range, make the reported write.
+// Of the watchpoints over a changed byte, the first set takes the write: its first
+// changed byte, and up to three more changed bytes that follow it inside its range.
 void ServiceWriteWatch::Report() {
-  p_.dbg.inService = false;
+  Breakpoints& dbg = p_.dbg;
+  dbg.inService = false;
   const GuestMemory& mem = p_.cpu.DataMemory;
-  for (const Copy& c : copies_) {
-    if (uint64_t{c.offset} + c.bytes.size() > mem.size) continue;
-    const uint8_t* now = mem.data() + c.offset;
-    size_t first = 0;
-    while (first < c.bytes.size() && c.bytes[first] == now[first]) ++first;
-    if (first == c.bytes.size()) continue;
-    size_t end = first;
-    while (end < c.bytes.size() && end - first < 4 && c.bytes[end] != now[end]) ++end;
-    uint32_t before = 0, after = 0;
-    for (size_t i = end; i-- > first;) {
-      before = (before << 8) | c.bytes[i];
-      after = (after << 8) | now[i];
+  const std::vector<uint8_t>& copy = dbg.ServiceCopy();
+  const std::vector<Breakpoints::WatchSpan>& spans = dbg.WatchSpans();
+  auto span = spans.begin();
+  int first = 0;
+  size_t at = 0;  // where the run starts in the copy
+  for (const Breakpoints::WatchRun& r : dbg.WatchRuns()) {
+    if (r.begin >= memorySize_) break;
+    const uint64_t end = std::min(r.end, memorySize_);
+    const size_t length = static_cast<size_t>(end - r.begin);
+    const uint64_t comparable = std::min<uint64_t>(end, mem.size);
+    if (comparable > r.begin && std::memcmp(copy.data() + at, mem.data() + r.begin, comparable - r.begin) != 0) {
+      for (uint64_t a = r.begin; a < comparable; ++a) {
+        if (copy[at + (a - r.begin)] == mem.data()[a]) continue;
+        while (span != spans.end() && span->end <= a) ++span;
+        if (span != spans.end() && span->begin <= a && (first == 0 || span->id < first)) first = span->id;
+      }
     }
-    WatchedWrite(p_, static_cast<uint32_t>(c.offset + first), static_cast<uint32_t>(end - first), before, after);
-    return;
+    at += length;
   }
+  if (first == 0) return;
+  const Breakpoint* b = dbg.Find(first);
+  // The watchpoint's bytes in the copy: its range lies inside one run.
+  const auto& runs = dbg.WatchRuns();
+  size_t runAt = 0;
+  uint64_t runBegin = 0;
+  for (const Breakpoints::WatchRun& r : runs) {
+    if (r.end > b->address) {
+      runBegin = r.begin;
+      break;
+    }
+    runAt += static_cast<size_t>(std::min(r.end, memorySize_) - r.begin);
+  }
+  const uint64_t rangeEnd = std::min<uint64_t>({uint64_t{b->address} + b->length, memorySize_, mem.size});
+  auto old = [&](uint64_t a) { return copy[runAt + (a - runBegin)]; };
+  uint64_t firstChanged = b->address;
+  while (firstChanged < rangeEnd && old(firstChanged) == mem.data()[firstChanged]) ++firstChanged;
+  if (firstChanged == rangeEnd) return;
+  uint64_t changedEnd = firstChanged;
+  while (changedEnd < rangeEnd && changedEnd - firstChanged < 4 && old(changedEnd) != mem.data()[changedEnd]) ++changedEnd;
+  uint32_t before = 0, after = 0;
+  for (uint64_t i = changedEnd; i-- > firstChanged;) {
+    before = (before << 8) | old(i);
+    after = (after << 8) | mem.data()[i];
+  }
+  WatchedWrite(p_, static_cast<uint32_t>(firstChanged), static_cast<uint32_t>(changedEnd - firstChanged), before, after);
 }
 
 }  // namespace zavik

@@ -32,6 +32,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "debugger/symbols.h"
@@ -116,8 +117,47 @@ class Breakpoints {
   bool MayWatch(uint32_t offset, uint32_t length) const {
     return offset < watchEnd_ && uint64_t{offset} + length > watchBegin_;
   }
-  // The enabled code breakpoint at eip, or nullptr.
+  // The enabled code breakpoint at eip, or nullptr (the first set, when several are).
   const Breakpoint* CodeBreakAt(uint32_t eip) const;
+  // The enabled command-code breakpoint for `code`, or nullptr (the first set).
+  const Breakpoint* ApiBreakFor(uint32_t code) const;
+
+  // A stretch of data memory that the same enabled watchpoints cover: `id` is the first
+  // set of them. The stretches are sorted, do not overlap, and leave out what no
+  // watchpoint covers.
+  struct WatchSpan {
+    uint64_t begin = 0, end = 0;
+    int id = 0;
+  };
+  const std::vector<WatchSpan>& WatchSpans();
+  // The stretches joined where less than a page lies between them: what a system call's
+  // comparison copies, a few large pieces rather than many small ones.
+  struct WatchRun {
+    uint64_t begin = 0, end = 0;
+  };
+  const std::vector<WatchRun>& WatchRuns();
+  // The first enabled watchpoint set over any byte of [offset, offset + length), or
+  // nullptr.
+  Breakpoint* WatchOver(uint32_t offset, uint64_t length);
+  // Where ServiceWriteWatch keeps its copy between calls, so the calls allocate nothing.
+  std::vector<uint8_t>& ServiceCopy() { return serviceCopy_; }
+
+  // While one lives, the Cpu is armed only once, at its end: many breakpoints set
+  // together (the command line's) then cost one arming, not one each.
+  class ArmOnce {
+   public:
+    explicit ArmOnce(Breakpoints& b) : b_(b) { ++b_.armHeld_; }
+    ~ArmOnce() {
+      if (--b_.armHeld_ > 0) return;
+      b_.ArmCode();
+      b_.ArmWatch();
+    }
+    ArmOnce(const ArmOnce&) = delete;
+    ArmOnce& operator=(const ArmOnce&) = delete;
+
+   private:
+    Breakpoints& b_;
+  };
 
   // Used by the checks below.
   Breakpoint* FindMutable(int id);
@@ -132,9 +172,25 @@ class Breakpoints {
 
  private:
   int Add(Breakpoint b);
+  // Takes an enabled breakpoint into the counts and lookups.
+  void Index(const Breakpoint& b);
   void Rebuild();
+  void ArmCode();
+  void ArmWatch();
 
+  // In the order set, which is the order of the ids.
   std::vector<Breakpoint> list_;
+  // The enabled breakpoints: code address or command code to the first id set there, the
+  // code addresses (once each) for the Cpu's marks, and the watched stretches (made again
+  // when first asked for after a change).
+  std::unordered_map<uint32_t, int> codeAt_;
+  std::unordered_map<uint32_t, int> apiAt_;
+  std::vector<uint32_t> codeAddresses_;
+  std::vector<WatchSpan> watchSpans_;
+  std::vector<WatchRun> watchRuns_;
+  bool spansStale_ = false;
+  std::vector<uint8_t> serviceCopy_;
+  int armHeld_ = 0;
   int nextId_ = 1;
   int codeEnabled_ = 0;
   int apiEnabled_ = 0;
@@ -156,9 +212,10 @@ void ApiBreakCheck(System& p, uint32_t code, uint32_t entry);
 // instruction: `before` and `after` are the bytes, little-endian.
 void WatchedWrite(System& p, uint32_t offset, uint32_t length, uint32_t before, uint32_t after);
 
-// Around a system call while watchpoints are set: copies the watched bytes, and Report
-// compares them after the call and reports the first changed range as a write by the gate
-// call. The memory rules' own reports are held back while it lives.
+// Around a system call while watchpoints are set: copies the watched bytes (each byte
+// once, however many ranges cover it), and Report compares them after the call and
+// reports a write by the gate call into the first set of the watchpoints over a changed
+// byte. The memory rules' own reports are held back while it lives.
 class ServiceWriteWatch {
  public:
   explicit ServiceWriteWatch(System& p);
@@ -168,12 +225,10 @@ class ServiceWriteWatch {
   void Report();
 
  private:
-  struct Copy {
-    uint32_t offset;
-    std::vector<uint8_t> bytes;
-  };
   System& p_;
-  std::vector<Copy> copies_;
+  // The data memory's size at the copy: the runs were copied end to end into
+  // ServiceCopy(), each cut at that size.
+  uint64_t memorySize_ = 0;
 };
 
 }  // namespace zavik

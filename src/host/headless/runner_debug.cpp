@@ -42,6 +42,8 @@ std::string DebugSession::Prepare(System& p, const RunOptions& o) {
     if (std::string error = symbols.Load(o.symbolsFile); !error.empty()) return "--symbols: " + error;
     p.dbg.symbols = std::move(symbols);
   }
+  // The command line's breakpoints, however many, arm the Cpu once.
+  const Breakpoints::ArmOnce armOnce(p.dbg);
   for (const std::string& b : o.breaks) {
     const auto at = ParseAddress(b, p.dbg.symbols);
     if (!at) return "--break takes a symbol or a hexadecimal code address: " + b;

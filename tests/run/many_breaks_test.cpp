@@ -1,0 +1,111 @@
+// zavik-run with thousands of breakpoints of each kind: the one that should hit still
+// hits, and the ticks cost about what they cost without them.
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <chrono>
+#include <cstring>
+#include <string>
+
+#include "console/format.h"
+#include "support/testkit.h"
+
+namespace zavik {
+namespace {
+
+using test::Guest;
+using test::Slurp;
+using test::TempDir;
+
+constexpr int Many = 5000;
+constexpr uint32_t NopCode = 0x1C;  // the command busy.asm runs in its loop
+
+struct Outcome {
+  int status = -1;
+  std::string err;
+  double seconds = 0;
+};
+
+Outcome RunZavik(const QStringList& args) {
+  QProcess proc;
+  proc.setProgram(ZAVIK_RUN);
+  proc.setArguments(args);
+  const auto start = std::chrono::steady_clock::now();
+  proc.start();
+  proc.waitForFinished(600000);
+  Outcome r;
+  r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  r.status = proc.exitStatus() == QProcess::NormalExit ? proc.exitCode() : -1;
+  r.err = proc.readAllStandardError().toStdString();
+  return r;
+}
+
+QString HexArg(uint32_t v) { return QString::fromStdString("0x" + Hex(v, 8)); }
+
+// Breakpoints, watchpoints and command codes that busy.asm never reaches: code far past
+// its code, commands it never gives, and heap it never writes.
+QStringList ManyThatNeverHit() {
+  QStringList args;
+  for (int i = 0; i < Many; ++i) {
+    const auto n = static_cast<uint32_t>(i);
+    args << "--break" << HexArg(0x100000 + 4 * n) << "--break-api" << HexArg(0x10000 + n) << "--watch"
+         << HexArg(0x2000 + 8 * n) + ":4";
+  }
+  return args;
+}
+
+// The loop's code address and the counter's offset, from the guest's data memory.
+struct Marks {
+  uint32_t again = 0, counter = 0;
+};
+
+Marks ReadMarks() {
+  const std::string memory = TempDir("many-marks") + "/memory.bin";
+  const Outcome r = RunZavik({"--ticks", "1", "--memory", QString::fromStdString(memory), QString::fromStdString(Guest("busy"))});
+  EXPECT_EQ(r.status, 3) << r.err;
+  const std::string bytes = Slurp(memory);
+  Marks m;
+  if (bytes.size() < 8) return m;
+  std::memcpy(&m.again, bytes.data(), 4);
+  std::memcpy(&m.counter, bytes.data() + 4, 4);
+  return m;
+}
+
+TEST(ManyBreakpoints, TheOneThatShouldHitStillHits) {
+  const Marks m = ReadMarks();
+  ASSERT_NE(m.counter, 0u);
+  struct Case {
+    const char* name;
+    QStringList option;
+    std::string said;
+  };
+  const Case cases[] = {
+      {"code", {"--break", HexArg(m.again)}, "break: code at " + Hex(m.again, 8)},
+      {"api", {"--break-api", HexArg(NopCode)}, "api: command " + Hex(NopCode, 8)},
+      // The first write is the start-up's copy of the data image.
+      {"watch", {"--watch", HexArg(m.counter) + ":4"}, "watch: 1 byte at " + Hex(m.counter, 8) + ": 00 -> 00"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Outcome r = RunZavik(QStringList{"--ticks", "20"} << ManyThatNeverHit() << c.option
+                                                        << QString::fromStdString(Guest("busy")));
+    EXPECT_EQ(r.status, 4) << r.err;
+    EXPECT_NE(r.err.find(c.said), std::string::npos) << r.err;
+  }
+}
+
+TEST(ManyBreakpoints, TicksCostAboutWhatTheyCostWithout) {
+  // 50 busy ticks: each runs its whole instruction budget with a system call every few
+  // instructions, every store into data memory taking the watched path.
+  const QStringList run{"--ticks", "50", QString::fromStdString(Guest("busy"))};
+  const Outcome without = RunZavik(run);
+  ASSERT_EQ(without.status, 3) << without.err;
+  const Outcome with = RunZavik(ManyThatNeverHit() << run);
+  ASSERT_EQ(with.status, 3) << with.err;
+  // A lookup that went through every breakpoint made each tick take a large part of a
+  // second; the bound leaves room for a slow or busy machine.
+  EXPECT_LT(with.seconds, 4 * without.seconds + 3.0) << "without: " << without.seconds << " s";
+}
+
+}  // namespace
+}  // namespace zavik
