@@ -1,4 +1,6 @@
-// Tones through QSoundEffect on the real sound service (PulseAudio here).
+// Tones through QSoundEffect on a real sound service: the tests' own PulseAudio server
+// (support/sound_server.h), started for the process before its first test when a sound
+// test is to run, so nothing in the process reaches another server first.
 #include <gtest/gtest.h>
 
 #include <QAudioDevice>
@@ -8,6 +10,7 @@
 #include <fstream>
 
 #include "desktop_rig.h"
+#include "support/sound_server.h"
 #include "support/testkit.h"
 
 namespace zavik::test {
@@ -25,10 +28,37 @@ void WriteTone(const std::string& path, int samples, int cycle) {
   std::ofstream(path, std::ios::binary | std::ios::trunc) << file;
 }
 
+constexpr const char* SuiteName = "SoundTest";
+
+bool SoundTestsRun() {
+  const ::testing::UnitTest& all = *::testing::UnitTest::GetInstance();
+  for (int i = 0; i < all.total_test_suite_count(); ++i) {
+    const ::testing::TestSuite& suite = *all.GetTestSuite(i);
+    if (std::string(suite.name()) == SuiteName && suite.test_to_run_count() > 0) return true;
+  }
+  return false;
+}
+
+// Points the process at the tests' sound server before the first test runs.
+class SoundServerEnvironment : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    if (!SoundTestsRun()) return;
+    const SoundServer& server = SoundServer::Shared();
+    if (server.Running()) server.UseInThisProcess();
+  }
+};
+
+// Google Test owns the environment.
+::testing::Environment* const soundEnvironment = ::testing::AddGlobalTestEnvironment(new SoundServerEnvironment);
+
+// A sound test without a sound server fails: it never passes by skipping.
 class SoundTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (QMediaDevices::audioOutputs().isEmpty()) GTEST_SKIP() << "no audio output (is PulseAudio running?)";
+    const SoundServer& server = SoundServer::Shared();
+    ASSERT_TRUE(server.Running()) << server.Error();
+    ASSERT_FALSE(QMediaDevices::audioOutputs().isEmpty()) << "no audio output on the tests' sound server";
   }
 };
 

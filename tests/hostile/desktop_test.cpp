@@ -13,6 +13,7 @@
 
 #include "hostile_files.h"
 #include "process_kit.h"
+#include "support/sound_server.h"
 #include "support/testkit.h"
 
 namespace fs = std::filesystem;
@@ -39,10 +40,14 @@ class DesktopOnXvfb : public ::testing::Test {
         GTEST_SKIP() << tool << " is not installed";
     x_ = std::make_unique<Xvfb>();
     if (!x_->Running()) GTEST_SKIP() << "Xvfb does not start";
+    ASSERT_TRUE(SoundServer::Shared().Running()) << SoundServer::Shared().Error();
   }
+  // The display, TEMP, and the tests' own sound server: the player's sound client then
+  // keeps its files in the server's folder and never leaves a pulse-* folder in TEMP.
   QProcessEnvironment Environment(const std::string& temp) const {
     QProcessEnvironment env = x_->Environment();
     env.insert("TEMP", Q(temp));
+    for (const auto& [name, value] : SoundServer::Shared().Environment()) env.insert(Q(name), Q(value));
     return env;
   }
   // Answers every box of a running desktop player with Return until it ends.
