@@ -2,8 +2,10 @@
 
 #include <cstdint>
 
+#include "console/system.h"
 #include "display/text_codec.h"
 #include "shell/shell.h"
+#include "shell/state.h"
 
 namespace zavik {
 
@@ -31,6 +33,16 @@ bool EveryByteMaps(const std::string& name) {
 std::string GuestFilePath(const System& p, const std::string& cp932Name) {
   if (!EveryByteMaps(cp932Name)) return "";
   return ResolveGuestFileName(p, Cp932ToUtf8(cp932Name));
+}
+
+bool IsGuestFilePath(const System& p, const std::string& hostPath) {
+  const std::string& folder = p.sh.ImageFolder;
+  if (folder.empty() || hostPath.size() <= folder.size() || hostPath.compare(0, folder.size(), folder) != 0)
+    return false;
+  const std::string name = hostPath.substr(folder.size());
+  for (const char c : name)
+    if (static_cast<uint8_t>(c) < 0x20 || c == 0x7F) return false;
+  return ResolveGuestFileName(p, name) == hostPath;
 }
 
 }  // namespace zavik

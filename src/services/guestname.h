@@ -12,4 +12,9 @@ struct System;
 // included), a separator, a drive or a ".." part.
 std::string GuestFilePath(const System& p, const std::string& cp932Name);
 
+// True when `hostPath` obeys the same rule: a plain file name of printable characters
+// directly in the folder of the loaded image (a path that comes from elsewhere, such as a
+// state file, is held to it before it is opened).
+bool IsGuestFilePath(const System& p, const std::string& hostPath);
+
 }  // namespace zavik

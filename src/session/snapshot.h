@@ -36,9 +36,10 @@ void WriteState(Archive& ar, const System& p, const HostClock& clock, const Save
 // The state as file bytes.
 std::vector<uint8_t> SaveState(const System& p, const HostClock& clock, const SaveOptions& options = {});
 
-// Decodes and checks file bytes against the image of `p` and its data size into `out`, a
-// fresh state; nothing of `p` changes. False with `error` set when the bytes are not a
-// state of this image (`out` is then of no use).
+// Decodes and checks file bytes against the image of `p` into `out`, a fresh state: its
+// digest, its data size (which bounds the payload before it is inflated) and its folder
+// (the only place the state's module files may be); nothing of `p` changes. False with
+// `error` set when the bytes are not a state of this image (`out` is then of no use).
 bool DecodeState(const System& p, const uint8_t* bytes, size_t length, PlayerState& out, std::string& error);
 
 // What loading found besides the state itself: the module files that have gone or changed.
@@ -54,9 +55,17 @@ LoadNotes ApplyState(System& p, PlayerState& state);
 bool LoadState(System& p, const uint8_t* bytes, size_t length, HostClock& clock, LoadNotes& notes,
                std::string& error);
 
+// The longest state file of an image with `dataSize` bytes of data memory (its payload
+// bounded by the memory, the texts, the windows and the log a state can hold); without a
+// size, the longest of any image.
+uint64_t MaxStateFileLength(uint64_t dataSize);
+uint64_t MaxStateFileLength();
+
 // Files: written whole to a temporary name beside the target, then renamed over it.
 bool WriteStateFile(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error);
-// Reads a regular file of at most `limit` bytes.
+// Reads a regular file of at most `limit` bytes; its size is checked before anything is
+// read or allocated. Without a limit, the longest state file of any image.
+bool ReadStateFile(const std::string& path, uint64_t limit, std::vector<uint8_t>& bytes, std::string& error);
 bool ReadStateFile(const std::string& path, std::vector<uint8_t>& bytes, std::string& error);
 
 // The length and digest of a module's host file (opened as the module opens it).

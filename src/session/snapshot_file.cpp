@@ -13,9 +13,6 @@ namespace zavik {
 
 namespace {
 
-// A state file is never larger than this (the data memory and sixteen full surfaces).
-constexpr int64_t MaxStateFile = int64_t{3} << 30;
-
 class Fd {
  public:
   explicit Fd(int fd) : fd_(fd) {}
@@ -81,6 +78,10 @@ bool WriteStateFile(const std::string& path, const std::vector<uint8_t>& bytes, 
 }
 
 bool ReadStateFile(const std::string& path, std::vector<uint8_t>& bytes, std::string& error) {
+  return ReadStateFile(path, MaxStateFileLength(), bytes, error);
+}
+
+bool ReadStateFile(const std::string& path, uint64_t limit, std::vector<uint8_t>& bytes, std::string& error) {
   Fd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
   if (fd.get() < 0) {
     error = Why(path);
@@ -91,8 +92,9 @@ bool ReadStateFile(const std::string& path, std::vector<uint8_t>& bytes, std::st
     error = path + ": not a regular file";
     return false;
   }
-  if (st.st_size > MaxStateFile) {
-    error = path + ": too large for a state file";
+  if (static_cast<uint64_t>(st.st_size) > limit) {
+    error = path + ": too large for a state file (" + std::to_string(st.st_size) + " bytes; at most " +
+            std::to_string(limit) + ")";
     return false;
   }
   bytes.assign(static_cast<size_t>(st.st_size), 0);

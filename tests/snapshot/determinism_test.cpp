@@ -5,6 +5,7 @@
 
 #include <QImage>
 #include <QProcess>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -94,6 +95,13 @@ TEST(SavedAndLoaded, TheDemoContinuedFromAStateEndsAsTheRunInOneGo) {
   EXPECT_FALSE(a.window == Read(first).window) << "the second half of the run changed nothing";
 }
 
+// A file of `size` bytes that takes no room on the disk.
+std::string Sparse(const std::string& path, uintmax_t size) {
+  std::ofstream(path, std::ios::binary) << "ZAVIKST\x1A";
+  std::filesystem::resize_file(path, size);
+  return path;
+}
+
 TEST(SavedAndLoaded, ABadStateIsBadUsageAndNamesTheReason) {
   const std::string dir = test::TempDir("bad");
   const std::string other = test::TempDir("other");
@@ -108,6 +116,7 @@ TEST(SavedAndLoaded, ABadStateIsBadUsageAndNamesTheReason) {
       {"missing", dir + "/none.zst", "No such file"},
       {"text", test::TempFile("text.zst", "not a state\n"), "not a state file"},
       {"another image", other + "/hello.zst", "another image"},
+      {"sparse 3 GiB", Sparse(dir + "/sparse.zst", uintmax_t{3} << 30), "too large for a state file"},
   };
   for (const Case& c : cases) {
     const RunResult r = ZavikRun({"--ticks", "5", "--load-state", Q(c.file), Q(Demo)});

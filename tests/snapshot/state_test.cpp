@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <ostream>
 
 #include "session/snapshot.h"
@@ -125,6 +126,31 @@ struct Refusal {
   std::string error;
 };
 
+// A good state with its header's lengths set (the payload of `packed` zero bytes in place
+// of its own when `packed` is given), and its check sum made again: only the lengths are
+// wrong.
+std::vector<uint8_t> WithLengths(const std::vector<uint8_t>& good, uint64_t raw, std::optional<size_t> packed = {}) {
+  constexpr size_t RawAt = 8 + 4 + 4 + 32, PackedAt = RawAt + 8, PayloadAt = PackedAt + 8;
+  std::vector<uint8_t> v(good.begin(), good.end() - 4);
+  if (packed) {
+    v.resize(PayloadAt);
+    v.resize(PayloadAt + *packed, 0);
+  }
+  const uint64_t packedLength = v.size() - PayloadAt;
+  for (int i = 0; i < 8; ++i) {
+    v[RawAt + i] = static_cast<uint8_t>(raw >> (8 * i));
+    v[PackedAt + i] = static_cast<uint8_t>(packedLength >> (8 * i));
+  }
+  uint32_t crc = 0xFFFFFFFF;
+  for (const uint8_t b : v) {
+    crc ^= b;
+    for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1)));
+  }
+  crc = ~crc;
+  for (int i = 0; i < 4; ++i) v.push_back(static_cast<uint8_t>(crc >> (8 * i)));
+  return v;
+}
+
 std::vector<Refusal> Refusals() {
   return {
       {"AnotherImage", [](const auto&, const auto& other) { return other; }, "the state belongs to another image"},
@@ -152,6 +178,13 @@ std::vector<Refusal> Refusals() {
          return v;
        },
        "version 9"},
+      // Refused by the header alone, before anything is inflated or allocated.
+      {"ClaimingMoreThanItsBytesInflateTo",
+       [](const auto& good, const auto&) { return WithLengths(good, uint64_t{8} << 30); },
+       "its header gives a payload of 8589934592 bytes, more than its"},
+      {"ClaimingMoreThanAStateOfThisImageHolds",
+       [](const auto& good, const auto&) { return WithLengths(good, uint64_t{2} << 30, size_t{2} << 20); },
+       "its header gives a payload of 2147483648 bytes; a state of this image holds at most"},
   };
 }
 

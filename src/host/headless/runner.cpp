@@ -91,7 +91,9 @@ bool LoadStateInto(Player& p, const std::string& path, VirtualClock& clock, Head
   std::string error;
   HostClock saved;
   LoadNotes notes;
-  if (!ReadStateFile(path, bytes, error) || !LoadState(p, bytes.data(), bytes.size(), saved, notes, error)) {
+  // The file is bounded by what a state of this image can be before it is read.
+  if (!ReadStateFile(path, MaxStateFileLength(p.cpu.DataMemory.size), bytes, error) ||
+      !LoadState(p, bytes.data(), bytes.size(), saved, notes, error)) {
     std::cerr << "zavik-run: cannot load the state " << path << ": " << error << "\n";
     return false;
   }
