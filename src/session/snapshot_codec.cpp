@@ -122,11 +122,20 @@ std::string Shown(std::string path) {
   return path;
 }
 
+// True when the running player has this module file attached already (one the user
+// picked, say, which a rewind or a state of the same session names again).
+bool Attached(const System& p, const std::string& path) {
+  for (const ModuleEntry& entry : p.svc.ModuleTable)
+    if (entry.Path == path) return true;
+  return false;
+}
+
 // The module files a state attaches are opened as the application's own names are: a plain
-// name in the image's folder, never through a link. "" when every one is; else why not.
+// name in the image's folder, never through a link; or they are attached to the player
+// already. "" when every one is; else why not.
 std::string RefusedModulePath(const System& p, const Services& s) {
   for (const ModuleEntry& entry : s.ModuleTable) {
-    if (entry.Path.empty()) continue;
+    if (entry.Path.empty() || Attached(p, entry.Path)) continue;
     if (!IsGuestFilePath(p, entry.Path))
       return "the state names a module file outside the image's folder: " + Shown(entry.Path);
     struct stat st {};

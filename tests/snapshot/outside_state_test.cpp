@@ -90,6 +90,26 @@ TEST_P(StateModuleName, IsRefusedWithAMessageAndChangesNothing) {
   EXPECT_EQ(SaveState(b.p(), ClockOf(b)), before);
 }
 
+// A file the user picked outside the folder: a state that names it loads onto the player
+// that has it attached already (a rewind, a state of the same session), as it was.
+TEST(StateModuleFile, PickedOutsideTheFolderLoadsWhereItIsAttachedAlready) {
+  Folder f;
+  test::Rig a(f.image);
+  a.Ticks(60);
+  for (ModuleEntry& e : a.p().svc.ModuleTable)
+    if (!e.Path.empty()) {
+      e.Path = f.secret;
+      e.Named = false;
+    }
+  const std::vector<uint8_t> state = SaveState(a.p(), ClockOf(a));
+  HostClock clock;
+  LoadNotes notes;
+  std::string error;
+  EXPECT_TRUE(LoadState(a.p(), state.data(), state.size(), clock, notes, error)) << error;
+  test::Rig b(f.image);
+  EXPECT_FALSE(LoadState(b.p(), state.data(), state.size(), clock, notes, error)) << "a player without it";
+}
+
 INSTANTIATE_TEST_SUITE_P(States, StateModuleName, ::testing::ValuesIn(BadNames()),
                          [](const auto& info) { return std::string(info.param.name); });
 
