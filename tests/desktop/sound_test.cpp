@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QAudioDevice>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QMediaDevices>
 #include <QSignalSpy>
 #include <QSoundEffect>
@@ -60,6 +62,9 @@ class SoundTest : public ::testing::Test {
     ASSERT_TRUE(server.Running()) << server.Error();
     ASSERT_FALSE(QMediaDevices::audioOutputs().isEmpty()) << "no audio output on the tests' sound server";
   }
+  // What the sound effect hands to deleteLater when it goes (its audio sink) is freed
+  // here: no event loop runs after the test to do it.
+  void TearDown() override { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 };
 
 TEST_F(SoundTest, PlaysLoopingAndReloadsARewrittenFile) {
