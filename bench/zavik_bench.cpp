@@ -9,7 +9,7 @@
 // The c_workload_break and c_workload_watch lines give the figure with breakpoints (or a
 // watchpoint) set that never hit, and its ratio to runs without, measured interleaved:
 // c_workload_watch watches a global, c_workload_watch_stack the worst place, between the
-// globals and the stack.
+// globals and the stack; c_workload_many_breaks sets 5000 of each kind.
 //
 // The draw line gives the milliseconds of full redraws of text boxes, a graphics box and
 // an ImageDraw, beside one memcpy of a 640 x 480 buffer (see draw_bench.h).
@@ -182,6 +182,21 @@ Setup WatchAGlobal(const Guest& g) {
 // larger side (the globals) and every stack write takes the memory rules.
 void WatchTheStackBottom(Player& p) { p.dbg.AddWatch(p.cpu.DataMemory.size - WorkloadStack + 16, 4); }
 
+// Thousands of each kind that never hit: code breakpoints past the code, command codes no
+// list gives, and watchpoints over the stack's bottom (see WatchTheStackBottom), armed at
+// once as zavik-run arms its command line's breakpoints. The lookups must not grow with
+// the count.
+void ManyBreakpoints(Player& p) {
+  constexpr uint32_t Many = 5000;
+  const uint32_t bottom = p.cpu.DataMemory.size - WorkloadStack + 16;
+  const Breakpoints::ArmOnce once(p.dbg);
+  for (uint32_t i = 0; i < Many; ++i) {
+    p.dbg.AddCode(p.cpu.CodeMemory.size + 4 * i);
+    p.dbg.AddApi(0xFFFF0000 + i);
+    p.dbg.AddWatch(bottom + i % 4, 1);
+  }
+}
+
 // The best times of runs without breakpoints and with the setup, interleaved.
 struct Pair {
   int64_t instructions = 0;
@@ -289,5 +304,6 @@ int main(int argc, char** argv) {
   PrintArmed("c_workload_break", MeasureArmed(c, runs, SetBreakpoints));
   PrintArmed("c_workload_watch", MeasureArmed(c, runs, WatchAGlobal(c)));
   PrintArmed("c_workload_watch_stack", MeasureArmed(c, runs, WatchTheStackBottom));
+  PrintArmed("c_workload_many_breaks", MeasureArmed(c, runs, ManyBreakpoints));
   return 0;
 }

@@ -1,9 +1,8 @@
 // zavik-run with thousands of breakpoints of each kind: the one that should hit still
-// hits, and the ticks cost about what they cost without them.
+// hits. What they cost a tick is measured in zavik-bench (c_workload_many_breaks).
 #include <gtest/gtest.h>
 
 #include <QProcess>
-#include <chrono>
 #include <cstring>
 #include <string>
 
@@ -23,18 +22,15 @@ constexpr uint32_t NopCode = 0x1C;  // the command busy.asm runs in its loop
 struct Outcome {
   int status = -1;
   std::string err;
-  double seconds = 0;
 };
 
 Outcome RunZavik(const QStringList& args) {
   QProcess proc;
   proc.setProgram(ZAVIK_RUN);
   proc.setArguments(args);
-  const auto start = std::chrono::steady_clock::now();
   proc.start();
   proc.waitForFinished(600000);
   Outcome r;
-  r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   r.status = proc.exitStatus() == QProcess::NormalExit ? proc.exitCode() : -1;
   r.err = proc.readAllStandardError().toStdString();
   return r;
@@ -92,19 +88,6 @@ TEST(ManyBreakpoints, TheOneThatShouldHitStillHits) {
     EXPECT_EQ(r.status, 4) << r.err;
     EXPECT_NE(r.err.find(c.said), std::string::npos) << r.err;
   }
-}
-
-TEST(ManyBreakpoints, TicksCostAboutWhatTheyCostWithout) {
-  // 50 busy ticks: each runs its whole instruction budget with a system call every few
-  // instructions, every store into data memory taking the watched path.
-  const QStringList run{"--ticks", "50", QString::fromStdString(Guest("busy"))};
-  const Outcome without = RunZavik(run);
-  ASSERT_EQ(without.status, 3) << without.err;
-  const Outcome with = RunZavik(ManyThatNeverHit() << run);
-  ASSERT_EQ(with.status, 3) << with.err;
-  // A lookup that went through every breakpoint made each tick take a large part of a
-  // second; the bound leaves room for a slow or busy machine.
-  EXPECT_LT(with.seconds, 4 * without.seconds + 3.0) << "without: " << without.seconds << " s";
 }
 
 }  // namespace
