@@ -12,6 +12,7 @@
 #include <QTimer>
 
 #include "console/system.h"
+#include "core/cpu.h"
 #include "host/qt/emu.h"
 #include "host/qt/qt_host.h"
 #include "host/qt/zavik_win.h"
@@ -176,7 +177,7 @@ bool SnapshotCommands::LoadFrom(const QString& path) {
   if (player_.Ended() || player_.Busy()) return false;
   std::vector<uint8_t> bytes;
   std::string error;
-  if (!ReadStateFile(Local(path), bytes, error)) {
+  if (!ReadStateFile(Local(path), MaxStateFileLength(player_.cpu.DataMemory.size), bytes, error)) {
     Warn(tr("Cannot load the state %1: %2").arg(path, Native(error)));
     return false;
   }
