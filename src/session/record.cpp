@@ -103,6 +103,8 @@ RecordingHost::RecordingHost(Host& inner, const std::string& path)
 }
 
 RecordingHost::~RecordingHost() {
+  inTick_ = false;
+  Line("closed");
   if (out_) out_.flush();
 }
 
@@ -229,15 +231,20 @@ namespace {
 
 // The next line of `in` (without its line feed) into `line`; false at the end. A line
 // longer than `limit` stops the reading with `tooLong` set, before more of it is kept.
-bool NextLine(std::istream& in, std::string& line, size_t limit, bool& tooLong) {
+// `whole` tells whether the line ended with its line feed (not with the end of the file).
+bool NextLine(std::istream& in, std::string& line, size_t limit, bool& tooLong, bool& whole) {
   line.clear();
+  whole = false;
   std::streambuf* const from = in.rdbuf();
   bool any = false;
   for (;;) {
     const int c = from ? from->sbumpc() : std::char_traits<char>::eof();
     if (c == std::char_traits<char>::eof()) return any;
     any = true;
-    if (c == '\n') return true;
+    if (c == '\n') {
+      whole = true;
+      return true;
+    }
     if (line.size() == limit) {
       tooLong = true;
       return false;
@@ -270,7 +277,13 @@ bool ParseRecording(std::istream& in, Recording& rec, std::string& error) {
     return false;
   };
   bool tooLong = false;
-  while (NextLine(in, line, MaxRecordingLine, tooLong)) {
+  bool whole = false;
+  while (NextLine(in, line, MaxRecordingLine, tooLong, whole)) {
+    // The file was cut inside this line: what it holds may be only the start of a value.
+    if (!whole) {
+      rec.cutInLine = true;
+      break;
+    }
     ++number;
     std::istringstream words(line);
     std::string first;
@@ -351,6 +364,8 @@ bool ParseRecording(std::istream& in, Recording& rec, std::string& error) {
       rec.image = args;
     } else if (verb == "note") {
       rec.notes.push_back(args);
+    } else if (verb == "closed") {
+      rec.closed = true;
     } else if (verb == "end") {
       rec.ended = true;
       rec.endStatus = std::atoi(args.c_str());

@@ -50,6 +50,7 @@ class RecordingHost : public Host, public InputWatcher {
  public:
   // Writes to `path`; check Ok() before use. `inner` does the work.
   RecordingHost(Host& inner, const std::string& path);
+  // Closes the recording: its last line, `closed`, tells a replay that nothing was cut.
   ~RecordingHost() override;
   bool Ok() const { return static_cast<bool>(out_); }
   const std::string& Path() const { return path_; }
@@ -125,6 +126,12 @@ struct Recording {
   bool ended = false;
   int endStatus = 0;
   EndDigests digests;
+  // The closing line was read: the recorder was closed in order. Without it the recording
+  // was cut off (the player was killed, the file truncated) and holds its last whole tick
+  // at most.
+  bool closed = false;
+  // The file ended inside a line; that line was left out.
+  bool cutInLine = false;
 };
 // No line of a recording is longer than this: the longest is a path or an error text.
 inline constexpr size_t MaxRecordingLine = size_t{64} << 10;
@@ -133,7 +140,8 @@ inline constexpr double SecondsPerDay = 86400.0;
 
 // Parses a recording's text, or reads it line by line from a stream; false with `error`
 // (and the line) when it is not one: a line longer than MaxRecordingLine, a line that does
-// not parse, a value out of its range.
+// not parse, a value out of its range. A last line without its line feed is a cut one: it
+// is left out, and `cutInLine` says so.
 bool ParseRecording(const std::string& text, Recording& out, std::string& error);
 bool ParseRecording(std::istream& in, Recording& out, std::string& error);
 

@@ -176,3 +176,83 @@ INSTANTIATE_TEST_SUITE_P(Files, DamagedRecording, ::testing::ValuesIn(Damages())
 
 }  // namespace
 }  // namespace zavik
+
+namespace zavik {
+namespace {
+
+// A recording cut off at some point of a whole one: what is kept of it, and the last
+// whole tick the replay must then name.
+struct Cut {
+  const char* name;
+  std::function<std::string(const std::string& whole)> keep;
+  long lastTick;
+  bool inLine;
+};
+
+// `text` up to the end of its first line that starts with `prefix`, and `more` bytes of
+// the line after it.
+std::string UpTo(const std::string& text, const std::string& prefix, size_t more = 0) {
+  const size_t at = text.find("\n" + prefix);
+  if (at == std::string::npos) return text;
+  const size_t end = text.find('\n', at + 1) + 1;
+  return text.substr(0, std::min(text.size(), end + more));
+}
+
+std::vector<Cut> Cuts() {
+  return {
+      {"BeforeTheFirstTick", [](const std::string& t) { return UpTo(t, "0 0 image "); }, 0, false},
+      {"InsideTheLineAfterTheImage", [](const std::string& t) { return UpTo(t, "0 0 image ", 4); }, 0, true},
+      {"InsideACheckLine", [](const std::string& t) { return UpTo(t, "3 0 time ", 14); }, 3, true},
+      {"InsideATimeLine",
+       [](const std::string& t) {
+         const std::string kept = UpTo(t, "3 0 check ");
+         return kept + t.substr(kept.size(), t.find(" time ", kept.size()) + 10 - kept.size());
+       },
+       3, true},
+      {"BetweenTicks", [](const std::string& t) { return UpTo(t, "4 0 check "); }, 4, false},
+      {"AfterTheInputsOfATick", [](const std::string& t) { return UpTo(t, "4 0 time "); }, 4, false},
+      {"InsideTheClosingLine", [](const std::string& t) { return t.substr(0, t.rfind(" closed\n")); }, 6, true},
+      {"WithoutTheClosingLine",
+       [](const std::string& t) { return t.substr(0, t.rfind('\n', t.size() - 2) + 1); }, 6, false},
+  };
+}
+
+void PrintTo(const Cut& c, std::ostream* out) { *out << c.name; }
+
+class CutRecording : public ::testing::TestWithParam<Cut> {};
+
+TEST_P(CutRecording, ReplaysToItsLastWholeTickAndSaysItWasCut) {
+  const std::string whole = Slurp(IdleRecording("whole"));
+  ASSERT_NE(whole.find("6 0 check "), std::string::npos) << whole;
+  ASSERT_EQ(whole.substr(whole.size() - 8), " closed\n") << "a recording closed in order ends with its closing line";
+  const std::string kept = GetParam().keep(whole);
+  ASSERT_LT(kept.size(), whole.size()) << "nothing was cut";
+  ASSERT_EQ(kept.back() != '\n', GetParam().inLine) << kept;
+  const Result r = Replay(TempFile(std::string("cut") + GetParam().name + ".rec", kept), Guest("idle"));
+  const std::string tick = std::to_string(GetParam().lastTick);
+  EXPECT_EQ(r.status, 7) << r.out << r.err;
+  EXPECT_EQ(r.out, "replay: cut after tick " + tick + "\n");
+  EXPECT_NE(r.err.find("zavik-run: the recording was cut off after tick " + tick +
+                       (GetParam().inLine ? ", inside a line" : " (")),
+            std::string::npos)
+      << r.err;
+  EXPECT_EQ(Lines(r.err, "zavik-run: "), 1) << "one line: " << r.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Points, CutRecording, ::testing::ValuesIn(Cuts()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A run that leaves a cut recording before the cut diverges, as with a whole one: the cut
+// never hides a difference.
+TEST(CutRecording, ADifferenceBeforeTheCutIsADivergence) {
+  const std::string whole = Slurp(IdleRecording("differs"));
+  std::string kept = UpTo(whole, "4 0 check ");
+  const size_t check = kept.find("\n2 0 check ") + 11;
+  kept[check] = kept[check] == '1' ? '2' : '1';  // the instruction count of tick 2
+  const Result r = Replay(TempFile("differs.rec", kept), Guest("idle"));
+  EXPECT_EQ(r.status, 5) << r.out << r.err;
+  EXPECT_EQ(r.out, "replay: diverged at tick 2\n");
+}
+
+}  // namespace
+}  // namespace zavik

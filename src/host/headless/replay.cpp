@@ -202,6 +202,15 @@ int Diverged(long tick) {
   return ExitReplayDiverged;
 }
 
+// The run was the recorded one as far as the recording goes, and it was cut off there.
+int CutAfter(long tick, bool inLine) {
+  std::cerr << "zavik-run: the recording was cut off after tick " << tick << (inLine ? ", inside a line" : "")
+            << " (its recorder did not close it): the ticks up to there are the recorded ones, the end was not"
+               " compared\n";
+  std::cout << "replay: cut after tick " << tick << std::endl;
+  return ExitReplayCut;
+}
+
 }  // namespace
 
 int RunReplay(const RunOptions& o) {
@@ -211,7 +220,12 @@ int RunReplay(const RunOptions& o) {
     std::cerr << "zavik-run: " << error << "\n";
     return ExitBadUsage;
   }
-  if (rec.checks.empty() && !rec.ended) return Unusable("the recording holds no tick and no end: nothing to compare");
+  // A recording without its closing line was cut off: it replays up to its last whole tick.
+  const bool cut = !rec.closed || rec.cutInLine;
+  // A cut recording that names its image still has that to compare; one without an image
+  // line, a tick or an end has nothing.
+  if (rec.checks.empty() && !rec.ended && (!cut || rec.image.empty()))
+    return Unusable("the recording holds no tick and no end: nothing to compare");
   for (const std::string& note : rec.notes)
     std::cerr << "zavik-run: the recorded session did what a replay cannot repeat (" << note << ")\n";
   // An image given here is the one that runs: under a recorded program that would pick an
@@ -239,10 +253,12 @@ int RunReplay(const RunOptions& o) {
   }
   long tick = 0;
   uint64_t check = 0;
+  // Only a whole recording of a session whose program ended is replayed past its last tick,
+  // to the end; a cut one ends with its last whole tick: what came after it may be only
+  // half written.
+  const bool toTheEnd = rec.ended && !cut;
   for (;;) {
-    // A recording cut short (the player was killed) ends with its last whole tick: what
-    // came after it may be only half written.
-    if (!rec.ended && tick == rec.ticks) break;
+    if (!toTheEnd && tick == rec.ticks) break;
     host.ApplyBetween(tick);
     if (host.DivergedAt() >= 0) return Diverged(host.DivergedAt());
     if (p.Ended() || rec.checks.count(tick + 1) == 0) break;
@@ -264,13 +280,18 @@ int RunReplay(const RunOptions& o) {
     }
   }
   const EndDigests got = DigestsOf(p);
-  const bool same = !rec.ended || (p.Ended() && p.ExitStatus() == rec.endStatus && got.data == rec.digests.data &&
-                                   got.windows == rec.digests.windows);
+  const bool same = !toTheEnd || (p.Ended() && p.ExitStatus() == rec.endStatus && got.data == rec.digests.data &&
+                                  got.windows == rec.digests.windows);
   if (!p.Ended()) ShutdownCleanup(p);
+  if (rec.checks.count(tick + 1) != 0) {
+    std::cerr << "zavik-run: the program ended after tick " << tick << "; the recorded run went on\n";
+    return Diverged(tick + 1);
+  }
   if (!same) {
     std::cerr << "zavik-run: the end of the run differs from the recorded end\n";
     return Diverged(tick);
   }
+  if (cut) return CutAfter(tick, rec.cutInLine);
   if (!rec.ended)
     std::cerr << "zavik-run: the recording stops after tick " << tick
               << " without the program's end; the end digests were not compared\n";

@@ -74,7 +74,9 @@ void TerminationSignals::Drain() {
 }
 
 void ShutDownOnSignal(System& player) {
-  ApplyInput(player, {.kind = InputKind::CloseConsole});
+  // The close goes in as the user's own would: a recording writes it down at this point of
+  // the run, so that its replay closes there too and ends as the session did.
+  SendInput(player, {.kind = InputKind::CloseConsole});
   if (player.Ended()) return;
   // The player is inside a modal box or dialog: the shutdown waits for it, so close it.
   for (int i = 0; i < 8; ++i) {

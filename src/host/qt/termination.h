@@ -28,7 +28,8 @@ class TerminationSignals {
   std::function<void()> onSignal_;
 };
 
-// What a termination signal does: closes the console (the orderly shutdown). A modal box
+// What a termination signal does: closes the console (the orderly shutdown), handed in as
+// an input, so that a recording of the session holds the close. A modal box
 // or dialog open at that moment is closed first, as if cancelled, so the shutdown runs
 // without waiting for the user.
 void ShutDownOnSignal(System& player);

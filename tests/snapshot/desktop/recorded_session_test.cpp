@@ -10,6 +10,7 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QThread>
+#include <csignal>
 #include <fstream>
 #include <sstream>
 
@@ -200,10 +201,62 @@ TEST(RecordedSession, AKilledPlayerLeavesARecordingThatReplaysToItsLastWholeTick
   const std::string text = Slurp(recording);
   ASSERT_NE(text.find(" check "), std::string::npos) << "nothing was flushed";
   EXPECT_EQ(text.find(" end "), std::string::npos);
+  EXPECT_EQ(text.find(" closed\n"), std::string::npos) << "a killed recorder closed its recording";
+  // Identical up to the cut, and said so: never a plain "identical".
+  long last = 0;
+  for (size_t at = text.find(" 0 check "); at != std::string::npos; at = text.find(" 0 check ", at + 1))
+    last = std::stol(text.substr(text.rfind('\n', at) + 1));
   const Replay replay = ReplayOf(recording);
-  EXPECT_EQ(replay.status, 0);
+  EXPECT_EQ(replay.status, 7);
+  EXPECT_EQ(replay.out, "replay: cut after tick " + std::to_string(last) + "\n");
+}
+
+// Each termination signal ends a recorded desktop session in order: the close is in the
+// recording at its point, the end and its digests are written, the recording is closed,
+// and its replay is the recorded run to the end.
+struct EndingSignal {
+  const char* name;
+  int signo;
+};
+
+void PrintTo(const EndingSignal& s, std::ostream* out) { *out << s.name; }
+
+class RecordedSessionEndedBy : public ::testing::TestWithParam<EndingSignal> {};
+
+TEST_P(RecordedSessionEndedBy, ReplaysIdenticallyToTheEnd) {
+  for (const char* tool : {"Xvfb", "openbox", "xdotool"})
+    if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty()) GTEST_SKIP() << tool << " is missing";
+  XSession x;
+  if (!x.Running()) GTEST_SKIP() << "Xvfb with openbox does not start";
+  const std::string dir = test::TempDir(std::string("signal") + GetParam().name);
+  const std::string recording = dir + "/session.rec";
+  QProcess zavik;
+  QProcessEnvironment env = x.Env();
+  env.insert(QStringLiteral("XDG_CONFIG_HOME"), QString::fromStdString(dir + "/config"));
+  zavik.setProcessEnvironment(env);
+  zavik.start(ZAVIK_DESKTOP, {QStringLiteral("--record"), QString::fromStdString(recording), Demo});
+  const QString window = x.Window(QStringLiteral("ZAVIK Snake"));
+  ASSERT_FALSE(window.isEmpty()) << "the demo's window did not show";
+  x.Tool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), window});
+  x.Tool({QStringLiteral("key"), QStringLiteral("--window"), window, QStringLiteral("Up")});
+  QThread::msleep(1500);
+  ASSERT_EQ(::kill(static_cast<pid_t>(zavik.processId()), GetParam().signo), 0);
+  ASSERT_TRUE(zavik.waitForFinished(15000)) << "the signal did not end the desktop";
+  EXPECT_EQ(zavik.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(zavik.exitCode(), 0);
+
+  const std::string text = Slurp(recording);
+  for (const char* line : {" 0 close\n", " 0 end 0\n", " 0 digest data ", " 0 closed\n"})
+    EXPECT_NE(text.find(line), std::string::npos) << "the recording has no" << line;
+  const Replay replay = ReplayOf(recording);
+  EXPECT_EQ(replay.status, 0) << replay.out;
   EXPECT_EQ(replay.out, "replay: identical\n");
 }
+
+INSTANTIATE_TEST_SUITE_P(Signals, RecordedSessionEndedBy,
+                         ::testing::Values(EndingSignal{"SIGINT", SIGINT}, EndingSignal{"SIGTERM", SIGTERM},
+                                           EndingSignal{"SIGHUP", SIGHUP}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace zavik
