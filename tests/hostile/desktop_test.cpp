@@ -1,5 +1,6 @@
 // The desktop player with hostile input under Xvfb: termination signals shut it down in
-// order, and hostile image files end it with the same message and status as zavik-run.
+// order (a recorded session so ended replays identically), and hostile image files end it
+// with the same message and status as zavik-run.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -80,6 +81,34 @@ TEST_F(DesktopOnXvfb, TerminationSignalsShutDownInOrder) {
     EXPECT_EQ(zavik.process().exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(zavik.process().exitCode(), 0) << zavik.process().readAllStandardError().toStdString();
     EXPECT_TRUE(IsEmpty(temp));
+  }
+}
+
+// A recorded session ended by each signal while the player waits in a box inside a tick:
+// the close is recorded at that yield, the box is closed as if answered, and the replay
+// takes the same path to the same end.
+TEST_F(DesktopOnXvfb, ASignalDuringABoxEndsARecordingThatReplaysIdentically) {
+  struct Case {
+    const char* name;
+    int signal;
+  };
+  for (const Case& c : {Case{"SIGTERM", SIGTERM}, Case{"SIGINT", SIGINT}, Case{"SIGHUP", SIGHUP}}) {
+    SCOPED_TRACE(c.name);
+    const std::string temp = TempDir(std::string("boxed-") + c.name);
+    const std::string recording = TempDir(std::string("boxed-recording-") + c.name) + "/session.rec";
+    Background zavik(ZAVIK_DESKTOP, {"--record", Q(recording), Q(Guest("refused_with_box"))}, Environment(temp));
+    ASSERT_TRUE(WaitFor([&] { return !x_->FindWindows(QStringLiteral("^zavik$")).isEmpty(); }, 30000))
+        << "the box did not show";
+    ASSERT_EQ(::kill(static_cast<pid_t>(zavik.process().processId()), c.signal), 0);
+    ASSERT_TRUE(zavik.WaitForEnd(30000));
+    EXPECT_EQ(zavik.process().exitStatus(), QProcess::NormalExit);
+    const std::string text = Slurp(recording);
+    EXPECT_NE(text.find(" 1 close\n"), std::string::npos) << "no close at the box's yield:\n" << text;
+    EXPECT_NE(text.find(" 0 closed\n"), std::string::npos) << text;
+    const Finished replay =
+        RunProgram(ZAVIK_RUN, {"--replay", Q(recording), Q(Guest("refused_with_box"))}, x_->Environment());
+    EXPECT_EQ(replay.status, 0) << replay.err.toStdString();
+    EXPECT_EQ(replay.out.toStdString(), "replay: identical\n");
   }
 }
 
