@@ -291,7 +291,9 @@ bool ParseRecording(std::istream& in, Recording& rec, std::string& error) {
     if (number == 1) {
       int version = 0;
       if (first != RecordingMagic || !(words >> version)) return fail("not a recording");
-      if (version != RecordingVersion) return fail("a recording of version " + std::to_string(version));
+      if (version != 1 && version != RecordingVersion)
+        return fail("a recording of version " + std::to_string(version));
+      rec.version = version;
       continue;
     }
     if (first.empty()) continue;

@@ -23,7 +23,9 @@ namespace zavik {
 
 struct System;
 
-inline constexpr int RecordingVersion = 1;
+// Version 2 ends a recording closed in order with its `closed` line; version 1 has none, and
+// is whole when it holds the program's end.
+inline constexpr int RecordingVersion = 2;
 inline constexpr const char* RecordingMagic = "zavik-recording";
 
 // The cheap check after every tick: the instruction count, and a hash of the registers
@@ -126,10 +128,15 @@ struct Recording {
   bool ended = false;
   int endStatus = 0;
   EndDigests digests;
+  // The header's version (1 or 2).
+  int version = RecordingVersion;
   // The closing line was read: the recorder was closed in order. Without it the recording
   // was cut off (the player was killed, the file truncated) and holds its last whole tick
   // at most.
   bool closed = false;
+  // True when it was cut off: inside a line, or without its closing line (version 2), or
+  // without the program's end (version 1, which knows no closing line).
+  bool Cut() const { return cutInLine || (version >= 2 ? !closed : !ended); }
   // The file ended inside a line; that line was left out.
   bool cutInLine = false;
 };

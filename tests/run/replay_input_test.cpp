@@ -46,7 +46,7 @@ Result Replay(const std::string& recording, const std::string& image = "") {
 // A recording of `ticks` ticks (each after a clock refresh) of the player started as
 // `program` with `commandLine`, written to `path`.
 std::string Record(const std::string& path, const std::string& program, const std::string& commandLine,
-                   int ticks = 6) {
+                   int ticks = 6, bool closeAtTheEnd = false) {
   HeadlessHost inner;
   inner.messages = nullptr;
   {
@@ -60,6 +60,7 @@ std::string Record(const std::string& path, const std::string& program, const st
       SendInput(p, InputEvent{InputKind::ClockRefresh});
       SendInput(p, InputEvent{InputKind::Tick});
     }
+    if (closeAtTheEnd) SendInput(p, InputEvent{InputKind::CloseConsole});
   }
   return Slurp(path);
 }
@@ -252,6 +253,22 @@ TEST(CutRecording, ADifferenceBeforeTheCutIsADivergence) {
   const Result r = Replay(TempFile("differs.rec", kept), Guest("idle"));
   EXPECT_EQ(r.status, 5) << r.out << r.err;
   EXPECT_EQ(r.out, "replay: diverged at tick 2\n");
+}
+
+// A recording of the version before closing lines (1) is whole when it holds the
+// program's end: one made then replays as identical, one cut off before the end as cut.
+TEST(CutRecording, AnEarlierVersionIsWholeWithTheProgramsEnd) {
+  std::string old = Record(TempDir("earlier") + "/idle.rec", ZAVIK_RUN, Guest("idle"), 6, true);
+  ASSERT_EQ(old.rfind("zavik-recording 2\n", 0), 0u) << old;
+  old[std::string("zavik-recording ").size()] = '1';
+  old = old.substr(0, old.rfind('\n', old.size() - 2) + 1);  // no closing line
+  ASSERT_NE(old.find(" end "), std::string::npos) << old;
+  const Result whole = Replay(TempFile("earlier.rec", old), Guest("idle"));
+  EXPECT_EQ(whole.status, 0) << whole.out << whole.err;
+  EXPECT_EQ(whole.out, "replay: identical\n");
+  const Result cut = Replay(TempFile("earlier-cut.rec", UpTo(old, "4 0 check ")), Guest("idle"));
+  EXPECT_EQ(cut.status, 7) << cut.out << cut.err;
+  EXPECT_EQ(cut.out, "replay: cut after tick 4\n");
 }
 
 }  // namespace

@@ -220,8 +220,8 @@ int RunReplay(const RunOptions& o) {
     std::cerr << "zavik-run: " << error << "\n";
     return ExitBadUsage;
   }
-  // A recording without its closing line was cut off: it replays up to its last whole tick.
-  const bool cut = !rec.closed || rec.cutInLine;
+  // A recording cut off replays up to its last whole tick.
+  const bool cut = rec.Cut();
   // A cut recording that names its image still has that to compare; one without an image
   // line, a tick or an end has nothing.
   if (rec.checks.empty() && !rec.ended && (!cut || rec.image.empty()))

@@ -53,11 +53,6 @@ class ReplayHost : public HeadlessHost {
   double lastTime_ = 0;
 };
 
-// The replay of a recording that was cut off (not closed by its recorder) found the run
-// the recorded one up to the recording's last whole tick; nothing after it was compared.
-// It follows zavik-run's other exit statuses (host/headless/runner.h).
-inline constexpr int ExitReplayCut = 7;
-
 // Runs the recording; returns 0 when the run is the recorded one ("replay: identical"),
 // 5 when it diverged ("replay: diverged at tick N"), 7 when the recording was cut off and
 // the run is the recorded one up to the cut ("replay: cut after tick N"), 2 when the

@@ -20,6 +20,9 @@ inline constexpr int ExitTickLimit = 3;
 inline constexpr int ExitBreakpoint = 4;  // stopped at a breakpoint, or by the debugger's quit
 inline constexpr int ExitReplayDiverged = 5;
 inline constexpr int ExitSignalled = 6;  // ended by SIGTERM, SIGINT or SIGHUP between two ticks
+// The replay of a recording that was cut off found the run the recorded one up to the
+// recording's last whole tick; nothing after it was compared.
+inline constexpr int ExitReplayCut = 7;
 
 // Runs the player on the options' image, giving each event before its tick; writes the
 // outputs at the end, also when a termination signal ends the run. Returns the exit

@@ -215,7 +215,8 @@ std::string UsageText() {
   }
   text += "exit status: 0 orderly shutdown, 1 ended at once, 2 bad usage, 3 tick limit reached,\n"
           "  4 stopped at a breakpoint, 5 a replay diverged, 6 ended by SIGTERM, SIGINT or SIGHUP\n"
-          "  (the outputs are written and the temporary files removed, as at the tick limit)\n";
+          "  (the outputs are written and the temporary files removed, as at the tick limit),\n"
+          "  7 a replay of a cut-off recording matched up to its last whole tick\n";
   return text;
 }
 
