@@ -6,12 +6,12 @@
 #include <iostream>
 #include <thread>
 
-#include "display/input.h"
 #include "host/headless/headless_host.h"
 #include "host/headless/replay.h"
 #include "host/headless/runner_debug.h"
 #include "host/headless/runner_signals.h"
 #include "services/regularfile.h"
+#include "session/input.h"
 #include "session/player.h"
 #include "session/snapshot.h"
 #include "shell/shell.h"
@@ -30,22 +30,25 @@ int TargetSlot(const Player& p, int slot) {
   return -1;
 }
 
+// Scripted input goes in through the one input entry, as a desktop's does.
+void Input(Player& p, InputKind kind, int slot, int code, double x = 0, double y = 0) {
+  ApplyInput(p, {.kind = kind, .slot = slot, .code = code, .x = x, .y = y});
+}
+
 void ApplyKey(Player& p, int slot, const KeyStroke& key) {
-  p.Enter([&] { KeyDown(p, slot, key.vk); });
-  if (key.typed) p.Enter([&] { KeyPress(p, slot, key.typed); });
-  p.Enter([&] { KeyUp(p, slot, key.vk); });
+  Input(p, InputKind::KeyDown, slot, key.vk);
+  if (key.typed) Input(p, InputKind::KeyPress, slot, key.typed);
+  Input(p, InputKind::KeyUp, slot, key.vk);
 }
 
 void ApplyMouse(Player& p, int slot, const ScriptEvent& e) {
-  const double x = e.x;
-  const double y = e.y;
   switch (e.verb) {
-    case EventVerb::Down: p.Enter([&] { MouseDown(p, slot, x, y, e.buttons); }); break;
-    case EventVerb::Up: p.Enter([&] { MouseUp(p, slot, x, y, e.buttons); }); break;
-    case EventVerb::Move: p.Enter([&] { MouseMove(p, slot, x, y, 0); }); break;
+    case EventVerb::Down: Input(p, InputKind::MouseDown, slot, e.buttons, e.x, e.y); break;
+    case EventVerb::Up: Input(p, InputKind::MouseUp, slot, e.buttons, e.x, e.y); break;
+    case EventVerb::Move: Input(p, InputKind::MouseMove, slot, 0, e.x, e.y); break;
     case EventVerb::Click:
-      p.Enter([&] { MouseDown(p, slot, x, y, e.buttons); });
-      p.Enter([&] { MouseUp(p, slot, x, y, e.buttons); });
+      Input(p, InputKind::MouseDown, slot, e.buttons, e.x, e.y);
+      Input(p, InputKind::MouseUp, slot, e.buttons, e.x, e.y);
       break;
     default: break;
   }
@@ -53,7 +56,7 @@ void ApplyMouse(Player& p, int slot, const ScriptEvent& e) {
 
 void ApplyEvent(Player& p, const ScriptEvent& e) {
   if (e.verb == EventVerb::Toggle) {
-    p.ToggleClicked(e.toggle, !p.con.Check1[e.toggle]);
+    ApplyInput(p, {.kind = InputKind::Toggle, .code = e.toggle, .on = !p.con.Check1[e.toggle]});
     return;
   }
   const int slot = TargetSlot(p, e.slot);
@@ -64,7 +67,7 @@ void ApplyEvent(Player& p, const ScriptEvent& e) {
   if (e.verb == EventVerb::Key) {
     ApplyKey(p, slot, e.key);
   } else if (e.verb == EventVerb::Type) {
-    for (const int16_t code : e.codes) p.Enter([&] { KeyPress(p, slot, code); });
+    for (const int16_t code : e.codes) Input(p, InputKind::KeyPress, slot, code);
   } else {
     ApplyMouse(p, slot, e);
   }
