@@ -20,7 +20,13 @@
 // desktop_cmp: the same loop in the desktop player (offscreen, its console shown), paced
 // by its 20 ms tick, with "cmp" off and on in turn: instructions a second and their ratio.
 //
+// The soak: the demo for 10 million ticks under scripted random input, then the heap guest
+// for about as long, with the log, rewind and the instruction trace on: the resident set
+// size after the first ticks and at the end, and the worst tick (see soak.h).
+//
 // Usage: zavik-bench [runs]   (default 5)
+//        zavik-bench --soak-ticks N [S]  the soak alone, the demo for N ticks (a quick check),
+//                                        the heap guest for S seconds (default: as long)
 //        zavik-bench --c-workload-once   one run of the C workload on the player, one line:
 //                                        for comparing two builds in interleaved runs
 //                                        (bench/compare_builds)
@@ -40,12 +46,20 @@
 #include "draw_bench.h"
 #include "host/headless/headless_host.h"
 #include "session/player.h"
+#include "soak.h"
 #include "unicorn_runner.h"
 #include "workloads.h"
 #include "zavik_symbols.h"
 
 namespace zavik::bench {
 namespace {
+
+constexpr long SoakTicks = 10'000'000;
+
+void Soak(long demoTicks, double heapSeconds = 0) {
+  RunSoaks(std::string(ZAVIK_EXAMPLES_DIR) + "/demo.bin", std::string(ZAVIK_BENCH_DIR) + "/bench_heap_soak.bin",
+           demoTicks, heapSeconds);
+}
 
 using Clock = std::chrono::steady_clock;
 constexpr int64_t Chunk = 1 << 24;
@@ -283,6 +297,10 @@ int main(int argc, char** argv) {
     std::printf("RESULT c_workload_once ours_mips=%.1f\n", Mips(r.instructions, r.seconds));
     return 0;
   }
+  if (argc > 2 && std::string(argv[1]) == "--soak-ticks") {
+    Soak(std::max(1L, std::atol(argv[2])), argc > 3 ? std::max(0.0, std::atof(argv[3])) : 0);
+    return 0;
+  }
   const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
   const Guest c = LoadGuest("bench_c_workload");
   const Guest alu = LoadGuest("bench_alu_loop");
@@ -305,5 +323,6 @@ int main(int argc, char** argv) {
   PrintArmed("c_workload_watch", MeasureArmed(c, runs, WatchAGlobal(c)));
   PrintArmed("c_workload_watch_stack", MeasureArmed(c, runs, WatchTheStackBottom));
   PrintArmed("c_workload_many_breaks", MeasureArmed(c, runs, ManyBreakpoints));
+  Soak(SoakTicks);
   return 0;
 }
