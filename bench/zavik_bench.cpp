@@ -20,11 +20,13 @@
 // desktop_cmp: the same loop in the desktop player (offscreen, its console shown), paced
 // by its 20 ms tick, with "cmp" off and on in turn: instructions a second and their ratio.
 //
-// The soak: the demo for 10 million ticks under scripted random input, then the heap guest
-// for about as long, with the log, rewind and the instruction trace on: the resident set
-// size after the first ticks and at the end, and the worst tick (see soak.h).
+// The soak: the demo under scripted random input, then the heap guest for about as long,
+// with the log, rewind and the instruction trace on: the resident set size after the first
+// ticks and at the end, and the worst tick (see soak.h). The default run soaks for half a
+// million ticks; --soak runs the whole soak of 10 million (about 40 minutes here).
 //
 // Usage: zavik-bench [runs]   (default 5)
+//        zavik-bench --soak              the whole soak alone (10 million ticks of the demo)
 //        zavik-bench --soak-ticks N [S]  the soak alone, the demo for N ticks (a quick check),
 //                                        the heap guest for S seconds (default: as long)
 //        zavik-bench --c-workload-once   one run of the C workload on the player, one line:
@@ -54,7 +56,8 @@
 namespace zavik::bench {
 namespace {
 
-constexpr long SoakTicks = 10'000'000;
+constexpr long FullSoakTicks = 10'000'000;
+constexpr long QuickSoakTicks = 500'000;
 
 void Soak(long demoTicks, double heapSeconds = 0) {
   RunSoaks(std::string(ZAVIK_EXAMPLES_DIR) + "/demo.bin", std::string(ZAVIK_BENCH_DIR) + "/bench_heap_soak.bin",
@@ -297,6 +300,10 @@ int main(int argc, char** argv) {
     std::printf("RESULT c_workload_once ours_mips=%.1f\n", Mips(r.instructions, r.seconds));
     return 0;
   }
+  if (argc > 1 && std::string(argv[1]) == "--soak") {
+    Soak(FullSoakTicks);
+    return 0;
+  }
   if (argc > 2 && std::string(argv[1]) == "--soak-ticks") {
     Soak(std::max(1L, std::atol(argv[2])), argc > 3 ? std::max(0.0, std::atof(argv[3])) : 0);
     return 0;
@@ -323,6 +330,6 @@ int main(int argc, char** argv) {
   PrintArmed("c_workload_watch", MeasureArmed(c, runs, WatchAGlobal(c)));
   PrintArmed("c_workload_watch_stack", MeasureArmed(c, runs, WatchTheStackBottom));
   PrintArmed("c_workload_many_breaks", MeasureArmed(c, runs, ManyBreakpoints));
-  Soak(SoakTicks);
+  Soak(QuickSoakTicks);
   return 0;
 }
