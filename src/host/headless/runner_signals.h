@@ -3,22 +3,20 @@
 // written, the shutdown's clean-up run), with a status of its own.
 #pragma once
 
+#include "shell/stop_signals.h"
+
 namespace zavik {
 
 class StopSignals {
  public:
-  // Catches the three signals from now on. One instance at a time.
-  StopSignals();
-  // The default dispositions again.
-  ~StopSignals();
-  StopSignals(const StopSignals&) = delete;
-  StopSignals& operator=(const StopSignals&) = delete;
-
   // The first signal received so far, or 0; it stays received once seen.
-  int Received();
+  int Received() {
+    if (received_ == 0) received_ = pipe_.Take();
+    return received_;
+  }
 
  private:
-  int readEnd_ = -1, writeEnd_ = -1;
+  SignalPipe pipe_;
   int received_ = 0;
 };
 

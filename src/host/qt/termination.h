@@ -6,6 +6,8 @@
 #include <functional>
 #include <memory>
 
+#include "shell/stop_signals.h"
+
 namespace zavik {
 
 struct System;
@@ -23,7 +25,7 @@ class TerminationSignals {
  private:
   void Drain();
 
-  int readEnd_ = -1, writeEnd_ = -1;
+  SignalPipe pipe_;
   std::unique_ptr<QSocketNotifier> notifier_;
   std::function<void()> onSignal_;
 };

@@ -1,4 +1,4 @@
-#include "host/headless/runner_signals.h"
+#include "shell/stop_signals.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -39,7 +39,7 @@ void SetDisposition(void (*handler)(int)) {
 
 }  // namespace
 
-StopSignals::StopSignals() {
+SignalPipe::SignalPipe() {
   // Both ends close on exec, so a started process inherits neither; the handlers
   // themselves fall back to the defaults in a new program.
   int ends[2];
@@ -50,7 +50,7 @@ StopSignals::StopSignals() {
   SetDisposition(OnStopSignal);
 }
 
-StopSignals::~StopSignals() {
+SignalPipe::~SignalPipe() {
   if (readEnd_ < 0) return;
   SetDisposition(SIG_DFL);
   wakeEnd.store(-1);
@@ -58,11 +58,13 @@ StopSignals::~StopSignals() {
   ::close(writeEnd_);
 }
 
-int StopSignals::Received() {
-  if (received_ != 0 || readEnd_ < 0) return received_;
-  unsigned char byte = 0;
-  if (::read(readEnd_, &byte, 1) == 1) received_ = byte;
-  return received_;
+int SignalPipe::Take() {
+  if (readEnd_ < 0) return 0;
+  unsigned char bytes[16];
+  int first = 0;
+  for (ssize_t n; (n = ::read(readEnd_, bytes, sizeof bytes)) > 0;)
+    if (first == 0) first = bytes[0];
+  return first;
 }
 
 }  // namespace zavik
