@@ -117,8 +117,15 @@ TEST_F(OnDesktop, ZoomEnlargesTheWindowPixelForPixelAndTheMouseStillHitsItsPixel
   QFile settings(config_ + QStringLiteral("/zavik/zavik.conf"));
   ASSERT_TRUE(WaitFor([&] { return settings.exists(); }, 5000));
 
-  // The title bar drags the window with the pointer.
-  const QRect before = x_->Geometry(app_);
+  // The title bar drags the window with the pointer. The window manager may still be
+  // placing the window it has just seen grow: the drag starts from where it stays.
+  QRect before = x_->Geometry(app_);
+  for (int i = 0; i < 30; ++i) {
+    QThread::msleep(100);
+    const QRect now = x_->Geometry(app_);
+    if (now == before) break;
+    before = now;
+  }
   ASSERT_TRUE(x_->Xdo({QStringLiteral("mousemove"), QString::number(before.x() + 120), QString::number(before.y() + 20),
                        QStringLiteral("mousedown"), QStringLiteral("1")}));
   for (int step = 1; step <= 4; ++step)
