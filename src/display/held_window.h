@@ -1,5 +1,6 @@
-// A window that only keeps what it is told: the form of a window in a state being read,
-// before the state is known to be whole and put onto the desktop's windows.
+// A window that only keeps what it is told: the windows of zavik-run and of the tests
+// (HeadlessHost), and the form of a window in a state being read, before the state is
+// known to be whole and put onto the desktop's windows.
 #pragma once
 
 #include <string>
@@ -32,7 +33,7 @@ class HeldWindow final : public HostWindow {
 
  private:
   Surface surface_{1, 1};
-  int width_ = 0, height_ = 0, left_ = 0, top_ = 0;
+  int width_ = 1, height_ = 1, left_ = 0, top_ = 0;
   bool visible_ = false;
   std::string caption_;
 };

@@ -21,11 +21,6 @@ std::string OneLine(const std::string& text) {
   return out;
 }
 
-void HeadlessWindow::SetClientSize(int width, int height) {
-  width_ = width;
-  height_ = height;
-}
-
 HeadlessHost::HeadlessHost() : messages(&std::cerr) {}
 
 bool HeadlessHost::MessageBox(const std::string& text, BoxIcon, BoxButtons buttons) {
