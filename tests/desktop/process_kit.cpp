@@ -153,11 +153,20 @@ QRect Xvfb::Geometry(const QString& id) const {
 }
 
 bool Xvfb::Activate(const QString& id) const {
-  if (!Xdo({QStringLiteral("windowactivate"), QStringLiteral("--sync"), id})) return false;
-  return WaitFor([&] {
-    QString active;
-    return Xdo({QStringLiteral("getactivewindow")}, &active) && active.trimmed() == id;
-  }, 5000);
+  // The request is asked again until the window manager has acted on it: a window
+  // manager that is busy placing a window just mapped (or a machine that is busy) may
+  // drop or postpone an activation.
+  const auto active = [&] {
+    QString now;
+    return Xdo({QStringLiteral("getactivewindow")}, &now) && now.trimmed() == id;
+  };
+  QElapsedTimer clock;
+  clock.start();
+  while (clock.elapsed() < 20000) {
+    if (!Xdo({QStringLiteral("windowactivate"), id})) return false;
+    if (WaitFor(active, 2000)) return true;
+  }
+  return false;
 }
 
 Background::Background(const QString& program, const QStringList& args, const QProcessEnvironment& env) {
