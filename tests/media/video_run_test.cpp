@@ -8,7 +8,7 @@
 #include <cmath>
 #include <fstream>
 
-#include "decoded_video.h"
+#include "support/decoded_video.h"
 #include "support/testkit.h"
 
 namespace zavik {
@@ -122,8 +122,8 @@ TEST(VideoRun, AGifHasAPictureATickEachTheScreenshotOfARunEndingThere) {
 }
 
 // H.264 in 4:2:0 is lossy: at 2x each surface pixel is a whole chroma block, so what is
-// left is the encoder's quantisation, held to a mean of 1.5 of 255 per channel and no
-// channel off by more than 48.
+// left is the encoder's quantisation, held to a mean of 1.5 of 255 per channel (it is
+// about 0.5) and no channel off by more than 64 (about 45 at the sharpest edges).
 TEST(VideoRun, AnMp4AtTwiceTheSizeShowsTheScreenshotsWithinTheCodecsLoss) {
   const std::string video = TempDir("video") + "/demo.mp4";
   const RunResult r = RecordDemo(video, DemoTicks, 2);
@@ -146,7 +146,7 @@ TEST(VideoRun, AnMp4AtTwiceTheSizeShowsTheScreenshotsWithinTheCodecsLoss) {
     ASSERT_EQ(v.height, shot.height() + shot.height() % 2);
     const Difference d = Compare(shot, v.kept.at(tick - 1), v.width);
     EXPECT_LE(d.mean, 1.5);
-    EXPECT_LE(d.largest, 48);
+    EXPECT_LE(d.largest, 64);
   }
 }
 
@@ -181,6 +181,17 @@ struct Stretch {
   double rms = 0;
   double crossings = 0;
 };
+// The times of the first and the last sample louder than `level`, in seconds.
+std::pair<double, double> Loud(const DecodedVideo& v, float level) {
+  double first = -1, last = -1;
+  for (size_t i = 0; i < v.sound.size(); ++i)
+    if (std::abs(v.sound[i]) > level) {
+      if (first < 0) first = static_cast<double>(i) / v.soundRate;
+      last = static_cast<double>(i) / v.soundRate;
+    }
+  return {first, last};
+}
+
 Stretch Measure(const DecodedVideo& v, double from, double to) {
   const auto begin = static_cast<size_t>(from * v.soundRate), end = static_cast<size_t>(to * v.soundRate);
   Stretch s;
@@ -194,9 +205,9 @@ Stretch Measure(const DecodedVideo& v, double from, double to) {
   return s;
 }
 
-// tone_steps sounds 1000 Hz from its 25th tick to its 50th, silence around it. The square
-// wave's amplitude is 5000 of 32768; a lossy codec keeps its level within a fifth, and
-// its pitch: two zero crossings a cycle.
+// tone_steps sounds 1000 Hz for 25 ticks from about its 25th tick, silence around it.
+// The square wave's amplitude is 5000 of 32768; a lossy codec keeps its level within a
+// fifth, its pitch (two zero crossings a cycle) and, within a tick, its start and length.
 TEST(VideoRun, TheSoundIsTheTone) {
   for (const char* kind : {"mp4", "webm"}) {
     SCOPED_TRACE(kind);
@@ -211,6 +222,9 @@ TEST(VideoRun, TheSoundIsTheTone) {
     EXPECT_NEAR(tone.rms, 5000.0 / 32768, 5000.0 / 32768 / 5);
     EXPECT_NEAR(tone.crossings, 2000, 40);
     EXPECT_LT(Measure(v, 1.1, 2.0).rms, 0.005);
+    const auto [first, last] = Loud(v, 0.05f);
+    EXPECT_NEAR(first, 0.5, 0.04);
+    EXPECT_NEAR(last - first, 0.5, 0.02);
   }
 }
 

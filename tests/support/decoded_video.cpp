@@ -1,4 +1,4 @@
-#include "decoded_video.h"
+#include "support/decoded_video.h"
 
 #include "media/ffmpeg.h"
 
