@@ -16,7 +16,10 @@ class GifPalette {
   // Writes the index of each of the `count` pixels (0xFFRRGGBB) to `indices`, adding new
   // colours to the palette while there is room.
   void Index(const uint32_t* pixels, int count, uint8_t* indices);
-  // The entries as FFmpeg's palette pictures want them (0xAARRGGBB); unused ones black.
+  // The entries as FFmpeg's palette pictures want them (0xAARRGGBB), all opaque: unused
+  // ones are black. (The GIF encoder takes an entry with a clear alpha for the transparent
+  // index of its frame differences; an entry that a later colour fills must not be it.)
+  GifPalette() { entries_.fill(0xFF000000u); }
   const std::array<uint32_t, Size>& Entries() const { return entries_; }
   int Used() const { return used_; }
 

@@ -9,7 +9,7 @@
 // .mp4 and .webm); a later surface of another size is painted at the top left, cut or
 // surrounded by black. Ticks without a surface, before the first one, are black pictures
 // of that size; when none has come after FirstPictureWait ticks (or at Close), the video
-// takes FallbackWidth x FallbackHeight.
+// has the size of a FallbackWidth x FallbackHeight surface at the zoom.
 #pragma once
 
 #include <cstdint>
