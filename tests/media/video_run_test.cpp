@@ -5,6 +5,8 @@
 
 #include <QImage>
 #include <QProcess>
+#include <unistd.h>
+
 #include <cmath>
 #include <fstream>
 
@@ -247,6 +249,20 @@ TEST(VideoRun, AVideoThatCannotBeMadeIsBadUsage) {
     EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.err.find("zavik-run: " + c.message), std::string::npos) << r.err;
   }
+}
+
+// A full disk under the video: the run goes on to its end and writes its other outputs;
+// the video's error is on stderr and the status says an output failed.
+TEST(VideoRun, AVideoThatCannotBeWrittenIsReportedAndTheRunGoesOn) {
+  const std::string dir = TempDir("full");
+  const std::string video = dir + "/full.mp4";
+  ASSERT_EQ(::symlink("/dev/full", video.c_str()), 0);
+  const std::string events = TempFile("demo.events", DemoEvents);
+  const RunResult r = RunZavik({"--ticks", "150", "--events", Q(events), "--video", Q(video), "--state",
+                                Q(dir + "/state.json"), Q(Demo)});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("zavik-run: cannot write " + video + ": No space left on device\n"), std::string::npos) << r.err;
+  EXPECT_NE(Slurp(dir + "/state.json").find("\"ticks\": 150,"), std::string::npos);
 }
 
 }  // namespace
