@@ -101,6 +101,7 @@ std::vector<uint8_t> ToneFileBytes(System& p, int32_t frequency) {
 }
 
 std::vector<int16_t> ToneSamples(int32_t frequency) {
+  if (frequency < 0) return {};  // no tone file
   std::vector<int16_t> table;
   BuildWaveTable(table);
   std::vector<int16_t> out;
