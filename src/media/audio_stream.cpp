@@ -23,6 +23,13 @@ int RateFor(const AVCodec& encoder) {
 }  // namespace
 
 std::string AudioStream::Open(AVFormatContext& file, const VideoFormat& format, int inputRate) {
+  if (std::string error = OpenEncoder(file, format); !error.empty()) return error;
+  if (std::string error = OpenResampler(inputRate); !error.empty()) return error;
+  return OpenBuffer();
+}
+
+// One channel at 48 kHz (or the encoder's first rate), in the encoder's first format.
+std::string AudioStream::OpenEncoder(AVFormatContext& file, const VideoFormat& format) {
   if (std::string error = stream_.Create(file, format.audioEncoders, "sound"); !error.empty()) return error;
   AVCodecContext& c = stream_.Codec();
   const AVCodec& encoder = stream_.Encoder();
@@ -31,10 +38,15 @@ std::string AudioStream::Open(AVFormatContext& file, const VideoFormat& format, 
   outputRate_ = c.sample_rate;
   c.time_base = AVRational{1, c.sample_rate};
   c.bit_rate = MonoBitRate;
-  AVChannelLayout mono = AV_CHANNEL_LAYOUT_MONO;  // the resampler's options take it as changeable
+  const AVChannelLayout mono = AV_CHANNEL_LAYOUT_MONO;
   if (const int e = av_channel_layout_copy(&c.ch_layout, &mono); e < 0) return AvError(e);
-  if (std::string error = stream_.OpenCodec(nullptr); !error.empty()) return error;
+  return stream_.OpenCodec(nullptr);
+}
 
+// From the tone's signed 16-bit samples to the encoder's rate and format.
+std::string AudioStream::OpenResampler(int inputRate) {
+  AVCodecContext& c = stream_.Codec();
+  AVChannelLayout mono = AV_CHANNEL_LAYOUT_MONO;  // the resampler's options take it as changeable
   SwrContext* resample = nullptr;
   if (const int e = swr_alloc_set_opts2(&resample, &c.ch_layout, c.sample_fmt, c.sample_rate, &mono,
                                         AV_SAMPLE_FMT_S16, inputRate, 0, nullptr);
@@ -42,6 +54,12 @@ std::string AudioStream::Open(AVFormatContext& file, const VideoFormat& format, 
     return AvError(e);
   resample_.reset(resample);
   if (const int e = swr_init(resample_.get()); e < 0) return "cannot resample the sound: " + AvError(e);
+  return "";
+}
+
+// The buffer the resampled sound waits in, and the frame it goes to the encoder in.
+std::string AudioStream::OpenBuffer() {
+  const AVCodecContext& c = stream_.Codec();
   const int frameSize = c.frame_size > 0 ? c.frame_size : 1024;
   fifo_.reset(av_audio_fifo_alloc(c.sample_fmt, 1, frameSize * 4));
   frame_.reset(av_frame_alloc());

@@ -25,6 +25,9 @@ class AudioStream {
  private:
   static constexpr int64_t Unbounded = std::numeric_limits<int64_t>::max();
 
+  std::string OpenEncoder(AVFormatContext& file, const VideoFormat& format);
+  std::string OpenResampler(int inputRate);
+  std::string OpenBuffer();
   // Resamples `count` input samples (none: the resampler's tail) into the buffer.
   std::string Resample(const uint8_t** in, int count);
   std::string PadWithSilence(int64_t count);

@@ -18,6 +18,7 @@ class EncoderStream {
   std::string OpenCodec(AVDictionary** options);
 
   AVCodecContext& Codec() { return *codec_; }
+  const AVCodecContext& Codec() const { return *codec_; }
   const AVCodec& Encoder() const { return *encoder_; }
 
   // Hands one frame (nullptr: the end) to the encoder and writes the packets it gives back.

@@ -18,6 +18,12 @@ void Set(AVDictionary** options, const char* key, const char* value) { av_dict_s
 }  // namespace
 
 std::string VideoStream::Open(AVFormatContext& file, const VideoFormat& format, int width, int height) {
+  if (std::string error = OpenEncoder(file, format, width, height); !error.empty()) return error;
+  return OpenFrame();
+}
+
+// 50 pictures a second of width x height: 4:2:0 for the video codecs, palette pictures for GIF.
+std::string VideoStream::OpenEncoder(AVFormatContext& file, const VideoFormat& format, int width, int height) {
   if (std::string error = stream_.Create(file, format.videoEncoders, "picture"); !error.empty()) return error;
   AVCodecContext& c = stream_.Codec();
   const bool gif = IsGif(stream_.Encoder());
@@ -38,16 +44,20 @@ std::string VideoStream::Open(AVFormatContext& file, const VideoFormat& format, 
   stream_.SetPacketDuration(1);
   std::string error = stream_.OpenCodec(&options);
   av_dict_free(&options);
-  if (!error.empty()) return error;
+  return error;
+}
 
+// The picture handed to the encoder, and the conversion of the canvas into it.
+std::string VideoStream::OpenFrame() {
+  const AVCodecContext& c = stream_.Codec();
   frame_.reset(av_frame_alloc());
   if (!frame_) return "out of memory";
   frame_->format = c.pix_fmt;
-  frame_->width = width;
-  frame_->height = height;
+  frame_->width = c.width;
+  frame_->height = c.height;
   if (const int e = av_frame_get_buffer(frame_.get(), 0); e < 0) return AvError(e);
-  if (gif) return "";
-  scale_.reset(sws_getContext(width, height, CanvasFormat, width, height, c.pix_fmt,
+  if (IsGif(stream_.Encoder())) return "";
+  scale_.reset(sws_getContext(c.width, c.height, CanvasFormat, c.width, c.height, c.pix_fmt,
                               SWS_POINT | SWS_ACCURATE_RND | SWS_BITEXACT, nullptr, nullptr, nullptr));
   if (!scale_) return "cannot convert the pictures for the encoder";
   return "";

@@ -23,6 +23,8 @@ class VideoStream {
   std::string Finish(AVFormatContext& file) { return stream_.Send(file, nullptr); }
 
  private:
+  std::string OpenEncoder(AVFormatContext& file, const VideoFormat& format, int width, int height);
+  std::string OpenFrame();
   void SetQuality(AVCodecContext& c, AVDictionary** options) const;
   void ToPalette(const Canvas& canvas);
 
