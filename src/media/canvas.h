@@ -37,6 +37,8 @@ class Canvas {
   void Paint(const Surface* surface, int zoom);
 
  private:
+  static void PaintRow(const uint32_t* from, int zoom, int w, uint32_t* to);
+
   int width_, height_;
   std::vector<uint32_t> pixels_;
 };
