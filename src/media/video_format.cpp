@@ -18,7 +18,7 @@ const std::array<Named, 3>& Formats() {
   static const std::array<Named, 3> formats = {{
       {".mp4", {"mp4", {"libx264", "mpeg4"}, {"aac", "libmp3lame"}, true}},
       {".webm", {"webm", {"libvpx-vp9", "libvpx"}, {"libopus", "libvorbis"}, true}},
-      {".gif", {"gif", {"gif"}, {}, false}},
+      {".gif", {"gif", {"gif"}, {}, false, true}},
   }};
   return formats;
 }

@@ -12,6 +12,7 @@ struct VideoFormat {
   std::vector<std::string> videoEncoders;  // first available wins
   std::vector<std::string> audioEncoders;  // empty: the container has no sound
   bool evenSize = true;                    // the pictures are 4:2:0, whose sides must be even
+  bool needsAPicture = false;              // a file without pictures is no file of this kind
 };
 
 // By the name's extension, in any case: .mp4 (H.264, else MPEG-4 part 2; AAC, else MP3),

@@ -144,6 +144,7 @@ std::string VideoRecorder::AddTick(const Surface* picture, std::span<const int16
 std::string VideoRecorder::Close() {
   if (!IsOpen()) return "no video is being recorded";
   File& f = *file_;
+  if (ticks_ == 0 && f.format->needsAPicture) return Fail(CannotWrite(f.path, "no tick was recorded"));
   if (!f.canvas) {
     if (std::string error = Begin(FallbackWidth, FallbackHeight); !error.empty()) return Fail(error);
     if (std::string error = WritePending(); !error.empty()) return Fail(error);

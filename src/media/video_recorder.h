@@ -41,7 +41,7 @@ class VideoRecorder {
   // empty span: silence). "" or what went wrong; after an error the recording is closed,
   // its file left as far as it got.
   std::string AddTick(const Surface* picture, std::span<const int16_t> tone);
-  // Finishes the file. "" or what went wrong.
+  // Finishes the file. "" or what went wrong (a GIF of no tick at all cannot be made).
   std::string Close();
   // The ticks recorded so far.
   int64_t Ticks() const { return ticks_; }

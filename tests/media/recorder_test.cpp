@@ -148,6 +148,14 @@ TEST(VideoRecorder, WhatCannotBeRecordedSaysWhy) {
   EXPECT_EQ(recorder.AddTick(nullptr, shortTone), "a tick's tone must have 1280 samples");
   EXPECT_FALSE(recorder.IsOpen());
   EXPECT_EQ(recorder.AddTick(nullptr, {}), "no video is being recorded");
+  // A GIF holds at least one picture; the other kinds can be empty.
+  ASSERT_EQ(recorder.Open(dir + "/empty.gif", 1), "");
+  EXPECT_EQ(recorder.Close(), "cannot write " + dir + "/empty.gif: no tick was recorded");
+  for (const char* kind : {"mp4", "webm"}) {
+    ASSERT_EQ(recorder.Open(dir + "/empty." + kind, 1), "");
+    EXPECT_EQ(recorder.Close(), "") << kind;
+    EXPECT_EQ(DecodeVideo(dir + "/empty." + kind, {}).pictures, 0) << kind;
+  }
 }
 
 // The tone track, tick after tick: each step the services' state after a tick, and what
