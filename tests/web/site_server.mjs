@@ -10,12 +10,13 @@ const Types = {
   '.png': 'image/png',
 };
 
-export function startServer(siteDir, extra = {}) {
+export function startServer(siteFolder, extra = {}) {
+  const siteDir = path.resolve(siteFolder);
   const server = http.createServer((req, res) => {
     const url = new URL(req.url, 'http://127.0.0.1');
     let file;
     const name = decodeURIComponent(url.pathname);
-    if (name.startsWith('/extra/')) file = extra[name.slice('/extra/'.length)];
+    if (name.startsWith('/extra/')) file = extra[name.slice('/extra/'.length)] && path.resolve(extra[name.slice('/extra/'.length)]);
     else file = path.join(siteDir, path.normalize(name === '/' ? '/index.html' : name));
     if (!file || !file.startsWith('/') || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
       res.writeHead(404);

@@ -2,8 +2,8 @@
 // the module's ccall. One run at a time; the page starts a new one to open another image.
 #include <emscripten.h>
 
-#include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -105,9 +105,11 @@ EMSCRIPTEN_KEEPALIVE const char* zavik_save_state(const char* path) {
   if (!Session() || Session()->Sys().Ended()) return Hand("no program is running");
   const std::vector<uint8_t> bytes = Session()->SaveStateBytes();
   if (bytes.empty()) return Hand("the player is busy");
-  std::string error;
-  if (!zavik::WriteStateFile(path, bytes, error)) return Hand(error);
-  return Hand("");
+  // Written straight into the page's own memory file system, which the page reads at once.
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.close();
+  return Hand(out ? "" : std::string("cannot write ") + path);
 }
 
 // Loads the state in `path` into the run; "" (and the notes, one a line after a "+") or why

@@ -627,6 +627,7 @@
     openUrl,
     canvas: (slot) => (windows.get(slot) || {}).canvas || null,
     slots: () => [...windows.keys()],
+    files: folderFiles,
     key(kind, vk, typed = 0) {
       const slot = targetSlot();
       send(kind === 'up' ? InputKind.KeyUp : InputKind.KeyDown, slot, vk);
