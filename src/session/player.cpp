@@ -115,6 +115,7 @@ PlayerHandle::PlayerHandle(Host& host, std::string programPath, std::string comm
     : player_(std::make_unique<Player>(host, std::move(programPath), std::move(commandLine))) {}
 PlayerHandle::~PlayerHandle() = default;
 void PlayerHandle::Start() { player_->Start(); }
+void PlayerHandle::Enter(const std::function<void()>& action) { player_->Enter(action); }
 System& PlayerHandle::Sys() { return *player_; }
 
 }  // namespace zavik

@@ -3,6 +3,7 @@
 // header stays with the few programs that use the rest of it.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -21,6 +22,8 @@ class PlayerHandle {
 
   // The console's Load event (Player::Start).
   void Start();
+  // Runs an action as a host event (Player::Enter): endings and resets unwind there.
+  void Enter(const std::function<void()>& action);
   System& Sys();
 
  private:

@@ -11,7 +11,7 @@ import { startServer } from './site_server.mjs';
 
 const args = {};
 for (let i = 2; i < process.argv.length; i += 2) args[process.argv[i].replace(/^--/, '')] = process.argv[i + 1];
-const require = createRequire(path.join(args.modules, 'noop.js'));
+const require = createRequire(path.join(path.resolve(args.modules), 'noop.js'));
 const puppeteer = require('puppeteer-core');
 const work = path.join(args.work, args.case);
 fs.rmSync(work, { recursive: true, force: true });

@@ -13,6 +13,7 @@
 #include "core/cpu.h"
 #include "host/web/web_session.h"
 #include "session/input.h"
+#include "session/player_handle.h"
 #include "session/snapshot.h"
 
 namespace {
@@ -132,6 +133,26 @@ EMSCRIPTEN_KEEPALIVE void zavik_close() {
   if (!Session()) return;
   Session()->Close();
   ThePage().session.reset();
+}
+
+// zavik-bench's web line: a fresh player loads `image`, then runs the bare instruction loop
+// (no tick budget, no pacing) until the program has ended or reaches `halt`. Returns the
+// guest instructions a second, or -1 when the image does not run to its end.
+EMSCRIPTEN_KEEPALIVE double zavik_bench(const char* image, double halt) {
+  zavik::WebHost host;
+  host.virtualTime = true;
+  zavik::PlayerHandle player(host, "/zavik/zavik", image);
+  player.Start();
+  zavik::System& p = player.Sys();
+  if (p.Ended()) return -1;
+  const auto haltAt = static_cast<uint32_t>(halt);
+  constexpr int64_t Chunk = int64_t{1} << 24;
+  const int64_t before = p.cpu.InstrCount;
+  const double start = emscripten_get_now();
+  while (!p.Ended() && p.cpu.EIP != haltAt && p.con.Check1[zavik::TEmu]) player.Enter([&] { p.cpu.Run(Chunk); });
+  const double seconds = (emscripten_get_now() - start) / 1000.0;
+  if (!p.Ended() && p.cpu.EIP != haltAt) return -1;
+  return seconds > 0 ? static_cast<double>(p.cpu.InstrCount - before) / seconds : -1;
 }
 
 }  // extern "C"

@@ -628,6 +628,12 @@
     canvas: (slot) => (windows.get(slot) || {}).canvas || null,
     slots: () => [...windows.keys()],
     files: folderFiles,
+    // zavik-bench: the guest instructions a second of the bare loop on the image at `url`.
+    async bench(url, halt) {
+      const bytes = new Uint8Array(await (await fetch(url)).arrayBuffer());
+      M.FS.writeFile('/tmp/bench.bin', bytes);
+      return call(() => M.ccall('zavik_bench', 'number', ['string', 'number'], ['/tmp/bench.bin', halt]));
+    },
     key(kind, vk, typed = 0) {
       const slot = targetSlot();
       send(kind === 'up' ? InputKind.KeyUp : InputKind.KeyDown, slot, vk);
