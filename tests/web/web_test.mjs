@@ -1,7 +1,8 @@
 // The player in a web browser, driven in Debian's headless Chromium by puppeteer-core and
 // compared with zavik-run. Each case starts its own server and browser and stops both.
 //   node web_test.mjs --case NAME --site DIR --run ZAVIK_RUN --modules DIR --demo FILE
-//                     --guests DIR --hostile FILE --work DIR [--chromium PATH]
+//                     --guests DIR --keys FILE --files FILE --hostile FILE --work DIR
+//                     [--chromium PATH]
 // Prints "1 passed, 0 failed" or "0 passed, 1 failed" and exits 0 or 1.
 import { createRequire } from 'node:module';
 import { spawnSync } from 'node:child_process';
@@ -253,7 +254,7 @@ const cases = {
       `the replay left the recorded run: ${r.stderr}`);
   },
 
-  // A message box and a file pick go through the page's own dialogs.
+  // A message box, a Yes/No box and a file pick go through the page's own dialogs.
   async dialogs() {
     const image = path.join(args.guests, 'dialogs.bin');
     const pick = path.join(work, 'notes.txt');
@@ -265,6 +266,11 @@ const cases = {
       const text = await page.$eval('#box-text', (e) => e.textContent);
       check(text === 'SYSTEM API:対応していないAPIコードです\n[00CC]00000099', `the box says ${JSON.stringify(text)}`);
       await page.click('#box-ok');
+      // The Yes/No box: Yes lets the program go on to the file dialog (No would end it).
+      await page.waitForFunction(() => document.getElementById('box').open && !document.getElementById('box-yes').hidden);
+      const question = await page.$eval('#box-text', (e) => e.textContent);
+      check(question === 'タイマ時間差設定には対応していません\n無視しますか？', `the Yes/No box says ${JSON.stringify(question)}`);
+      await page.click('#box-yes');
       await page.waitForSelector('#chooser[open]');
       const title = await page.$eval('#chooser-title', (e) => e.textContent);
       check(title === 'zavik:(open)', `the file dialog's title is ${title}`);
@@ -275,6 +281,30 @@ const cases = {
       check(end && end.status === 0, `the program did not end in order after the pick: ${JSON.stringify(end)}`);
       const files = await page.evaluate(() => window.zavikPage.files());
       check(files.includes('notes.txt'), `the picked file is not in the virtual folder: ${files}`);
+    });
+  },
+
+  // What the guest writes into the virtual folder can be downloaded from the page, and is
+  // still there when the page is opened again (IndexedDB).
+  async guest_files_download() {
+    await withPage('?virtual&image=/extra/files.bin', { 'files.bin': args.files }, async (page, url) => {
+      await page.evaluate(() => window.zavikPage.putFile('NOTES.TXT', new TextEncoder().encode('hello world, notes')));
+      await page.evaluate(() => window.zavikPage.step(5));
+      const end = await page.evaluate(() => window.zavikPage.ended());
+      check(end && end.status === 0, `the program did not end in order: ${JSON.stringify(end)}`);
+      const downloaded = async () => page.evaluate(async () => {
+        const href = window.zavikPage.downloadLink('NOTES.TXT');
+        return href ? [...new Uint8Array(await (await fetch(href)).arrayBuffer())] : null;
+      });
+      const expectWritten = (bytes, when) => {
+        check(bytes && bytes.length === 32, `${when}: NOTES.TXT is ${bytes ? bytes.length : 'not there'}, not 32 bytes`);
+        check(String.fromCharCode(...bytes.slice(0, 11)) === 'hello World', `${when}: NOTES.TXT begins ${String.fromCharCode(...bytes.slice(0, 11))}`);
+      };
+      expectWritten(await downloaded(), 'after the run');
+      await page.evaluate(() => window.zavikPage.syncFolder());
+      await page.goto(`${url}?virtual`);
+      await page.evaluate(() => window.zavikPage.ready);
+      expectWritten(await downloaded(), 'the page opened again');
     });
   },
 

@@ -52,7 +52,6 @@ EM_JS(void, js_console_shown, (int visible), { Module.page.consoleShown(visible 
 EM_JS(void, js_program_ended, (int status, const char* reason), {
   Module.page.programEnded(status, UTF8ToString(reason));
 });
-EM_JS(void, js_files_changed, (), { Module.page.filesChanged(); });
 
 }  // namespace
 
@@ -83,6 +82,5 @@ int ScreenWidth() { return js_screen_width(); }
 int ScreenHeight() { return js_screen_height(); }
 void ConsoleShown(bool visible) { js_console_shown(visible ? 1 : 0); }
 void ProgramEnded(int status, const std::string& reason) { js_program_ended(status, reason.c_str()); }
-void FilesChanged() { js_files_changed(); }
 
 }  // namespace zavik::web

@@ -34,7 +34,5 @@ int ScreenWidth();
 int ScreenHeight();
 void ConsoleShown(bool visible);
 void ProgramEnded(int status, const std::string& reason);
-// A file the guest wrote or deleted: the page keeps the virtual folder in IndexedDB.
-void FilesChanged();
 
 }  // namespace zavik::web

@@ -1,5 +1,6 @@
-; dialogs: a message box (a command the system gate does not know), then the file dialog
-; (ModuleChoose); once a file is attached, the program ends in order.
+; dialogs: a message box (a command the system gate does not know), a Yes/No box (the
+; time-difference function the player does not support: Yes goes on, No ends), then the
+; file dialog (ModuleChoose); once a file is attached, the program ends in order.
 %include "zavik.inc"
 ZAVIK_APP main, 0x1000, 0
 
@@ -7,6 +8,7 @@ section .text
 main:
     ZCALL init_list
     ZSYSCALL box_list
+    ZCALL question_list
     ZCALL choose_list
     ZCALL exit_list
     jmp $
@@ -19,6 +21,9 @@ init_list:
     ListEnd
 box_list:
     dd 0x99, 0
+question_list:
+    TimerSet TIMER_DIFF | 1, 0, 0, 0, 0, 0
+    ListEnd
 choose_list:
     ModuleChoose MODULE_HANDLE(0), pick_sub
     ListEnd

@@ -26,7 +26,10 @@
   let activeSlot = -1;
   let logCount = -1;
   let lastToggles = -1;
-  let filesDirty = false;
+  let filesDirty = false;       // the folder is to be written to IndexedDB
+  let lastSync = 0;
+  // What the guest writes into the folder reaches IndexedDB this often while it runs.
+  const SyncEveryMs = 2000;
   const windows = new Map();   // slot -> {canvas, ctx, visible, left, top, caption}
   const boxes = [];            // every box's text, for scripts
 
@@ -154,8 +157,8 @@
       ended = { status, reason };
       tone.stop();
       setStatus(status === 0 ? 'The program has ended.' : `The program ended at once: ${reason}`);
+      filesDirty = true;
     },
-    filesChanged() { filesDirty = true; },
     nextInput() { return queue.length ? queue.shift() : null; },
   };
 
@@ -524,8 +527,10 @@
     if (!M || !running || callsInFlight > 0) return;
     if (!virtualTime && !ended) call(() => ccall('zavik_frame', null, ['number'], [now])).then(showConsole);
     else showConsole();
+    if (!ended && now - lastSync > SyncEveryMs) filesDirty = true;
     if (filesDirty && callsInFlight === 0) {
       filesDirty = false;
+      lastSync = now;
       syncFolder();
       if (!$('files').hidden) showFiles();
     }
@@ -628,6 +633,14 @@
     canvas: (slot) => (windows.get(slot) || {}).canvas || null,
     slots: () => [...windows.keys()],
     files: folderFiles,
+    putFile: (name, bytes) => putInFolder(name, bytes),
+    syncFolder: () => syncFolder(),
+    // The link the Files panel offers for a file of the folder.
+    downloadLink(name) {
+      showFiles();
+      const a = [...document.querySelectorAll('#file-list a')].find((e) => e.download === name);
+      return a ? a.href : null;
+    },
     // zavik-bench: the guest instructions a second of the bare loop on the image at `url`.
     async bench(url, halt) {
       const bytes = new Uint8Array(await (await fetch(url)).arrayBuffer());
