@@ -1,7 +1,9 @@
 // The browser build's entry points: the page's script (page/player.js) calls these through
-// the module's ccall. One run at a time; the page starts a new one to open another image.
+// the module's ccall, with the handle of its run. The page starts a new run to open another
+// image.
 #include <emscripten.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
@@ -18,121 +20,111 @@
 
 namespace {
 
-// The run the page has started, if any.
-struct Page {
-  std::unique_ptr<zavik::WebSession> session;
+// One run of the page: made by zavik_open, whose handle the page keeps and passes to each
+// call, and deleted by zavik_close. The module keeps no state of its own.
+struct PageRun {
+  explicit PageRun(const zavik::WebRunOptions& o) : session(o) {}
+  zavik::WebSession session;
   std::string text;  // the last text handed to the page (kept until the next call)
+
+  const char* Hand(std::string t) {
+    text = std::move(t);
+    return text.c_str();
+  }
+  zavik::System& Sys() { return session.Sys(); }
 };
 
-Page& ThePage() {
-  static Page page;  // the module's one page; its state changes only through these calls
-  return page;
-}
-
-zavik::WebSession* Session() { return ThePage().session.get(); }
-
-const char* Hand(std::string text) {
-  ThePage().text = std::move(text);
-  return ThePage().text.c_str();
-}
+PageRun& Run(uintptr_t handle) { return *reinterpret_cast<PageRun*>(handle); }
 
 }  // namespace
 
 extern "C" {
 
-// Starts `image` (a path in the page's file system). Returns "" or why it could not start.
-EMSCRIPTEN_KEEPALIVE const char* zavik_start(const char* image, const char* recordPath, int virtualTime,
-                                             double clockSeconds) {
-  ThePage().session.reset();
+// A run of `image` (a path in the page's file system), not started yet: its handle.
+EMSCRIPTEN_KEEPALIVE uintptr_t zavik_open(const char* image, const char* recordPath, int virtualTime,
+                                          double clockSeconds) {
   zavik::WebRunOptions o;
   o.image = image;
   o.recordPath = recordPath;
   o.virtualTime = virtualTime != 0;
   o.clockSeconds = clockSeconds;
-  auto session = std::make_unique<zavik::WebSession>(o);
+  // The page owns the run from here until zavik_close.
+  return reinterpret_cast<uintptr_t>(std::make_unique<PageRun>(o).release());
+}
+
+// Starts the run. Returns "" or why it could not start (then only zavik_close is left).
+EMSCRIPTEN_KEEPALIVE const char* zavik_start(uintptr_t run) {
   std::string error;
-  // The session is the page's before it starts: a box at start-up already finds it.
-  ThePage().session = std::move(session);
-  if (!Session()->Start(error)) {
-    ThePage().session.reset();
-    return Hand(error);
-  }
-  return Hand("");
+  Run(run).session.Start(error);
+  return Run(run).Hand(error);
 }
 
-EMSCRIPTEN_KEEPALIVE void zavik_frame(double pageMs) {
-  if (Session()) Session()->Frame(pageMs);
-}
+EMSCRIPTEN_KEEPALIVE void zavik_frame(uintptr_t run, double pageMs) { Run(run).session.Frame(pageMs); }
 
-EMSCRIPTEN_KEEPALIVE void zavik_step(int ticks) {
-  if (Session()) Session()->Step(ticks);
-}
+EMSCRIPTEN_KEEPALIVE void zavik_step(uintptr_t run, int ticks) { Run(run).session.Step(ticks); }
 
-EMSCRIPTEN_KEEPALIVE long zavik_ticks() { return Session() ? Session()->Ticks() : 0; }
+EMSCRIPTEN_KEEPALIVE double zavik_ticks(uintptr_t run) { return static_cast<double>(Run(run).session.Ticks()); }
 
-EMSCRIPTEN_KEEPALIVE int zavik_ended() { return !Session() || Session()->Sys().Ended() ? 1 : 0; }
-
-EMSCRIPTEN_KEEPALIVE int zavik_busy() { return Session() && Session()->Sys().Busy() ? 1 : 0; }
+EMSCRIPTEN_KEEPALIVE int zavik_ended(uintptr_t run) { return Run(run).Sys().Ended() ? 1 : 0; }
 
 // The console: the toggles as a bit mask (bit i: Check1(i)).
-EMSCRIPTEN_KEEPALIVE int zavik_toggles() {
-  if (!Session()) return 0;
+EMSCRIPTEN_KEEPALIVE int zavik_toggles(uintptr_t run) {
   int mask = 0;
   for (int i = 0; i < zavik::ToggleCount; ++i)
-    if (Session()->Sys().con.Check1[i]) mask |= 1 << i;
+    if (Run(run).Sys().con.Check1[i]) mask |= 1 << i;
   return mask;
 }
 
-EMSCRIPTEN_KEEPALIVE const char* zavik_caption() { return Hand(Session() ? Session()->Sys().con.Caption : ""); }
+EMSCRIPTEN_KEEPALIVE const char* zavik_caption(uintptr_t run) { return Run(run).Hand(Run(run).Sys().con.Caption); }
 
-EMSCRIPTEN_KEEPALIVE double zavik_log_lines() {
-  return Session() ? static_cast<double>(Session()->Sys().con.Log.LineCount()) : 0;
+EMSCRIPTEN_KEEPALIVE double zavik_log_lines(uintptr_t run) {
+  return static_cast<double>(Run(run).Sys().con.Log.LineCount());
 }
 
 // The newest `count` lines of the log, newest first, one a line.
-EMSCRIPTEN_KEEPALIVE const char* zavik_log_text(int count) {
-  if (!Session()) return Hand("");
-  const zavik::Log& log = Session()->Sys().con.Log;
+EMSCRIPTEN_KEEPALIVE const char* zavik_log_text(uintptr_t run, int count) {
+  const zavik::Log& log = Run(run).Sys().con.Log;
   std::string out;
   for (size_t row = 0; row < log.LineCount() && row < static_cast<size_t>(count); ++row) {
     out += log.Line(row);
     out += '\n';
   }
-  return Hand(out);
+  return Run(run).Hand(out);
 }
 
 // Saves the run into `path`; "" or why it could not.
-EMSCRIPTEN_KEEPALIVE const char* zavik_save_state(const char* path) {
-  if (!Session() || Session()->Sys().Ended()) return Hand("no program is running");
-  const std::vector<uint8_t> bytes = Session()->SaveStateBytes();
-  if (bytes.empty()) return Hand("the player is busy");
+EMSCRIPTEN_KEEPALIVE const char* zavik_save_state(uintptr_t run, const char* path) {
+  PageRun& r = Run(run);
+  if (r.Sys().Ended()) return r.Hand("no program is running");
+  const std::vector<uint8_t> bytes = r.session.SaveStateBytes();
+  if (bytes.empty()) return r.Hand("the player is busy");
   // Written straight into the page's own memory file system, which the page reads at once.
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   out.close();
-  return Hand(out ? "" : std::string("cannot write ") + path);
+  return r.Hand(out ? "" : std::string("cannot write ") + path);
 }
 
 // Loads the state in `path` into the run; "" (and the notes, one a line after a "+") or why
 // it could not.
-EMSCRIPTEN_KEEPALIVE const char* zavik_load_state(const char* path) {
-  if (!Session() || Session()->Sys().Ended()) return Hand("no program is running");
+EMSCRIPTEN_KEEPALIVE const char* zavik_load_state(uintptr_t run, const char* path) {
+  PageRun& r = Run(run);
+  if (r.Sys().Ended()) return r.Hand("no program is running");
   std::vector<uint8_t> bytes;
   std::string error;
-  if (!zavik::ReadStateFile(path, zavik::MaxStateFileLength(Session()->Sys().cpu.DataMemory.size), bytes, error))
-    return Hand(error);
+  if (!zavik::ReadStateFile(path, zavik::MaxStateFileLength(r.Sys().cpu.DataMemory.size), bytes, error))
+    return r.Hand(error);
   std::vector<std::string> notes;
-  if (!Session()->LoadStateBytes(bytes, error, notes)) return Hand(error);
+  if (!r.session.LoadStateBytes(bytes, error, notes)) return r.Hand(error);
   std::string out;
   for (const std::string& note : notes) out += "+" + note + "\n";
-  return Hand(out);
+  return r.Hand(out);
 }
 
-// Ends the run in order (as closing the console does); a recording is closed with it.
-EMSCRIPTEN_KEEPALIVE void zavik_close() {
-  if (!Session()) return;
-  Session()->Close();
-  ThePage().session.reset();
+// Ends the run in order (as closing the console does), closing a recording, and deletes it.
+EMSCRIPTEN_KEEPALIVE void zavik_close(uintptr_t run) {
+  const std::unique_ptr<PageRun> owned(&Run(run));
+  owned->session.Close();
 }
 
 // zavik-bench's web line: a fresh player loads `image`, then runs the bare instruction loop

@@ -106,6 +106,7 @@ bool WebSession::LoadStateBytes(const std::vector<uint8_t>& bytes, std::string& 
 }
 
 void WebSession::Close() {
+  if (!player_) return;  // never started
   if (!Sys().Ended()) SendInput(Sys(), {.kind = InputKind::CloseConsole});
   host_.PaintWindows();
 }

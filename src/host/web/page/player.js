@@ -16,6 +16,7 @@
   const $ = (id) => document.getElementById(id);
 
   let M = null;                // the player module
+  let run = 0;                 // the handle of the player's run (zavik_open), 0: none
   let imagePath = '';          // the running image in the page's file system
   let running = false;         // a run has been started and has not been closed
   let ended = null;            // {status, reason} once the run has ended
@@ -409,17 +410,17 @@
   }
   function showConsole() {
     if (!M || !running) return;
-    const toggles = M.ccall('zavik_toggles', 'number', [], []);
+    const toggles = M.ccall('zavik_toggles', 'number', ['number'], [run]);
     if (toggles !== lastToggles) {
       lastToggles = toggles;
       [...$('toggles').children].forEach((b, i) => b.setAttribute('aria-pressed', String(((toggles >> i) & 1) === 1)));
     }
-    $('console-caption').textContent = M.ccall('zavik_caption', 'string', [], []);
+    $('console-caption').textContent = M.ccall('zavik_caption', 'string', ['number'], [run]);
     if ($('console').hidden) return;
-    const count = M.ccall('zavik_log_lines', 'number', [], []);
+    const count = M.ccall('zavik_log_lines', 'number', ['number'], [run]);
     if (count !== logCount) {
       logCount = count;
-      $('log').textContent = M.ccall('zavik_log_text', 'string', ['number'], [500]);
+      $('log').textContent = M.ccall('zavik_log_text', 'string', ['number', 'number'], [run, 500]);
     }
   }
 
@@ -437,7 +438,8 @@
   }
   function startImage(path, record = false) {
     return call(async () => {
-      if (running) await ccall('zavik_close', null, [], []);
+      if (run) await ccall('zavik_close', null, ['number'], [run]);
+      run = 0;
       forgetWindows();
       tone.stop();
       queue = [];
@@ -449,8 +451,9 @@
       running = true;
       $('record').textContent = record ? 'Stop recording' : 'Record';
       setStatus(path.split('/').pop());
-      const error = await ccall('zavik_start', 'string', ['string', 'string', 'number', 'number'],
+      run = M.ccall('zavik_open', 'number', ['string', 'string', 'number', 'number'],
         [path, record ? RecordingPath : '', virtualTime ? 1 : 0, clockSeconds()]);
+      const error = await ccall('zavik_start', 'string', ['number'], [run]);
       if (error) {
         running = false;
         setStatus(error);
@@ -462,8 +465,9 @@
   // Ends the run in order; a recording's text when one was being made.
   function closeRun() {
     return call(async () => {
-      if (!running) return null;
-      await ccall('zavik_close', null, [], []);
+      if (!run) return null;
+      await ccall('zavik_close', null, ['number'], [run]);
+      run = 0;
       running = false;
       let text = null;
       if (recording) {
@@ -495,7 +499,7 @@
 
   function saveStateBytes() {
     return call(async () => {
-      const error = await ccall('zavik_save_state', 'string', ['string'], ['/tmp/page.zst']);
+      const error = await ccall('zavik_save_state', 'string', ['number', 'string'], [run, '/tmp/page.zst']);
       if (error) throw new Error(error);
       return M.FS.readFile('/tmp/page.zst');
     });
@@ -503,7 +507,7 @@
   function loadStateBytes(bytes) {
     return call(async () => {
       M.FS.writeFile('/tmp/load.zst', bytes);
-      const answer = await ccall('zavik_load_state', 'string', ['string'], ['/tmp/load.zst']);
+      const answer = await ccall('zavik_load_state', 'string', ['number', 'string'], [run, '/tmp/load.zst']);
       if (answer && !answer.startsWith('+')) throw new Error(answer);
       return answer;
     });
@@ -525,7 +529,7 @@
   function frame(now) {
     requestAnimationFrame(frame);
     if (!M || !running || callsInFlight > 0) return;
-    if (!virtualTime && !ended) call(() => ccall('zavik_frame', null, ['number'], [now])).then(showConsole);
+    if (!virtualTime && !ended) call(() => ccall('zavik_frame', null, ['number', 'number'], [run, now])).then(showConsole);
     else showConsole();
     if (!ended && now - lastSync > SyncEveryMs) filesDirty = true;
     if (filesDirty && callsInFlight === 0) {
@@ -622,8 +626,8 @@
   window.zavikPage = {
     ready: null,
     boxes,
-    step: (ticks) => call(() => ccall('zavik_step', null, ['number'], [ticks])),
-    ticks: () => M.ccall('zavik_ticks', 'number', [], []),
+    step: (ticks) => call(() => ccall('zavik_step', null, ['number', 'number'], [run, ticks])),
+    ticks: () => (run ? M.ccall('zavik_ticks', 'number', ['number'], [run]) : 0),
     ended: () => ended,
     saveState: saveStateBytes,
     loadState: loadStateBytes,
