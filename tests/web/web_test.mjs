@@ -33,7 +33,7 @@ function zavikRun(argv) {
   return { status: r.status, stdout: r.stdout, stderr: r.stderr };
 }
 
-async function withPage(query, extra, body) {
+async function withPage(query, extra, body, viewport = { width: 1024, height: 800 }) {
   const { server, url } = await startServer(args.site, extra);
   const browser = await puppeteer.launch({
     executablePath: args.chromium || '/usr/bin/chromium',
@@ -43,7 +43,7 @@ async function withPage(query, extra, body) {
   });
   try {
     const page = await browser.newPage();
-    await page.setViewport({ width: 1024, height: 800 });
+    await page.setViewport(viewport);
     const errors = [];
     page.on('pageerror', (e) => errors.push(e.message));
     if (process.env.ZAVIK_WEB_VERBOSE) page.on('console', (m) => console.error('page:', m.text()));
@@ -195,6 +195,23 @@ const cases = {
       const after = await snakeHead(page);
       check(after && after.top < before.top, `the head did not move up: ${JSON.stringify(before)} -> ${JSON.stringify(after)}`);
     });
+  },
+
+  // On a phone-sized screen the on-screen keys steer the snake; its crash's tone file is
+  // taken by WebAudio (in virtual time the tone is over before it could be heard).
+  async phone_keys_and_tone() {
+    await withPage('?virtual', {}, async (page) => {
+      await page.evaluate(() => window.zavikPage.step(5));
+      const keysShown = await page.$eval('#keys', (e) => getComputedStyle(e).display !== 'none');
+      check(keysShown, 'no on-screen keys on a phone-sized screen');
+      const before = await snakeHead(page);
+      await page.tap('#keys button[aria-label="Up"]');
+      await page.evaluate(() => window.zavikPage.step(10));
+      const after = await snakeHead(page);
+      check(before && after && after.top < before.top, `the head did not move up: ${JSON.stringify(before)} -> ${JSON.stringify(after)}`);
+      await page.evaluate(() => window.zavikPage.step(150));
+      await page.waitForFunction(() => window.zavikPage.tones().decoded > 0, { timeout: 10000 });
+    }, { width: 390, height: 844, isMobile: true, hasTouch: true });
   },
 
   // The canvas equals zavik-run's screenshot after the same input in virtual time.

@@ -193,6 +193,8 @@
     context: null,
     source: null,
     wanted: null,
+    decoded: 0,  // tone files WebAudio has taken
+    started: 0,  // tones that began to sound
     ensureContext() {
       if (!this.context) {
         const Context = window.AudioContext || window.webkitAudioContext;
@@ -209,6 +211,7 @@
       if (!this.context) return;
       try {
         const buffer = await this.context.decodeAudioData(bytes.slice().buffer);
+        ++this.decoded;
         if (this.wanted !== path) return;
         const source = this.context.createBufferSource();
         source.buffer = buffer;
@@ -216,6 +219,7 @@
         source.connect(this.context.destination);
         source.start();
         this.source = source;
+        ++this.started;
       } catch (e) {
         console.warn('tone', path, e);
       }
@@ -637,6 +641,7 @@
     canvas: (slot) => (windows.get(slot) || {}).canvas || null,
     slots: () => [...windows.keys()],
     files: folderFiles,
+    tones: () => ({ decoded: tone.decoded, started: tone.started, playing: tone.source !== null }),
     putFile: (name, bytes) => putInFolder(name, bytes),
     syncFolder: () => syncFolder(),
     // The link the Files panel offers for a file of the folder.
