@@ -164,7 +164,7 @@ const DemoScript = [[5, 'ArrowRight'], [30, 'ArrowDown'], [45, 'ArrowLeft']];
 const DemoTicks = 70;
 
 const cases = {
-  // The demo starts by default and shows its window.
+  // The demo starts by default and shows its window; the console's toggles act on it.
   async demo_runs() {
     await withPage('?virtual', {}, async (page) => {
       await page.evaluate(() => window.zavikPage.step(10));
@@ -176,6 +176,21 @@ const cases = {
       check(!state.ended && state.boxes.length === 0, `the demo did not run: ${JSON.stringify(state)}`);
       check(state.ticks === 10, `ran ${state.ticks} ticks, not 10`);
       check(/Snake/.test(state.title), `the page's title is ${state.title}`);
+
+      // The console: "LOG" logs the commands the program runs; "emu" off pauses it.
+      await page.click('#show-console');
+      const toggle = (caption) => page.evaluate((c) => [...document.querySelectorAll('#toggles button')]
+        .find((b) => b.textContent === c).click(), caption);
+      const pressed = (caption) => page.evaluate((c) => [...document.querySelectorAll('#toggles button')]
+        .find((b) => b.textContent === c).getAttribute('aria-pressed'), caption);
+      await toggle('LOG');
+      await page.evaluate(() => window.zavikPage.step(10));
+      await page.waitForFunction(() => document.getElementById('log').textContent.length > 0, { timeout: 5000 });
+      check(await pressed('LOG') === 'true', 'the LOG toggle does not show as on');
+      await toggle('emu');
+      await page.evaluate(() => window.zavikPage.step(1));
+      await page.waitForFunction(() => [...document.querySelectorAll('#toggles button')]
+        .find((b) => b.textContent === 'emu').getAttribute('aria-pressed') === 'false', { timeout: 5000 });
     });
   },
 

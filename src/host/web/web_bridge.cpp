@@ -45,6 +45,12 @@ EM_JS(int, js_offer_document, (const char* path), {
 EM_JS(void, js_render_glyph, (int c, int bold, uint8_t* mask, int side, int margin), {
   Module.page.renderGlyph(c, bold != 0, HEAPU8.subarray(mask, mask + side * side), side, margin);
 });
+EM_JS(int, js_next_input, (double* out), {
+  const e = Module.page.nextInput();
+  if (!e) return 0;
+  for (let i = 0; i < 6; ++i) HEAPF64[(out >> 3) + i] = e[i];
+  return 1;
+});
 EM_JS(double, js_wall_time_of_day, (), { return Module.page.wallTimeOfDay(); });
 EM_JS(int, js_screen_width, (), { return Module.page.screenWidth(); });
 EM_JS(int, js_screen_height, (), { return Module.page.screenHeight(); });
@@ -77,6 +83,7 @@ bool OfferDocument(const std::string& path) { return js_offer_document(path.c_st
 void RenderGlyph(char32_t c, bool bold, uint8_t* mask, int side, int margin) {
   js_render_glyph(static_cast<int>(c), bold ? 1 : 0, mask, side, margin);
 }
+bool NextInput(std::array<double, 6>& event) { return js_next_input(event.data()) != 0; }
 double WallTimeOfDay() { return js_wall_time_of_day(); }
 int ScreenWidth() { return js_screen_width(); }
 int ScreenHeight() { return js_screen_height(); }

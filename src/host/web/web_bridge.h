@@ -2,6 +2,7 @@
 // page's script (page/player.js) answers through `Module.page`. Text crosses as UTF-8.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -28,6 +29,10 @@ bool OfferDocument(const std::string& path);
 // Renders `c` of the window font on the page into `mask` (side x side, one byte a pixel,
 // non-zero where the glyph sets it), its cell corner at (margin, margin).
 void RenderGlyph(char32_t c, bool bold, uint8_t* mask, int side, int margin);
+
+// The next input the page queued, as six numbers (kind, slot, code, x, y, on); false when
+// none is left.
+bool NextInput(std::array<double, 6>& event);
 
 double WallTimeOfDay();
 int ScreenWidth();

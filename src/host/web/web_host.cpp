@@ -1,7 +1,5 @@
 #include "host/web/web_host.h"
 
-#include <emscripten.h>
-
 #include <algorithm>
 #include <array>
 
@@ -13,15 +11,6 @@
 namespace zavik {
 
 namespace {
-
-// The next input the page queued, as six numbers (kind, slot, code, x, y, on); false when
-// none is left.
-EM_JS(int, js_next_input, (double* out), {
-  const e = Module.page.nextInput();
-  if (!e) return 0;
-  for (let i = 0; i < 6; ++i) HEAPF64[(out >> 3) + i] = e[i];
-  return 1;
-});
 
 constexpr int LastInputKind = static_cast<int>(InputKind::CloseConsole);
 // The page's word for a character typed (its code point): the host hands the player its
@@ -49,7 +38,7 @@ void WebHost::ProcessEvents() { HandQueuedInput(); }
 void WebHost::HandQueuedInput() {
   if (!player_) return;
   std::array<double, 6> e{};
-  while (!player_->Ended() && js_next_input(e.data())) {
+  while (!player_->Ended() && web::NextInput(e)) {
     int kind = static_cast<int>(e[0]);
     int code = static_cast<int>(e[2]);
     if (kind == TypedCharacter) {
