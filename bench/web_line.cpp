@@ -40,7 +40,7 @@ void PrintWebResult(const std::string& image, uint32_t halt, double nativeMips) 
     std::printf("(the web line: the browser run failed: %s)\n", output.c_str());
     return;
   }
-  std::printf("RESULT web c_workload_mips=%.1f native_mips=%.1f ratio=%.3f\n", webMips, nativeMips,
+  std::printf("RESULT web c_workload_mips=%.1f native_player_mips=%.1f ratio=%.3f\n", webMips, nativeMips,
               nativeMips > 0 ? webMips / nativeMips : 0);
 #else
   (void)image;
