@@ -22,7 +22,7 @@ fs.mkdirSync(work, { recursive: true });
 // desktop's: at most this share of a window's pixels may differ, and only on rows that
 // hold such text. Everything else (the font bitmap's glyphs, graphics boxes, the frame)
 // is equal bit for bit.
-const WindowFontTolerance = 0.03;
+const WindowFontTolerance = 0.02;
 
 function check(condition, message) {
   if (!condition) throw new Error(message);
@@ -239,6 +239,23 @@ const cases = {
       await playScript(page, DemoScript, DemoTicks);
       expectPixelsMatch(await compareWithPng(page, 0, 'window0.png'), 'after the script', demoTextRows());
     });
+  },
+
+  // A text box of the font bitmap's glyphs, in a window without a caption: equal bit for bit.
+  async font_bitmap_box_bit_for_bit() {
+    const shots = path.join(work, 'shots');
+    fs.mkdirSync(shots);
+    const image = path.join(args.guests, 'bitmap_text.bin');
+    const r = zavikRun(['--ticks', '10', '--screenshots', shots, image]);
+    check(r.status === 3, `zavik-run: status ${r.status}: ${r.stderr}`);
+    await withPage('?virtual&image=/extra/bitmap_text.bin', { 'bitmap_text.bin': image, 'window0.png': path.join(shots, 'window0.png') },
+      async (page) => {
+        await page.evaluate(() => window.zavikPage.step(10));
+        const result = await compareWithPng(page, 0, 'window0.png');
+        check(result.width === result.refWidth && result.height === result.refHeight && result.width > 1,
+          `the canvas is ${result.width}x${result.height}, zavik-run's window ${result.refWidth}x${result.refHeight}`);
+        check(result.diff === 0, `${result.diff} pixels differ, on rows ${result.rows.join(',')}`);
+      });
   },
 
   // A state saved in the page loads in zavik-run, and both go on to the same pixels.

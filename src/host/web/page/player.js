@@ -167,7 +167,10 @@
   const font = {
     canvas: null,
     ctx: null,
-    ascents: [0, 0],
+    // The baseline below the cell's top: the font's ascender (IPA Mincho's, served with the
+    // page: 1802 of 2048 units) at 16 pixels, rounded up to whole pixels as FreeType's
+    // hinted metrics are on the desktop. The canvas's own measure rounds it down.
+    ascent: Math.ceil((16 * 1802) / 2048),
     family: '"IPAMincho", "IPAGothic", serif',
     spec(bold) { return `${bold ? 'bold ' : ''}16px ${this.family}`; },
     render(c, bold, mask, side, margin) {
@@ -180,9 +183,7 @@
       ctx.font = this.spec(bold);
       ctx.textBaseline = 'alphabetic';
       ctx.fillStyle = '#fff';
-      const b = bold ? 1 : 0;
-      if (!this.ascents[b]) this.ascents[b] = Math.round(ctx.measureText('M').fontBoundingBoxAscent) || 14;
-      ctx.fillText(String.fromCodePoint(c), margin, margin + this.ascents[b]);
+      ctx.fillText(String.fromCodePoint(c), margin, margin + this.ascent);
       const data = ctx.getImageData(0, 0, side, side).data;
       for (let i = 0; i < side * side; ++i) mask[i] = data[i * 4 + 3] >= 128 ? 1 : 0;
     },
