@@ -281,6 +281,34 @@ const cases = {
     });
   },
 
+  // The quick slots keep a state of the image in the browser: loading one gives back the run
+  // as it was saved, also after the page was opened again (IndexedDB).
+  async state_slots() {
+    await withPage('?virtual', {}, async (page, url) => {
+      const pixels = () => page.evaluate(() => window.zavikPage.canvas(0).toDataURL('image/png'));
+      const slot = async (value) => {
+        await page.evaluate(() => document.getElementById('slot').dispatchEvent(new Event('focus')));
+        await page.select('#slot', value);
+        await page.waitForFunction(() => /^(Saved to|Slot \d loaded)/.test(document.getElementById('status').textContent), { timeout: 10000 });
+        const status = await page.$eval('#status', (e) => e.textContent);
+        await page.evaluate(() => { document.getElementById('status').textContent = ''; });
+        return status;
+      };
+      await playScript(page, DemoScript.slice(0, 1), 20);
+      const saved = await pixels();
+      check(await slot('save:1') === 'Saved to slot 1', 'the slot was not saved');
+      await page.evaluate(() => window.zavikPage.step(20));
+      check(await pixels() !== saved, 'the run did not go on after the save');
+      check(await slot('load:1') === 'Slot 1 loaded', 'the slot was not loaded');
+      check(await pixels() === saved, 'the loaded slot does not show the run as it was saved');
+      await page.goto(`${url}?virtual`);
+      await page.evaluate(() => window.zavikPage.ready);
+      await page.evaluate(() => window.zavikPage.step(3));
+      check(await slot('load:1') === 'Slot 1 loaded', 'the slot is gone when the page is opened again');
+      check(await pixels() === saved, 'the slot loaded in the page opened again does not show the saved run');
+    });
+  },
+
   // A session recorded in the page, in its own time, replays identically in zavik-run: a
   // program that keeps every key event in its data memory, whose window shows no text.
   async recording_replays() {

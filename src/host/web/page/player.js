@@ -253,13 +253,17 @@
       resolve();
     }));
   }
+  let fileUrls = [];            // the Files panel's download links, let go when it is redrawn
   function showFiles() {
     const list = $('file-list');
+    for (const u of fileUrls) URL.revokeObjectURL(u);
+    fileUrls = [];
     list.textContent = '';
     for (const name of folderFiles()) {
       const li = document.createElement('li');
       const a = document.createElement('a');
       a.href = URL.createObjectURL(new Blob([M.FS.readFile(`${Folder}/${name}`)]));
+      fileUrls.push(a.href);
       a.download = name;
       a.textContent = name;
       const run = document.createElement('button');
@@ -277,6 +281,7 @@
     document.body.append(a);
     a.click();
     a.remove();
+    setTimeout(() => URL.revokeObjectURL(a.href), 60000);
   }
 
   // ---- layout and zoom.
