@@ -35,6 +35,7 @@
 //        zavik-bench --c-workload-once   one run of the C workload on the player, one line:
 //                                        for comparing two builds in interleaved runs
 //                                        (bench/compare_builds)
+//        zavik-bench --web-once          the web line alone, beside one run on the native player
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -302,6 +303,12 @@ int main(int argc, char** argv) {
     const Guest g = LoadGuest("bench_c_workload");
     const PlayerRun r = RunOnPlayer(g);
     std::printf("RESULT c_workload_once ours_mips=%.1f\n", Mips(r.instructions, r.seconds));
+    return 0;
+  }
+  if (argc > 1 && std::string(argv[1]) == "--web-once") {
+    const Guest g = LoadGuest("bench_c_workload");
+    const PlayerRun r = RunOnPlayer(g);
+    PrintWebResult(g.image, g.halt, Mips(r.instructions, r.seconds));
     return 0;
   }
   if (argc > 1 && std::string(argv[1]) == "--soak") {

@@ -172,7 +172,7 @@
     // hinted metrics are on the desktop. The canvas's own measure rounds it down.
     ascent: Math.ceil((16 * 1802) / 2048),
     family: '"IPAMincho", "IPAGothic", serif',
-    spec(bold) { return `${bold ? 'bold ' : ''}16px ${this.family}`; },
+    cssFont(bold) { return `${bold ? 'bold ' : ''}16px ${this.family}`; },
     render(c, bold, mask, side, margin) {
       if (!this.canvas || this.canvas.width !== side) {
         this.canvas = new OffscreenCanvas(side, side);
@@ -180,7 +180,7 @@
       }
       const ctx = this.ctx;
       ctx.clearRect(0, 0, side, side);
-      ctx.font = this.spec(bold);
+      ctx.font = this.cssFont(bold);
       ctx.textBaseline = 'alphabetic';
       ctx.fillStyle = '#fff';
       ctx.fillText(String.fromCodePoint(c), margin, margin + this.ascent);
@@ -620,7 +620,7 @@
   async function boot() {
     buildToggles();
     hookControls();
-    await Promise.all([document.fonts.load(font.spec(false)), document.fonts.load(font.spec(true))]);
+    await Promise.all([document.fonts.load(font.cssFont(false)), document.fonts.load(font.cssFont(true))]);
     M = await window.createZavik({ page });
     M.FS.mkdir('/zavik');
     const bitmap = await fetch('zavik.bmp');
