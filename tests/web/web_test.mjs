@@ -278,6 +278,14 @@ const cases = {
       });
       await playScript(page, [[10, 'ArrowDown']], 40);
       expectPixelsMatch(await compareWithPng(page, 0, 'window0.png'), 'after the state', demoTextRows());
+      // A file that is no state is refused with a reason, and the run goes on as it was.
+      const before = await page.evaluate(() => window.zavikPage.canvas(0).toDataURL());
+      const refused = await page.evaluate(() => window.zavikPage.loadState(new Uint8Array([1, 2, 3, 4]))
+        .then(() => '', (e) => e.message));
+      check(refused.length > 0, 'a file that is no state was loaded');
+      check(await page.evaluate(() => window.zavikPage.canvas(0).toDataURL()) === before, 'a refused state changed the run');
+      await page.evaluate(() => window.zavikPage.step(2));
+      check(!(await page.evaluate(() => window.zavikPage.ended())), 'the run ended after a refused state');
     });
   },
 
