@@ -559,7 +559,8 @@
     };
     $('open-demo').onclick = () => openUrl('demo.bin');
     $('zoom').onchange = layOut;
-    window.addEventListener('resize', layOut);
+    // Fit follows the space left for the windows: the page's size, the console and Files.
+    new ResizeObserver(() => layOut()).observe($('desktop-area'));
     $('fullscreen').onclick = () => {
       const area = $('desktop-area');
       if (document.fullscreenElement) document.exitFullscreen();
