@@ -18,6 +18,7 @@ struct RunOptions {
   std::vector<std::string> choose;
   double clockSeconds = 12 * 3600.0;
   std::string logFile, screenshotDir, stateFile, memoryFile;
+  std::string outputFile;         // a profile image's debug output (port 0xE9); "" for stdout
   bool realtime = false;
   bool keepTemp = false;
   std::string saveStateFile;      // a snapshot of the whole run at the end
