@@ -183,7 +183,8 @@ std::string StateJson(const System& p, long ticks, const std::string& end) {
   o << "  \"eip\": " << machine.Number("eip") << ",\n  \"eflags\": " << machine.Number("eflags") << ",\n";
   for (const char* s : SegmentNames) o << "  \"" << s << "\": " << machine.Number(s) << ",\n";
   o << "  \"instr_count\": " << machine.Number("instr_count") << ",\n";
-  o << "  \"profile\": " << JsonString(ProfileName(p.cpu.profile)) << ",\n";
+  // Only a profile image's state names its profile: a legacy image's is as it always was.
+  if (p.cpu.profile != Profile::Legacy) o << "  \"profile\": " << JsonString(ProfileName(p.cpu.profile)) << ",\n";
   o << "  \"ticks\": " << ticks << ",\n";
   o << "  \"end\": " << JsonString(end) << ",\n";
   o << "  \"caption\": " << JsonString(console.TextOf("caption")) << ",\n";
