@@ -497,6 +497,12 @@ void Decoder::OneByte(uint8_t op) {
     case 0x9E: Text("sahf"); return;
     case 0x9F: Text("lahf"); return;
     case 0xD7: Text("xlatb"); return;
+    case 0x27: Text("daa"); return;
+    case 0x2F: Text("das"); return;
+    case 0x37: Text("aaa"); return;
+    case 0x3F: Text("aas"); return;
+    case 0xD4: Text("aam " + HexImm(in_.U8())); return;
+    case 0xD5: Text("aad " + HexImm(in_.U8())); return;
     default: break;
   }
   if (op >= 0x70 && op <= 0x7F) return Relative((std::string("j") + ConditionNames[op & 0xF]).c_str(), in_.S8(), Flow::Branch);

@@ -93,6 +93,20 @@ void Arithmetic(Builder& b) {
   }
 }
 
+void Decimal(Builder& b) {
+  b.Add(Group::Alu, "DAA", {0x27}, 1).undefinedFlags = OF;
+  b.Add(Group::Alu, "DAS", {0x2F}, 1).undefinedFlags = OF;
+  b.Add(Group::Alu, "AAA", {0x37}, 1).undefinedFlags = OF | SF | ZF | PF;
+  b.Add(Group::Alu, "AAS", {0x3F}, 1).undefinedFlags = OF | SF | ZF | PF;
+  Encoding& aam = b.Add(Group::Alu, "AAM imm8", {0xD4}, 1);
+  aam.imm = 1;
+  aam.needs = NeedNonZeroImmediate;
+  aam.undefinedFlags = OF | AF | 0x1;
+  Encoding& aad = b.Add(Group::Alu, "AAD imm8", {0xD5}, 1);
+  aad.imm = 1;
+  aad.undefinedFlags = OF | AF | 0x1;
+}
+
 void Unary(Builder& b) {
   for (const int w : {1, 4}) {
     const uint8_t opcode = w == 1 ? 0xF6 : 0xF7;
@@ -369,6 +383,7 @@ const std::vector<Encoding>& ProfileEncodings() {
     Stack(b);
     Arithmetic(b);
     Bits(b);
+    Decimal(b);
     Unary(b);
     Shifts(b);
     Control(b);

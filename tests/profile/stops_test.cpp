@@ -45,7 +45,8 @@ const std::string MinOverMinusOne("\xB8\x00\x00\x00\x80\x99\xB9\xFF\xFF\xFF\xFF"
 INSTANTIATE_TEST_SUITE_P(
     Faults, ProfileStops,
     ::testing::Values(Stop{"Ud2", "", 0, std::string("\x0F\x0B", 2), "Invalid opcode at 0000001C: 0F 0B EB FE"},
-                      Stop{"Daa", "", 0, "\x27", "Invalid opcode at 0000001C: 27 EB FE"},
+                      Stop{"Bound", "", 0, std::string("\x62\x00", 2), "Invalid opcode at 0000001C: 62 00 EB FE"},
+                      Stop{"AamByZero", "", 0, std::string("\xD4\x00", 2), "Divide error at 0000001C"},
                       Stop{"FfSlashSeven", "", 0, "\xFF\xF8", "Invalid opcode at 0000001C: FF F8"},
                       Stop{"IntN", "", 0, "\xCD\x21", "Invalid opcode at 0000001C: CD 21"},
                       Stop{"DivideByZero", ZeroEcx, 1, "\xF7\xF1", "Divide error at 0000001E"},

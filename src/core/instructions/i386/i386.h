@@ -157,6 +157,11 @@ uint32_t TestRm(Cpu& m, uint32_t eip);          // 0x84, 0x85
 uint32_t TestAccumulator(Cpu& m, uint32_t eip); // 0xA8, 0xA9
 uint32_t IncDecRegister(Cpu& m, uint32_t eip);  // 0x40-0x4F
 
+// Decimal adjustments (bcd.cpp).
+uint32_t DecimalAdjust(Cpu& m, uint32_t eip);        // 0x27 DAA, 0x2F DAS
+uint32_t AsciiAdjust(Cpu& m, uint32_t eip);          // 0x37 AAA, 0x3F AAS
+uint32_t AsciiMultiplyDivide(Cpu& m, uint32_t eip);  // 0xD4 AAM, 0xD5 AAD
+
 // Unary, multiply and divide (unary.cpp).
 uint32_t UnaryGroup(Cpu& m, uint32_t eip);      // 0xF6, 0xF7
 uint32_t IncDecGroup(Cpu& m, uint32_t eip);     // 0xFE, 0xFF
