@@ -126,6 +126,8 @@ constexpr InstructionHandler HandlerFor(uint8_t opcode) {
     case 0xCC: return Breakpoint;
     case 0xF4: return Halt;
 
+    // The x87 escapes 0xD8-0xDF and WAIT (0x9B) are refused until the FPU's handlers
+    // (core/fpu) take their place here.
     default: return InvalidOpcode;
   }
 }
