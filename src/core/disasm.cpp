@@ -553,6 +553,11 @@ bool Decoder::TwoByteOf386(uint8_t op) {
     case 0xC8: case 0xC9: case 0xCA: case 0xCB: case 0xCC: case 0xCD: case 0xCE: case 0xCF:
       Text(std::string("bswap ") + Reg32Names[op & 7]);
       return true;
+    case 0x18: case 0x19: case 0x1A: case 0x1B: case 0x1C: case 0x1D: case 0x1E: case 0x1F: {
+      const ModRM m = ReadModRM();
+      Text(repeat_ && op == 0x1E && ModRMByte(m) == 0xFB ? std::string("endbr32") : "nop " + Rm(m, width, true));
+      return true;
+    }
     default: return false;
   }
 }

@@ -212,6 +212,9 @@ void Bits(Builder& b) {
   b.ModRM(Group::Alu, "XADD r/m32, r32", {0x0F, 0xC1}, 4).writesRm = true;
   b.Word();
   for (int r = 0; r < 8; ++r) b.Add(Group::Data, std::string("BSWAP ") + RegNames[r], {0x0F, uint8_t(0xC8 + r)});
+  b.ModRM(Group::Data, "NOP r/m32 (0F 1F)", {0x0F, 0x1F}, 4, 0);
+  b.Word();
+  b.Add(Group::Data, "ENDBR32", {0xF3, 0x0F, 0x1E, 0xFB});
 }
 
 void Data(Builder& b) {

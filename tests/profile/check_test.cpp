@@ -57,6 +57,8 @@ INSTANTIATE_TEST_SUITE_P(
         Encoding{"LockedAdd", std::string("\xF0\x01\x03", 3), false, true, 3},
         Encoding{"SegmentAfterRepeat", std::string("\xF3\x2E\xA4", 3), true, true, 3},
         Encoding{"MovsWord", std::string("\x66\xA5", 2), false, true, 2},
+        Encoding{"Endbr32", std::string("\xF3\x0F\x1E\xFB", 4), false, true, 4},
+        Encoding{"LongNop", std::string("\x66\x0F\x1F\x44\x00\x00", 6), false, true, 6},
         Encoding{"Ud2", std::string("\x0F\x0B", 2), false, false, 0},
         Encoding{"Daa", std::string("\x27", 1), false, true, 1},
         Encoding{"Aam", std::string("\xD4\x0A", 2), false, true, 2},

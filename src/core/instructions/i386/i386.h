@@ -180,6 +180,7 @@ uint32_t CompareExchange(Cpu& m, uint32_t eip); // 0x0F 0xB0, 0xB1
 uint32_t ExchangeAdd(Cpu& m, uint32_t eip);     // 0x0F 0xC0, 0xC1
 uint32_t ByteSwap(Cpu& m, uint32_t eip);        // 0x0F 0xC8-0xCF
 uint32_t Setcc(Cpu& m, uint32_t eip);           // 0x0F 0x90-0x9F
+uint32_t HintNop(Cpu& m, uint32_t eip);         // 0x0F 0x18-0x1F
 
 // Data movement (movement.cpp).
 uint32_t MovRm(Cpu& m, uint32_t eip);           // 0x88-0x8B

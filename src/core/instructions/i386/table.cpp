@@ -17,6 +17,7 @@ constexpr InstructionHandler TwoByteHandlerFor(uint8_t second) {
   if (second >= 0x80 && second <= 0x8F) return JccNear;
   if (second >= 0x90 && second <= 0x9F) return i386::Setcc;
   if (second >= 0xC8) return ByteSwap;
+  if (second >= 0x18 && second <= 0x1F) return HintNop;
   switch (second) {
     case 0xA0: case 0xA8: return i386::PushSegment;
     case 0xA1: case 0xA9: return i386::PopSegment;
