@@ -122,5 +122,17 @@ TEST(StackGuard, EveryPushMeetsIt) {
   }
 }
 
+// Pushes that end exactly at the stack's lower end are no overflow: ESP = 0x2008, then
+// ENTER 0x100, 1 (EBP and the frame pointer) or two PUSHes.
+TEST(StackGuard, PushesDownToTheLowerEndFit) {
+  const std::string above("\xBC\x08\x20\x00\x00", 5);
+  for (const std::string& code : {std::string("\xC8\x00\x01\x01", 4), std::string("\x50\x50")}) {
+    Rig rig(TempFile("fits.bin", ProfileImage(above + code + "\xEB\xFE")));
+    rig.Instructions(6);
+    EXPECT_FALSE(rig.p().Ended()) << rig.p().EndReason();
+    EXPECT_EQ(rig.p().cpu.EIP, 28u + 5u + code.size());
+  }
+}
+
 }  // namespace
 }  // namespace zavik
