@@ -1,5 +1,7 @@
 // zavik-check IMAGE [--symbols FILE]: names every encoding in the code of a ZAVIK image
 // that the player does not run, reached from the entry point or from a code symbol.
+// IMAGE is the flat image or the linked ELF file it is made from (its .text). An image
+// with the profile marker is held to the 80386's rules, one without to the legacy rules.
 // Exit status: 0 none found, 1 some found, 2 bad usage or an unreadable image.
 #include <cstdint>
 #include <filesystem>
@@ -12,6 +14,8 @@
 #include "console/format.h"
 #include "core/disasm_walk.h"
 #include "debugger/symbols.h"
+#include "elf_image.h"
+#include "profile_rules.h"
 
 namespace {
 
@@ -26,8 +30,8 @@ int Usage(const std::string& why) {
   return 2;
 }
 
-// The image's bytes, or an error text.
-std::optional<std::vector<uint8_t>> ReadImage(const fs::path& path, std::string& error) {
+// The file's bytes, or an error text.
+std::optional<std::vector<uint8_t>> ReadFile(const fs::path& path, std::string& error) {
   std::error_code ec;
   if (!fs::is_regular_file(path, ec)) {
     error = "not a regular file: " + path.string();
@@ -44,6 +48,32 @@ std::optional<std::vector<uint8_t>> ReadImage(const fs::path& path, std::string&
     error = "cannot read " + path.string();
     return std::nullopt;
   }
+  return bytes;
+}
+
+// The code the check walks: the image itself, or the .text of an ELF file (with its
+// function symbols as more starting points).
+struct Code {
+  std::vector<uint8_t> bytes;
+  std::vector<uint32_t> functionStarts;
+};
+
+std::optional<Code> ReadCode(const fs::path& path, std::string& error) {
+  auto file = ReadFile(path, error);
+  if (!file) return std::nullopt;
+  if (zavik::check::LooksLikeElf(*file)) {
+    auto elf = zavik::check::ReadElfCode(*file, error);
+    if (!elf) {
+      error += ": " + path.string();
+      return std::nullopt;
+    }
+    if (elf->code.size() < 24 || std::string(elf->code.begin() + 8, elf->code.begin() + 12) != "KEME") {
+      error = "an ELF file whose .text is no ZAVIK image (no \"KEME\" at offset 8): " + path.string();
+      return std::nullopt;
+    }
+    return Code{std::move(elf->code), std::move(elf->functionStarts)};
+  }
+  const std::vector<uint8_t>& bytes = *file;
   const std::string signature(bytes.begin() + 8, bytes.begin() + 12);
   if (signature == "ZAVI") {
     error = "a compressed image: check the image before it is compressed: " + path.string();
@@ -53,7 +83,15 @@ std::optional<std::vector<uint8_t>> ReadImage(const fs::path& path, std::string&
     error = "not a ZAVIK image (no \"KEME\" at offset 8): " + path.string();
     return std::nullopt;
   }
-  return bytes;
+  return Code{std::move(*file), {}};
+}
+
+// What the player refuses in the code reached from `starts`, by the image's rules.
+std::vector<zavik::Disassembly> Findings(const std::vector<uint8_t>& code, const std::vector<uint32_t>& starts) {
+  auto found = zavik::UnsupportedReachable(code, starts);
+  if (!zavik::check::HasProfileMarker(code)) return found;
+  std::erase_if(found, [](const zavik::Disassembly& d) { return !zavik::check::Refused80386(d); });
+  return found;
 }
 
 }  // namespace
@@ -80,7 +118,7 @@ int main(int argc, char** argv) {
   if (!image) return Usage("no image given");
 
   std::string error;
-  const auto code = ReadImage(*image, error);
+  const auto code = ReadCode(*image, error);
   if (!code) return Usage(error);
 
   zavik::SymbolTable symbols;
@@ -92,8 +130,9 @@ int main(int argc, char** argv) {
   std::vector<uint32_t> starts{0};
   for (const auto& s : symbols.Symbols())
     if (s.space == SymbolSpace::Code) starts.push_back(s.address);
+  starts.insert(starts.end(), code->functionStarts.begin(), code->functionStarts.end());
 
-  const auto found = zavik::UnsupportedReachable(*code, starts);
+  const auto found = Findings(code->bytes, starts);
   for (const auto& d : found) {
     const std::string where = symbols.Describe(d.address);
     std::cerr << image->string() << ": " << zavik::Hex(d.address, 8) << (where.empty() ? "" : " " + where) << " ["
@@ -102,6 +141,8 @@ int main(int argc, char** argv) {
   }
   if (found.empty()) return 0;
   std::cerr << image->string() << ": " << found.size() << (found.size() == 1 ? " encoding" : " encodings")
-            << " the player does not run\n";
+            << " the player does not run ("
+            << (zavik::check::HasProfileMarker(code->bytes) ? "profile image, 80386 rules" : "legacy image")
+            << ")\n";
   return 1;
 }
