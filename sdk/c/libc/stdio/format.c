@@ -96,41 +96,41 @@ static const char *read_length(const char *f, char *length) {
 
 static int is_wide(char length) { return length == 'q' || length == 'j' || length == 'L'; }
 
-/* The unsigned argument of an o, u, x or X conversion, cut to its length. */
-static struct wide unsigned_argument(char length, va_list *args) {
-  struct wide v = {0, 0};
+/* The unsigned argument of an o, u, x or X conversion, cut to its length. (Results go
+ * through pointers: a struct returned by value costs a RET imm16, which the legacy rules
+ * refuse.) */
+static void unsigned_argument(char length, va_list *args, struct wide *v) {
+  v->high = 0;
   if (is_wide(length)) {
     const unsigned long long x = va_arg(*args, unsigned long long);
-    v.high = (uint32_t)(x >> 32);
-    v.low = (uint32_t)x;
-    return v;
+    v->high = (uint32_t)(x >> 32);
+    v->low = (uint32_t)x;
+    return;
   }
-  v.low = va_arg(*args, unsigned int);
-  if (length == 'H') v.low = (unsigned char)v.low;
-  if (length == 'h') v.low = (unsigned short)v.low;
-  return v;
+  v->low = va_arg(*args, unsigned int);
+  if (length == 'H') v->low = (unsigned char)v->low;
+  if (length == 'h') v->low = (unsigned short)v->low;
 }
 
-/* The magnitude of the signed argument of a d or i conversion; *negative tells its sign. */
-static struct wide signed_argument(char length, va_list *args, int *negative) {
-  struct wide v = {0, 0};
+/* The magnitude of the signed argument of a d or i conversion; returns its sign. */
+static int signed_argument(char length, va_list *args, struct wide *v) {
   if (is_wide(length)) {
     const long long x = va_arg(*args, long long);
-    v.high = (uint32_t)((unsigned long long)x >> 32);
-    v.low = (uint32_t)x;
+    v->high = (uint32_t)((unsigned long long)x >> 32);
+    v->low = (uint32_t)x;
   } else {
     int x = va_arg(*args, int);
     if (length == 'H') x = (signed char)x;
     if (length == 'h') x = (short)x;
-    v.low = (uint32_t)x;
-    v.high = x < 0 ? 0xFFFFFFFFu : 0;
+    v->low = (uint32_t)x;
+    v->high = x < 0 ? 0xFFFFFFFFu : 0;
   }
-  *negative = (v.high & 0x80000000u) != 0;
-  if (*negative) {
-    v.low = ~v.low + 1u;
-    v.high = ~v.high + (v.low == 0 ? 1u : 0u);
+  const int negative = (v->high & 0x80000000u) != 0;
+  if (negative) {
+    v->low = ~v->low + 1u;
+    v->high = ~v->high + (v->low == 0 ? 1u : 0u);
   }
-  return v;
+  return negative;
 }
 
 /* Divides v by base (2..16) in place and returns the remainder. */
@@ -180,8 +180,11 @@ static void put_number(struct zavik_sink *out, const struct zavik_format_spec *s
 static void format_integer(struct zavik_sink *out, const struct zavik_format_spec *spec, va_list *args) {
   const char c = spec->conversion;
   int negative = 0;
-  const struct wide v = (c == 'd' || c == 'i') ? signed_argument(spec->length, args, &negative)
-                                               : unsigned_argument(spec->length, args);
+  struct wide v;
+  if (c == 'd' || c == 'i')
+    negative = signed_argument(spec->length, args, &v);
+  else
+    unsigned_argument(spec->length, args, &v);
   const unsigned base = c == 'o' ? 8u : (c == 'x' || c == 'X') ? 16u : 10u;
   const int zero = v.high == 0 && v.low == 0;
   char buffer[24];

@@ -31,24 +31,26 @@ static const char *read_prefix(const char *p, int *base) {
   return p;
 }
 
-struct zavik_parsed_number __zavik_parse_number(const char *s, int base) {
-  struct zavik_parsed_number n = {0, 0, 0, s};
+void __zavik_parse_number(const char *s, int base, struct zavik_parsed_number *n) {
+  n->magnitude = 0;
+  n->negative = 0;
+  n->overflow = 0;
+  n->end = s;
   if (base < 0 || base == 1 || base > 36) {
     errno = EINVAL;
-    return n;
+    return;
   }
   const char *p = s;
   while (isspace((unsigned char)*p)) ++p;
-  if (*p == '-' || *p == '+') n.negative = *p++ == '-';
+  if (*p == '-' || *p == '+') n->negative = *p++ == '-';
   p = read_prefix(p, &base);
   const char *digits = p;
   for (unsigned d; (d = digit_value(*p)) < (unsigned)base; ++p) {
-    if (!n.overflow && multiply_add(&n.magnitude, (unsigned)base, d)) {
-      n.overflow = 1;
-      n.magnitude = UINT64_MAX;
+    if (!n->overflow && multiply_add(&n->magnitude, (unsigned)base, d)) {
+      n->overflow = 1;
+      n->magnitude = UINT64_MAX;
     }
   }
-  if (p != digits) n.end = p;
-  else n.negative = 0;
-  return n;
+  if (p != digits) n->end = p;
+  else n->negative = 0;
 }

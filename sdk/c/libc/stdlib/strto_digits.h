@@ -14,7 +14,8 @@ struct zavik_parsed_number {
 };
 
 /* Reads white space, a sign, a base prefix (0x for base 16 or 0; 0 for octal with base
- * 0) and the digits. A base outside 0 and 2..36 reads no number and sets errno EINVAL. */
-struct zavik_parsed_number __zavik_parse_number(const char *s, int base);
+ * 0) and the digits into *n (through a pointer: a struct returned by value costs a
+ * RET imm16, which the legacy rules refuse). A base outside 0 and 2..36 reads no number and sets errno EINVAL. */
+void __zavik_parse_number(const char *s, int base, struct zavik_parsed_number *n);
 
 #endif

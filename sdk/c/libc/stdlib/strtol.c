@@ -31,25 +31,29 @@ static unsigned long long unsigned_result(const struct zavik_parsed_number *n, u
 }
 
 long strtol(const char *restrict s, char **restrict end, int base) {
-  const struct zavik_parsed_number n = __zavik_parse_number(s, base);
+  struct zavik_parsed_number n;
+  __zavik_parse_number(s, base, &n);
   set_end(end, &n);
   return (long)signed_result(&n, LONG_MAX);
 }
 
 long long strtoll(const char *restrict s, char **restrict end, int base) {
-  const struct zavik_parsed_number n = __zavik_parse_number(s, base);
+  struct zavik_parsed_number n;
+  __zavik_parse_number(s, base, &n);
   set_end(end, &n);
   return signed_result(&n, LLONG_MAX);
 }
 
 unsigned long strtoul(const char *restrict s, char **restrict end, int base) {
-  const struct zavik_parsed_number n = __zavik_parse_number(s, base);
+  struct zavik_parsed_number n;
+  __zavik_parse_number(s, base, &n);
   set_end(end, &n);
   return (unsigned long)unsigned_result(&n, ULONG_MAX);
 }
 
 unsigned long long strtoull(const char *restrict s, char **restrict end, int base) {
-  const struct zavik_parsed_number n = __zavik_parse_number(s, base);
+  struct zavik_parsed_number n;
+  __zavik_parse_number(s, base, &n);
   set_end(end, &n);
   return unsigned_result(&n, ULLONG_MAX);
 }
