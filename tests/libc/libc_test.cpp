@@ -31,7 +31,7 @@ TEST_P(LibraryEnding, AFailedAssertNamesItsExpressionFileAndLine) {
   EXPECT_EQ(guest.status, 0) << guest.output;
   EXPECT_EQ(guest.output,
             "before the failing assert\n"
-            "Assertion failed: answer + 1 == 41, file " ZAVIK_SOURCE_DIR "/tests/libc/programs/libc_assert.c, line 18\n");
+            "Assertion failed: answer + 1 == 41, file " ZAVIK_SOURCE_DIR "/tests/libc/programs/libc_assert.c, line 16\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, LibraryEnding, testing::Values("O0", "O2"),
