@@ -1,5 +1,6 @@
 # zavik_c_app(NAME OUTPUT_DIR SOURCES src... [LEVEL O0|O1|O2|Os|O3] [FLAGS flag...]
-#             [STACK bytes] [HEAP bytes] [DEFINES d...] [INCLUDES dir...] [LEGACY] [NO_DEBUG_INFO])
+#             [STACK bytes] [HEAP bytes] [DEFINES d...] [INCLUDES dir...] [LINK_FLAGS flag...]
+#             [LEGACY] [NO_DEBUG_INFO])
 #
 # Builds a ZAVIK application from C with the host gcc in 32-bit freestanding mode, linked
 # with the SDK's C library (libc/, headers in include/) and gcc's libgcc:
@@ -11,6 +12,9 @@
 #   LEVEL     the optimisation level; by default the build type's: Debug O0, Release O2,
 #             RelWithDebInfo O2, MinSizeRel Os (O2 without a build type)
 #   FLAGS     more compiler flags for the application's sources (not for the library)
+#   LINK_FLAGS  more flags for ld; e.g. FLAGS -ffunction-sections LINK_FLAGS --gc-sections
+#             leaves out the functions nothing calls (gcc emits unused static functions at
+#             O0, floating-point ones too, which link only with an FPU)
 #   STACK     the stack size (64 KiB by default)
 #   HEAP      the size of malloc's heap, reserved only when malloc is linked (64 KiB)
 #   LEGACY    the legacy layout without the profile marker (data at data offset 0); the
@@ -106,7 +110,7 @@ function(zavik_c_library out_var level)
 endfunction()
 
 function(zavik_c_app name outdir)
-  cmake_parse_arguments(A "LEGACY;NO_DEBUG_INFO" "STACK;HEAP;LEVEL" "SOURCES;DEFINES;INCLUDES;FLAGS" ${ARGN})
+  cmake_parse_arguments(A "LEGACY;NO_DEBUG_INFO" "STACK;HEAP;LEVEL" "SOURCES;DEFINES;INCLUDES;FLAGS;LINK_FLAGS" ${ARGN})
   if(A_UNPARSED_ARGUMENTS)
     message(FATAL_ERROR "zavik_c_app(${name}): unknown arguments ${A_UNPARSED_ARGUMENTS}")
   endif()
@@ -171,7 +175,7 @@ function(zavik_c_app name outdir)
   endif()
   add_custom_command(OUTPUT ${bin} ${outdir}/${name}.sym ${outdir}/${name}.dis
     COMMAND ${CMAKE_COMMAND} -E make_directory ${outdir}
-    COMMAND ${ZAVIK_C_LD} -m elf_i386 ${layout_flags} --defsym=zavik_stack_size=${A_STACK}
+    COMMAND ${ZAVIK_C_LD} -m elf_i386 ${layout_flags} ${A_LINK_FLAGS} --defsym=zavik_stack_size=${A_STACK}
             --defsym=zavik_heap_size=${A_HEAP} -T ${script} ${objects}
             --start-group ${libc} ${ZAVIK_C_LIBGCC} --end-group -o ${elf}
     COMMAND ${ZAVIK_C_OBJCOPY} -O binary ${elf} ${unchecked}
