@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -31,6 +32,8 @@ struct Build {
   std::string program;
   std::string level;
 };
+
+void PrintTo(const Build& b, std::ostream* os) { *os << b.program << " at " << b.level; }
 
 std::vector<Build> Builds() {
   std::vector<Build> out;
