@@ -1,7 +1,9 @@
 /* ZAVIK C start-up: the image header, the copy of the data image into data memory, main,
  * and the exit.
  *
- * exit(status) in the C library ends here too (zavik_finish, the status in EAX).
+ * When main returns, its value goes to the C library's exit() when the program links it
+ * (it uses atexit or exit), which runs the atexit functions; exit(status) ends in
+ * zavik_finish with the status in EAX.
  *
  * Two layouts (zavik.ld and zavik_legacy.ld):
  *
@@ -53,6 +55,12 @@ zavik_entry:
 zavik_call_init:
     lcall $0xC7, $0
     call main
+    .weak exit                          /* the library's, when the program links it */
+    movl $exit, %ecx
+    testl %ecx, %ecx
+    jz zavik_finish
+    pushl %eax
+    call *%ecx                          /* runs the atexit functions, then zavik_finish */
     .globl zavik_finish
 zavik_finish:                           /* main's value, or exit()'s status, in EAX */
     movl %eax, zavik_exit_code

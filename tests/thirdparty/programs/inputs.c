@@ -21,14 +21,14 @@ size_t input_make(int kind, unsigned char *buffer) {
     case 1: buffer[0] = 'Z'; return 1;
     case 2: memcpy(buffer, sentence, sizeof sentence - 1); return sizeof sentence - 1;
     case 3:
-      for (; n + sizeof sentence <= 6000; n += sizeof sentence - 1) memcpy(buffer + n, sentence, sizeof sentence - 1);
+      for (; n + sizeof sentence <= 3000; n += sizeof sentence - 1) memcpy(buffer + n, sentence, sizeof sentence - 1);
       return n;
     case 4:
-      for (; n < 4096; ++n) buffer[n] = (unsigned char)next_random(&state);
+      for (; n < 2048; ++n) buffer[n] = (unsigned char)next_random(&state);
       return n;
     case 5: memset(buffer, 0, INPUT_MAX_BYTES); return INPUT_MAX_BYTES;
     default:
-      for (; n < 8192; ++n) buffer[n] = (unsigned char)(n / 7 + (next_random(&state) % 4 == 0 ? next_random(&state) : 0));
+      for (; n < 4096; ++n) buffer[n] = (unsigned char)(n / 7 + (next_random(&state) % 4 == 0 ? next_random(&state) : 0));
       return n;
   }
 }

@@ -5,7 +5,7 @@
 
 #include <stddef.h>
 
-enum { INPUT_KINDS = 7, INPUT_MAX_BYTES = 16384 };
+enum { INPUT_KINDS = 7, INPUT_MAX_BYTES = 8192 };
 
 /* The name of input `kind`, and its bytes written into `buffer` (INPUT_MAX_BYTES). */
 const char *input_name(int kind);

@@ -9,6 +9,7 @@
 #define STBI_NO_HDR
 #define STBI_NO_LINEAR
 #define STBI_NO_SIMD
+#define STBI_NO_THREAD_LOCALS /* no thread-local storage in a ZAVIK program */
 #define STB_IMAGE_STATIC
 #define STB_IMAGE_IMPLEMENTATION
 #include "stb_image.h"

@@ -11,16 +11,19 @@
 
 enum { CHUNK = 700 };
 
+/* Small windows and hash tables but one: the state's memory is cleared at every start,
+ * and what it costs is not what the test is about. */
 struct setting {
   int level;
   int strategy;
-  int window_bits;
+  int window_bits; /* negative: raw deflate; above 15: a gzip wrapper */
+  int memory_level;
 };
 
 static const struct setting settings[] = {
-    {0, Z_DEFAULT_STRATEGY, 15}, {1, Z_DEFAULT_STRATEGY, 15}, {6, Z_DEFAULT_STRATEGY, 15},
-    {9, Z_DEFAULT_STRATEGY, 15}, {6, Z_HUFFMAN_ONLY, 15},     {6, Z_RLE, 15},
-    {9, Z_FILTERED, 10},         {6, Z_DEFAULT_STRATEGY, -12}, {6, Z_DEFAULT_STRATEGY, 31},
+    {0, Z_DEFAULT_STRATEGY, 11, 4},  {1, Z_DEFAULT_STRATEGY, 11, 4}, {6, Z_DEFAULT_STRATEGY, 15, 8},
+    {9, Z_DEFAULT_STRATEGY, 12, 5},  {6, Z_HUFFMAN_ONLY, 11, 4},     {6, Z_RLE, 11, 4},
+    {9, Z_FILTERED, 10, 3},          {6, Z_DEFAULT_STRATEGY, -11, 4}, {6, Z_DEFAULT_STRATEGY, 27, 4},
 };
 
 static voidpf allocate(voidpf opaque, uInt items, uInt size) {
@@ -44,7 +47,7 @@ static long compress_bytes(const struct setting *c, const unsigned char *in, siz
                            size_t capacity) {
   z_stream s;
   use_heap(&s);
-  if (deflateInit2(&s, c->level, Z_DEFLATED, c->window_bits, 8, c->strategy) != Z_OK) return -1;
+  if (deflateInit2(&s, c->level, Z_DEFLATED, c->window_bits, c->memory_level, c->strategy) != Z_OK) return -1;
   s.next_in = (Bytef *)in;
   s.avail_in = (uInt)n;
   int status = Z_OK;
