@@ -112,19 +112,21 @@ static void unsigned_argument(char length, va_list *args, struct wide *v) {
   if (length == 'h') v->low = (unsigned short)v->low;
 }
 
-/* The magnitude of the signed argument of a d or i conversion; returns its sign. */
+/* The magnitude of the signed argument of a d or i conversion; returns its sign. A value
+ * of 32 bits is negated in 32 bits: no carry from one half into the other, which the
+ * legacy flag rules do not give as the 80386 does. */
 static int signed_argument(char length, va_list *args, struct wide *v) {
-  if (is_wide(length)) {
-    const long long x = va_arg(*args, long long);
-    v->high = (uint32_t)((unsigned long long)x >> 32);
-    v->low = (uint32_t)x;
-  } else {
+  v->high = 0;
+  if (!is_wide(length)) {
     int x = va_arg(*args, int);
     if (length == 'H') x = (signed char)x;
     if (length == 'h') x = (short)x;
-    v->low = (uint32_t)x;
-    v->high = x < 0 ? 0xFFFFFFFFu : 0;
+    v->low = x < 0 ? 0u - (uint32_t)x : (uint32_t)x;
+    return x < 0;
   }
+  const long long x = va_arg(*args, long long);
+  v->high = (uint32_t)((unsigned long long)x >> 32);
+  v->low = (uint32_t)x;
   const int negative = (v->high & 0x80000000u) != 0;
   if (negative) {
     v->low = ~v->low + 1u;
