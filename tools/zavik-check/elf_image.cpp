@@ -1,5 +1,6 @@
 #include "elf_image.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace zavik::check {
@@ -49,7 +50,8 @@ std::string NameOf(std::span<const uint8_t> file, const Section& names, const Se
   if (s.name >= names.size) return {};
   const uint64_t start = uint64_t{names.offset} + s.name;
   std::string name;
-  for (uint64_t i = start; i < uint64_t{names.offset} + names.size && file[i] != 0; ++i)
+  const uint64_t end = std::min<uint64_t>(uint64_t{names.offset} + names.size, file.size());
+  for (uint64_t i = start; i < end && file[i] != 0; ++i)
     name.push_back(static_cast<char>(file[i]));
   return name;
 }
