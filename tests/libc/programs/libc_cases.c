@@ -266,6 +266,19 @@ static void arithmetic(void) {
   const lldiv_t lld = lldiv(-10000000000LL, 3LL);
   printf("div %d %d ldiv %ld %ld lldiv %lld %lld\n", d.quot, d.rem, ld.quot, ld.rem, lld.quot, lld.rem);
   printf("abs %d %ld %lld\n", abs(-5), labs(7L), llabs(-8000000000LL));
+  /* 64-bit division, which gcc leaves to a library call: divisors below and above 2^32. */
+  static const unsigned long long dividends[] = {0, 1, 99, 0xFFFFFFFFull, 0x100000000ull, 0x123456789ABCDEFull,
+                                                 0x8000000000000000ull, 0xFFFFFFFFFFFFFFFFull};
+  static const unsigned long long divisors[] = {1, 3, 10, 0xFFFFFFFFull, 0x100000000ull, 0x100000001ull,
+                                                0x7FFFFFFFFFFFFFFFull, 0xFFFFFFFFFFFFFFFFull};
+  for (size_t i = 0; i < sizeof dividends / sizeof dividends[0]; ++i) {
+    for (size_t j = 0; j < sizeof divisors / sizeof divisors[0]; ++j) {
+      volatile unsigned long long n = dividends[i], d = divisors[j];
+      volatile long long sn = (long long)n, sd = (long long)d;
+      printf("%llx/%llx: %llx %llx, %lld %lld\n", n, d, n / d, n % d, sd != -1 || sn != LLONG_MIN ? sn / sd : 0,
+             sd != -1 || sn != LLONG_MIN ? sn % sd : 0);
+    }
+  }
   srand(1);
   printf("rand after srand(1):");
   for (int i = 0; i < 5; ++i) printf(" %d", rand());
