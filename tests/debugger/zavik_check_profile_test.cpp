@@ -104,6 +104,19 @@ TEST(ZavikCheckProfile, ReadsTheElfFileAsItsImage) {
   EXPECT_EQ(where(elf.output), where(withSymbols.output));
 }
 
+// The C SDK's ELF files beside their images: the image made from each is the image.
+TEST(ZavikCheckProfile, TheSdksElfFilesPassAsTheirImages) {
+  for (const std::string& elf : {std::string(EXAMPLES_DIR) + "/stopwatch.elf", std::string(GUEST_DIR) + "/debuggee.elf"}) {
+    const Result r = Shell(Quoted(ZAVIK_CHECK) + " " + Quoted(elf));
+    EXPECT_EQ(r.status, 0) << elf << "\n" << r.output;
+    const std::string bin = elf.substr(0, elf.size() - 4) + ".bin";
+    const std::string made = test::TempDir("made") + "/made.bin";
+    const Result copied = Shell("objcopy -O binary " + Quoted(elf) + " " + Quoted(made) + " && cmp " + Quoted(made) +
+                                " " + Quoted(bin));
+    EXPECT_EQ(copied.status, 0) << "the image beside the ELF is objcopy's\n" << copied.output;
+  }
+}
+
 TEST(ZavikCheckProfile, RefusesAnElfOfAnotherKind) {
   const std::string dir = test::TempDir("badelf");
   const std::string cut = dir + "/cut.elf";

@@ -28,6 +28,7 @@ struct Section {
   uint32_t entrySize = 0;
 };
 
+constexpr uint32_t SegmentLoad = 1;     // PT_LOAD
 constexpr uint32_t SectionNoBits = 8;   // SHT_NOBITS
 constexpr uint32_t SectionSymbols = 2;  // SHT_SYMTAB
 constexpr uint8_t SymbolFunction = 2;   // STT_FUNC
@@ -69,6 +70,36 @@ std::vector<uint32_t> FunctionStarts(std::span<const uint8_t> file, const Sectio
   return starts;
 }
 
+// The loadable segments at their load addresses (p_paddr: the LMA, where objcopy puts a
+// section in the flat image); nothing when one lies outside the file or past 1 GiB.
+std::optional<std::vector<uint8_t>> LoadSegments(std::span<const uint8_t> file, std::string& error) {
+  const auto tableOffset = Field<uint32_t>(file, 28);
+  const auto entrySize = Field<uint16_t>(file, 42);
+  const auto count = Field<uint16_t>(file, 44);
+  if (!tableOffset || !entrySize || !count || *entrySize < 32) {
+    error = "an ELF file without a readable program header table";
+    return std::nullopt;
+  }
+  std::vector<uint8_t> image;
+  for (uint16_t i = 0; i < *count; ++i) {
+    const uint64_t at = uint64_t{*tableOffset} + uint64_t{i} * *entrySize;
+    const auto type = Field<uint32_t>(file, at), offset = Field<uint32_t>(file, at + 4);
+    const auto address = Field<uint32_t>(file, at + 12), size = Field<uint32_t>(file, at + 16);
+    if (!type || !offset || !address || !size) {
+      error = "an ELF file with a program header past its end";
+      return std::nullopt;
+    }
+    if (*type != SegmentLoad || *size == 0) continue;
+    if (uint64_t{*offset} + *size > file.size() || uint64_t{*address} + *size > MaxCodeBytes) {
+      error = "an ELF file with a segment past its end";
+      return std::nullopt;
+    }
+    if (image.size() < *address + *size) image.resize(*address + *size, 0);
+    std::memcpy(image.data() + *address, file.data() + *offset, *size);
+  }
+  return image;
+}
+
 }  // namespace
 
 bool LooksLikeElf(std::span<const uint8_t> file) {
@@ -100,12 +131,10 @@ std::optional<ElfCode> ReadElfCode(std::span<const uint8_t> file, std::string& e
   }
   const Section& names = sections[*namesIndex];
   for (uint16_t i = 0; i < *count; ++i) {
-    const Section& s = sections[i];
-    if (NameOf(file, names, s) != ".text" || s.type == SectionNoBits) continue;
-    if (uint64_t{s.address} + s.size > MaxCodeBytes) break;
-    ElfCode out;
-    out.code.assign(s.address + s.size, 0);
-    std::memcpy(out.code.data() + s.address, file.data() + s.offset, s.size);
+    if (NameOf(file, names, sections[i]) != ".text" || sections[i].type == SectionNoBits) continue;
+    auto image = LoadSegments(file, error);
+    if (!image) return std::nullopt;
+    ElfCode out{std::move(*image), {}};
     for (const Section& t : sections)
       if (t.type == SectionSymbols) out.functionStarts = FunctionStarts(file, t, i);
     return out;

@@ -1,6 +1,6 @@
 // zavik-check IMAGE [--symbols FILE]: names every encoding in the code of a ZAVIK image
 // that the player does not run, reached from the entry point or from a code symbol.
-// IMAGE is the flat image or the linked ELF file it is made from (its .text). An image
+// IMAGE is the flat image or the linked ELF file it is made from. An image
 // with the profile marker is held to the 80386's rules, one without to the legacy rules.
 // Exit status: 0 none found, 1 some found, 2 bad usage or an unreadable image.
 #include <cstdint>
@@ -51,8 +51,8 @@ std::optional<std::vector<uint8_t>> ReadFile(const fs::path& path, std::string& 
   return bytes;
 }
 
-// The code the check walks: the image itself, or the .text of an ELF file (with its
-// function symbols as more starting points).
+// The code the check walks: the image itself, or the image made from an ELF file (with
+// the function symbols of its .text as more starting points).
 struct Code {
   std::vector<uint8_t> bytes;
   std::vector<uint32_t> functionStarts;
@@ -68,7 +68,7 @@ std::optional<Code> ReadCode(const fs::path& path, std::string& error) {
       return std::nullopt;
     }
     if (elf->code.size() < 24 || std::string(elf->code.begin() + 8, elf->code.begin() + 12) != "KEME") {
-      error = "an ELF file whose .text is no ZAVIK image (no \"KEME\" at offset 8): " + path.string();
+      error = "an ELF file whose image is no ZAVIK image (no \"KEME\" at offset 8): " + path.string();
       return std::nullopt;
     }
     return Code{std::move(elf->code), std::move(elf->functionStarts)};
