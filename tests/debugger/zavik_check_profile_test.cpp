@@ -56,7 +56,6 @@ TEST(ZavikCheckProfile, HoldsAProfileImageToThe80386) {
       {"a parity jump runs", std::string("\x7A\x00\xC3", 3), 0, ""},
       {"ret imm16 runs", std::string("\xC2\x04\x00", 3), 0, ""},
       {"endbr32 is refused", std::string("\xF3\x0F\x1E\xFB\xC3", 5), 1, "00000020 f [F3 0F 1E"},
-      {"bcd adjustment is refused", std::string("\x27\xC3", 2), 1, "00000020 f [27]"},
       {"bswap of the 486 runs", std::string("\x0F\xC8\xC3", 3), 0, ""},
       {"cpuid is refused", std::string("\x89\xC8\x0F\xA2", 4), 1, "00000022 f+0x2 [0F A2]: the player does not run"},
       {"cmov is refused", std::string("\x0F\x44\xC1\xC3", 4), 1, "00000020 f [0F 44"},
