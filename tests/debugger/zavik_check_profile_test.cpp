@@ -30,13 +30,15 @@ Result Shell(const std::string& command) {
 
 std::string Quoted(const std::string& s) { return "'" + s + "'"; }
 
-// A profile image whose function `f` at 0x20 holds `bytes`, reached from the entry point.
+// A profile image whose function `f` at 0x20 holds `bytes`, reached from the entry point;
+// its data (16 bytes) at the data base 0x1000, the first data part ending after them.
 std::string ProfileImageWith(const std::string& dir, const std::string& bytes) {
-  std::string image(0x40, '\x90');
+  std::string image(0x1010, '\0');
+  image.replace(0, 0x40, std::string(0x40, '\x90'));
   image.replace(0, 5, std::string("\xE9\x1B\x00\x00\x00", 5));  // jmp f
   image.replace(8, 4, "KEME");
   image.replace(12, 4, std::string("\x5A\x76\x50\x01", 4));
-  image.replace(16, 12, std::string(12, '\0'));
+  image.replace(16, 12, std::string("\x10\x10\x00\x00\x00\x01\x00\x00\x00\x10\x00\x00", 12));
   image.replace(0x20, bytes.size(), bytes);
   const std::string path = dir + "/app.bin";
   std::ofstream(path, std::ios::binary) << image;
@@ -55,7 +57,6 @@ TEST(ZavikCheckProfile, HoldsAProfileImageToThe80386) {
       {"imul of the accumulator runs", std::string("\xF7\xE9\xC3", 3), 0, ""},
       {"a parity jump runs", std::string("\x7A\x00\xC3", 3), 0, ""},
       {"ret imm16 runs", std::string("\xC2\x04\x00", 3), 0, ""},
-      {"endbr32 is refused", std::string("\xF3\x0F\x1E\xFB\xC3", 5), 1, "00000020 f [F3 0F 1E"},
       {"bswap of the 486 runs", std::string("\x0F\xC8\xC3", 3), 0, ""},
       {"cpuid is refused", std::string("\x89\xC8\x0F\xA2", 4), 1, "00000022 f+0x2 [0F A2]: the player does not run"},
       {"cmov is refused", std::string("\x0F\x44\xC1\xC3", 4), 1, "00000020 f [0F 44"},

@@ -1,7 +1,8 @@
 /* The 64-bit division gcc calls on i386 (__udivdi3, __umoddi3, __divdi3, __moddi3 and
  * their combined forms), in place of libgcc's: Debian's libgcc starts every function with
- * ENDBR32 (F3 0F 1E FB), which the 80386 does not have. The library comes before libgcc
- * at the link, so these are the ones taken. A zero divisor divides by zero as DIV does. */
+ * ENDBR32 (F3 0F 1E FB), a hint NOP of later processors that is no 80386 instruction. The
+ * library comes before libgcc at the link, so these are the ones taken. A zero divisor
+ * divides by zero as DIV does. */
 #include <stdint.h>
 
 uint64_t __udivmoddi4(uint64_t n, uint64_t d, uint64_t *remainder);
