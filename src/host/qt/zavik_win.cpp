@@ -8,7 +8,10 @@
 #include <QUrl>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QGuiApplication>
 #include <QPainter>
+#include <QScreen>
+#include <algorithm>
 
 #include "console/system.h"
 #include "display/frame.h"
@@ -79,8 +82,19 @@ void ZavikWin::SetZoom(zavik::Zoom zoom) {
   const QPoint centre = geometry().center();
   zoom_ = zoom;
   setFixedSize(zoom_.ToWindow(client_));
-  move(centre - QPoint(width() / 2, height() / 2));
+  move(OnScreen(centre - QPoint(width() / 2, height() / 2), size()));
   update();
+}
+
+QPoint ZavikWin::OnScreen(QPoint at, QSize size) {
+  const QScreen* screen = QGuiApplication::screenAt(at + QPoint(size.width() / 2, size.height() / 2));
+  if (!screen) screen = QGuiApplication::primaryScreen();
+  if (!screen) return at;
+  // The whole window where it fits; else its top left corner, where the title bar begins.
+  const QRect room = screen->availableGeometry();
+  const int x = std::clamp(at.x(), room.left(), std::max(room.left(), room.right() + 1 - size.width()));
+  const int y = std::clamp(at.y(), room.top(), std::max(room.top(), room.bottom() + 1 - size.height()));
+  return {x, y};
 }
 
 void ZavikWin::paintEvent(QPaintEvent* event) {
@@ -99,6 +113,7 @@ void ZavikWin::paintEvent(QPaintEvent* event) {
 void ZavikWin::keyPressEvent(QKeyEvent* event) {
   event->accept();
   if (!player_) return;
+  if (onHotKey && onHotKey(*event)) return;  // the desktop's own key (speed, screenshot)
   System& p = *player_;
   // An auto-repeat is a key down and a key press for each repeat, without a key up.
   if (const int vk = VirtualKey(event->key(), event->modifiers()))
@@ -109,6 +124,7 @@ void ZavikWin::keyPressEvent(QKeyEvent* event) {
 void ZavikWin::keyReleaseEvent(QKeyEvent* event) {
   event->accept();
   if (!player_ || event->isAutoRepeat()) return;
+  if (onHotKeyUp && onHotKeyUp(*event)) return;
   System& p = *player_;
   if (const int vk = VirtualKey(event->key(), event->modifiers()))
     SendInput(p, {.kind = InputKind::KeyUp, .slot = slot_, .code = vk});

@@ -40,8 +40,11 @@ class ZavikWin : public QWidget {
   // The client size in surface pixels; the window is that times the zoom.
   void SetClientSize(int width, int height);
   QSize ClientSize() const { return client_; }
-  // A new zoom keeps the window's centre where it is.
+  // A new zoom keeps the window's centre where it is, as far as the screen allows: the
+  // window stays whole on the screen where it fits, its title bar always.
   void SetZoom(zavik::Zoom zoom);
+  // The place nearest `at` for a window of `size` on the screen (see SetZoom).
+  static QPoint OnScreen(QPoint at, QSize size);
   zavik::Zoom Zoom() const { return zoom_; }
 
   // Called for a right press on the title bar, with the global position of the pointer:
@@ -49,6 +52,10 @@ class ZavikWin : public QWidget {
   std::function<void(QPoint global)> onTitleMenu;
   // Called with the path of a file dropped on the window.
   std::function<void(const QString& path)> onDropFile;
+  // Called first with each key pressed and let go: true when it was the desktop's own key
+  // (then the application does not see it).
+  std::function<bool(const QKeyEvent& event)> onHotKey;
+  std::function<bool(const QKeyEvent& event)> onHotKeyUp;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
