@@ -1,0 +1,270 @@
+// The desktop's front end in-process: the debugger's keys do what its buttons do wherever
+// the focus is, frame advance runs one tick a press, a changed speed runs the guest's clock
+// with its ticks, a quick save says so on the screen, a key given to a command works, a
+// conflict is refused and the key outlives a restart, and a session that used the debugger,
+// a state load and a change of speed replays identically in zavik-run.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTest>
+
+#include <span>
+
+#include "core/disasm.h"
+#include "core/machine.h"
+#include "desktop_rig.h"
+#include "host/qt/command_table.h"
+#include "host/qt/keys_dialog.h"
+#include "host/qt/zavik_win.h"
+#include "services/state.h"
+#include "session/record.h"
+#include "support/testkit.h"
+
+namespace zavik::test {
+namespace {
+
+bool WindowShown(const QtHost& host) {
+  for (const ZavikWin* w : host.Windows())
+    if (w->isVisible()) return true;
+  return false;
+}
+
+// Starts the rig, waits for the application window and pauses the guest there.
+void StartPaused(DesktopRig& rig) {
+  ASSERT_TRUE(rig.desktop.Start());
+  ASSERT_TRUE(DesktopRig::RunUntil([&] { return WindowShown(rig.host) && rig.player.cpu.InstrCount > 100; }));
+  rig.desktop.Table().Find("Pause")->trigger();
+  ASSERT_FALSE(rig.player.run.Running());
+}
+
+struct RunState {
+  uint32_t eip = 0;
+  int32_t instructions = 0;
+  bool running = false;
+  bool stepping = false;
+  bool operator==(const RunState&) const = default;
+};
+
+void PrintTo(const RunState& s, std::ostream* out) {
+  *out << "eip " << std::hex << s.eip << std::dec << ", " << s.instructions << " instructions, "
+       << (s.running ? "running" : "paused") << (s.stepping ? ", step mode" : "");
+}
+
+RunState StateOf(const Player& p) { return {p.cpu.EIP, p.cpu.InstrCount, p.run.Running(), p.run.StepMode()}; }
+
+// Steps on to the loop's call: a pause at the same instruction in every rig.
+void PauseAtTheCall(DesktopRig& rig) {
+  const std::span<const uint8_t> code(rig.player.cpu.CodeMemory.data(), rig.player.cpu.CodeMemory.size);
+  for (int i = 0; i < 12 && Disassemble(code, rig.player.cpu.EIP).flow != Flow::Call; ++i) {
+    SendInput(rig.player, {.kind = InputKind::Debug, .code = static_cast<int>(DebugVerb::StepInto)});
+    ASSERT_TRUE(DesktopRig::RunUntil([&] { return !rig.player.run.Running(); }));
+  }
+  ASSERT_EQ(Disassemble(code, rig.player.cpu.EIP).flow, Flow::Call);
+  rig.player.run.SetStepMode(false);
+}
+
+// Makes the widget's window the active one, as a click on it would.
+void Activate(QWidget& w) {
+  w.show();
+  w.raise();
+  w.activateWindow();
+  QApplication::setActiveWindow(w.window());
+  EXPECT_TRUE(QTest::qWaitForWindowActive(w.window(), 3000));
+  EXPECT_TRUE(DesktopRig::RunUntil([&] { return QApplication::activeWindow() == w.window(); }, 3000));
+  DesktopRig::RunUntil([] { return false; }, 100);
+}
+
+// A debugger key against its button: from the same pause, the same state once the guest
+// has paused again (or, for a continue, once it runs).
+struct DebuggerKey {
+  const char* name;
+  Qt::Key key;
+  const char* button;
+  int presses;  // from the pause: steps that reach the call first
+};
+
+void PrintTo(const DebuggerKey& k, std::ostream* out) { *out << k.name; }
+
+class DebuggerKeys : public ::testing::TestWithParam<DebuggerKey> {};
+
+// Each press from the same pause, and its state after the guest has settled.
+RunState PressAndSettle(bool byKey, const DebuggerKey& k) {
+  FreshSettings fresh;
+  DesktopRig rig(Guest("calls"));
+  StartPaused(rig);
+  PauseAtTheCall(rig);
+  const int32_t start = rig.player.cpu.InstrCount;
+  DebuggerPanel& panel = rig.desktop.Debugger();
+  panel.ShowPanel();
+  Activate(panel);
+  // The focus in the memory view: keys still reach the commands.
+  panel.Memory().setFocus();
+  QPushButton* button = panel.findChild<QPushButton*>(QString::fromLatin1(k.button) + "Button");
+  EXPECT_NE(button, nullptr);
+  for (int i = 0; i < k.presses; ++i) {
+    if (byKey) QTest::keyClick(panel.windowHandle(), k.key);
+    else if (button) button->click();
+    // A step has run once the guest paused again; a continue once the run goes on.
+    DesktopRig::RunUntil([&] { return !rig.player.run.Running() && rig.player.run.Reason() != PauseReason::Toggle; },
+                         k.key == Qt::Key_F5 ? 300 : 3000);
+  }
+  DesktopRig::RunUntil([] { return false; }, 100);
+  RunState s = StateOf(rig.player);
+  s.instructions = k.key == Qt::Key_F5 ? 0 : s.instructions - start;  // a continue runs on
+  s.eip = k.key == Qt::Key_F5 ? 0 : s.eip;
+  return s;
+}
+
+TEST_P(DebuggerKeys, DoWhatTheirButtonsDo) {
+  const DebuggerKey& k = GetParam();
+  const RunState byButton = PressAndSettle(false, k);
+  const RunState byKey = PressAndSettle(true, k);
+  EXPECT_EQ(byKey, byButton);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, DebuggerKeys,
+                         ::testing::Values(DebuggerKey{"F5_Continue", Qt::Key_F5, "Pause", 1},
+                                           DebuggerKey{"F10_StepOver", Qt::Key_F10, "StepOver", 4},
+                                           DebuggerKey{"F11_StepInto", Qt::Key_F11, "Step", 4}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(FrameAdvance, RunsOneTickAPress) {
+  DesktopRig rig(Guest("calls"));
+  StartPaused(rig);
+  // The pause's own tick has begun: each press then runs the next tick whole.
+  for (int press = 1; press <= 3; ++press) {
+    SCOPED_TRACE(press);
+    const int32_t before = rig.player.cpu.InstrCount;
+    rig.desktop.Table().Find("FrameAdvance")->trigger();
+    ASSERT_TRUE(DesktopRig::RunUntil([&] { return rig.player.cpu.InstrCount != before && !rig.player.run.Running(); }));
+    DesktopRig::RunUntil([] { return false; }, 120);  // ticks come on; none may run the guest
+    EXPECT_EQ(rig.player.cpu.InstrCount - before, rig.player.cpu.TickBudget);
+    EXPECT_EQ(rig.player.run.Reason(), PauseReason::Tick);
+  }
+}
+
+TEST(Speed, AtFourTimesTheGuestsClockRunsTwentyMillisecondsATick) {
+  DesktopRig rig(Guest("calls"));
+  ASSERT_TRUE(rig.desktop.Start());
+  ASSERT_TRUE(DesktopRig::RunUntil([&] { return WindowShown(rig.host); }));
+  rig.desktop.Table().Find("Speed4")->trigger();
+  EXPECT_EQ(rig.desktop.Messages().Shown(), "Speed 4x");
+  DesktopRig::RunUntil([] { return false; }, 60);
+  const int32_t clock = rig.player.svc.ClockMs;
+  const uint64_t ticks = rig.player.run.Ticks();
+  ASSERT_TRUE(DesktopRig::RunUntil([&] { return rig.player.run.Ticks() >= ticks + 100; }));
+  const int64_t ran = static_cast<int64_t>(rig.player.run.Ticks() - ticks);
+  // The clock refreshes every 25 ms of the guest's time: it stands at most that behind.
+  EXPECT_NEAR(rig.player.svc.ClockMs - clock, ran * 20, 25) << ran << " ticks";
+  rig.desktop.Table().Find("Speed1")->trigger();
+  EXPECT_EQ(rig.desktop.Speed().Speed(), 1);
+}
+
+TEST(Messages, AQuickSaveSaysSo) {
+  DesktopRig rig(Guest("calls"));
+  ASSERT_TRUE(rig.desktop.Start());
+  ASSERT_TRUE(DesktopRig::RunUntil([&] { return WindowShown(rig.host); }));
+  rig.desktop.Table().Find("QuickSave3")->trigger();
+  ASSERT_TRUE(DesktopRig::RunUntil([&] { return !rig.desktop.Messages().Shown().isEmpty(); }));
+  EXPECT_EQ(rig.desktop.Messages().Shown(), "State 3 saved");
+  // The slot keeps a picture of the windows for its menu.
+  EXPECT_TRUE(QFile::exists(rig.desktop.Snapshots().SlotPicturePath(3)));
+  rig.desktop.Table().Find("QuickLoad3")->trigger();
+  EXPECT_EQ(rig.desktop.Messages().Shown(), "State 3 loaded");
+}
+
+TEST(KeyBindings, ABoundKeyWorksAConflictIsRefusedAndTheKeyOutlivesARestart) {
+  FreshSettings fresh;
+  const QKeySequence key(Qt::CTRL | Qt::Key_J);
+  {
+    QtHost host;
+    Player player(host, ZAVIK_DESKTOP, Guest("calls"));
+    Desktop desktop(host, player);
+    CommandTable& table = desktop.Table();
+    KeysDialog dialog(table, &desktop.Console());
+    dialog.Select("Zoom2");
+    dialog.Editor().setKeySequence(key);
+    EXPECT_TRUE(dialog.SetSelected()) << dialog.Message().text().toStdString();
+    EXPECT_EQ(table.Find("Zoom2")->shortcut(), key);
+    // Another command's key is refused, with a message that names who holds it.
+    dialog.Select("Zoom3");
+    dialog.Editor().setKeySequence(key);
+    EXPECT_FALSE(dialog.SetSelected());
+    EXPECT_TRUE(dialog.Message().text().contains("\"2x\"")) << dialog.Message().text().toStdString();
+    EXPECT_EQ(table.Find("Zoom3")->shortcut(), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_3));
+    // The key runs its command from the console.
+    ASSERT_TRUE(desktop.Start());
+    ASSERT_TRUE(DesktopRig::RunUntil([&] { return WindowShown(host); }));
+    Activate(desktop.Console());
+    desktop.Commands().SetZoom(Zoom::Clamped(4));
+    QTest::keyClick(desktop.Console().windowHandle(), Qt::Key_J, Qt::ControlModifier);
+    EXPECT_EQ(host.Zoom().Factor(), 2) << "the key did not run its command";
+    desktop.Commands().SetZoom(Zoom::Clamped(1));
+  }
+  // Started again: the key is the one given.
+  QtHost host;
+  Player player(host, ZAVIK_DESKTOP, Guest("calls"));
+  Desktop desktop(host, player);
+  EXPECT_EQ(desktop.Table().Find("Zoom2")->shortcut(), key);
+  EXPECT_TRUE(desktop.Table().ShortcutList().contains(key.toString(QKeySequence::NativeText)));
+}
+
+TEST(RecordedDebugSession, ReplaysIdenticallyInZavikRun) {
+  FreshSettings fresh;
+  const std::string recording = TempDir("debug-session") + "/session.rec";
+  {
+    QtHost host;
+    RecordingHost recorder(host, recording);
+    ASSERT_TRUE(recorder.Ok());
+    Player player(recorder, ZAVIK_DESKTOP, Guest("calls"));
+    recorder.Attach(player);
+    Desktop desktop(host, player);
+    ASSERT_TRUE(desktop.Start());
+    ASSERT_TRUE(DesktopRig::RunUntil([&] { return WindowShown(host) && player.cpu.InstrCount > 100; }));
+    CommandTable& table = desktop.Table();
+    DebuggerPanel& panel = desktop.Debugger();
+    table.Find("QuickSave1")->trigger();
+    table.Find("Pause")->trigger();
+    panel.ShowPanel();
+    panel.Refresh();
+    // A breakpoint set by the panel on a row below EIP, then continue to it, steps, a
+    // removal, a change of speed and a load of the quick slot.
+    panel.ToggleBreakpointAtRow(2);
+    ASSERT_EQ(player.dbg.List().size(), 1u);
+    const uint32_t at = player.dbg.List()[0].address;
+    table.Find("Pause")->trigger();
+    ASSERT_TRUE(DesktopRig::RunUntil([&] { return !player.run.Running(); }));
+    EXPECT_EQ(player.cpu.EIP, at);
+    for (const char* step : {"Step", "StepOver", "StepOver"}) {
+      table.Find(step)->trigger();
+      ASSERT_TRUE(DesktopRig::RunUntil([&] { return !player.run.Running() && player.run.Reason() == PauseReason::Step; }));
+    }
+    panel.RemoveAllBreakpoints();
+    table.Find("Speed2")->trigger();
+    table.Find("Pause")->trigger();
+    DesktopRig::RunUntil([] { return false; }, 200);
+    table.Find("QuickLoad1")->trigger();
+    DesktopRig::RunUntil([] { return false; }, 200);
+    table.Find("Speed1")->trigger();
+    DesktopRig::RunUntil([] { return false; }, 100);
+    table.Find("Quit")->trigger();
+    ASSERT_TRUE(player.Ended());
+  }
+  const std::string text = Slurp(recording);
+  for (const char* line : {" debug break-add code ", " debug continue", " debug step-into", " debug step-over",
+                           " debug break-clear", " speed 0x1p+1", " load-state ", " end 0"})
+    EXPECT_NE(text.find(line), std::string::npos) << "the recording has no" << line;
+  QProcess replay;
+  replay.start(ZAVIK_RUN, {QStringLiteral("--replay"), QString::fromStdString(recording)});
+  ASSERT_TRUE(replay.waitForFinished(60000));
+  EXPECT_EQ(replay.readAllStandardOutput().toStdString(), "replay: identical\n")
+      << replay.readAllStandardError().toStdString();
+  EXPECT_EQ(replay.exitCode(), 0);
+}
+
+}  // namespace
+}  // namespace zavik::test
