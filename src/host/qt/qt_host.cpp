@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QGuiApplication>
+#include <QAudioDevice>
+#include <QMediaDevices>
 #include <QMenu>
 #include <QProcess>
 #include <QScreen>
@@ -114,6 +116,12 @@ void QtHost::PlayLooping(const std::string& path) {
   sound_->stop();
   sound_->setSource(QUrl());
   sound_->setSource(QUrl::fromLocalFile(QFile::decodeName(path.c_str())));
+  // Without an audio device Qt would complain at every tone: said once, and kept silent.
+  if (QMediaDevices::audioOutputs().isEmpty()) {
+    if (!silentSaid_) std::cerr << "zavik: no audio device: tones are silent" << std::endl;
+    silentSaid_ = true;
+    return;
+  }
   sound_->play();
 }
 

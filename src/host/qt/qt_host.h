@@ -102,6 +102,7 @@ class QtHost : public Host {
   std::vector<TitleMenuBuilder> titleMenuBuilders_;
   zavik::Zoom zoom_;
   std::unique_ptr<QSoundEffect> sound_;
+  bool silentSaid_ = false;  // the missing audio device was said
   std::unique_ptr<GlyphRenderer> font_;  // set up at the first print
   // When ProcessEvents last let the event loop run (see there).
   std::chrono::steady_clock::time_point eventsProcessed_{};
