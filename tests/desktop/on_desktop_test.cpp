@@ -279,5 +279,92 @@ TEST_F(OnDesktop, TheConsoleKeepsThePlaceAndSizeTheUserGaveIt) {
   EXPECT_EQ(x_->Geometry(Window(QStringLiteral("^Quenlo"))), mine);
 }
 
+// With ZAVIK_DOC_IMAGES set to a folder (docs/images), the pictures of the user's guide are
+// written there from what these tests show.
+void ForTheGuide(const QImage& picture, const QString& name) {
+  const QString folder = qEnvironmentVariable("ZAVIK_DOC_IMAGES");
+  if (folder.isEmpty() || picture.isNull()) return;
+  QDir().mkpath(folder);
+  picture.save(QDir(folder).filePath(name), "PNG");
+}
+
+TEST_F(OnDesktop, AtZoomThreeTheWindowStaysOnTheScreenAndFitAndFullscreenShowItWhole) {
+  Start(GuestPath("key_echo"));
+  const QString console = ShowConsole();
+  const QRect screen(0, 0, 1024, 768);
+  // The window near the top of the screen: a zoom about its centre would push its title
+  // bar off the top.
+  ASSERT_TRUE(x_->Xdo({QStringLiteral("windowmove"), QStringLiteral("--sync"), app_, QStringLiteral("600"),
+                       QStringLiteral("2")}));
+  // The pointer out of the way of every picture.
+  ASSERT_TRUE(x_->Xdo({QStringLiteral("mousemove"), QStringLiteral("1023"), QStringLiteral("767")}));
+  // Seen active (the guest draws an active title bar), above the console.
+  ASSERT_TRUE(x_->Activate(app_));
+  QThread::msleep(300);
+  const QImage at1x = Shown(app_);
+  ASSERT_TRUE(x_->Activate(console));
+  ASSERT_TRUE(Keys(QStringLiteral("ctrl+alt+3")));
+  ASSERT_TRUE(WaitFor([&] { return x_->Geometry(app_).size() == QSize(816, 303); }, 10000)) << "not zoomed";
+  EXPECT_TRUE(WaitFor([&] { return screen.contains(x_->Geometry(app_)); }, 5000))
+      << x_->Geometry(app_).x() << "," << x_->Geometry(app_).y();
+  const QImage scaled = at1x.scaled(at1x.size() * 3, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+
+  // Fit to screen from 1x: the largest whole zoom that fits 1024x768 is 3x.
+  ASSERT_TRUE(Keys(QStringLiteral("ctrl+alt+1")));
+  ASSERT_TRUE(WaitFor([&] { return x_->Geometry(app_).size() == QSize(272, 101); }, 10000));
+  ASSERT_TRUE(Keys(QStringLiteral("ctrl+alt+f")));
+  ASSERT_TRUE(WaitFor([&] { return x_->Geometry(app_).size() == QSize(816, 303); }, 10000)) << "not fitted";
+  EXPECT_TRUE(WaitFor([&] { return screen.contains(x_->Geometry(app_)); }, 5000));
+  ASSERT_TRUE(x_->Activate(app_));
+  EXPECT_TRUE(WaitFor([&] { return DifferingPixels(Shown(app_), scaled) == 0; }, 5000)) << "not shown whole";
+  ForTheGuide(Shown(app_), QStringLiteral("fit-to-screen.png"));
+
+  // Fullscreen: centred on black, whole.
+  ASSERT_TRUE(x_->Activate(console));
+  ASSERT_TRUE(Keys(QStringLiteral("alt+Return")));
+  ASSERT_TRUE(WaitFor([&] {
+    const QRect g = x_->Geometry(app_);
+    return g.size() == QSize(816, 303) && std::abs(g.center().x() - 512) <= 2 && std::abs(g.center().y() - 384) <= 2;
+  }, 10000)) << "not centred";
+  // The black backdrop covers the screen.
+  QString backdrop;
+  ASSERT_TRUE(WaitFor([&] { return !(backdrop = Window(QStringLiteral("^ZAVIK fullscreen$"))).isEmpty(); }, 10000));
+  EXPECT_EQ(x_->Geometry(backdrop), screen);
+  ASSERT_TRUE(x_->Activate(app_));
+  QImage whole;
+  const QString shots = QString::fromStdString(TempDir("full"));
+  EXPECT_TRUE(WaitFor([&] {
+    whole = x_->Screenshot(shots + QStringLiteral("/full.png"));
+    return DifferingPixels(whole.copy(x_->Geometry(app_)).convertToFormat(QImage::Format_RGB32), scaled) == 0 &&
+           whole.pixel(1000, 20) == qRgb(0, 0, 0);
+  }, 10000)) << "the fullscreen picture is in " << shots.toStdString();
+  ForTheGuide(whole, QStringLiteral("fullscreen.png"));
+  // Alt+Return in the application window leaves it again.
+  ASSERT_TRUE(Keys(QStringLiteral("alt+Return")));
+  EXPECT_TRUE(WaitFor([&] { return Window(QStringLiteral("^ZAVIK fullscreen$")).isEmpty(); }, 10000))
+      << "still fullscreen";
+}
+
+TEST_F(OnDesktop, AQuickSaveShowsItsMessageOverTheApplication) {
+  Start(GuestPath("key_echo"));
+  const QString console = ShowConsole();
+  const QRect g = x_->Geometry(app_);
+  const QRect label(g.x() + 8, g.y() + 8, 80, 16);
+  const QImage before = x_->Screenshot(QString::fromStdString(TempDir("screen")) + QStringLiteral("/before.png")).copy(label);
+  ASSERT_TRUE(x_->Activate(console));
+  ASSERT_TRUE(Keys(QStringLiteral("ctrl+shift+3")));
+  QImage screen;
+  ASSERT_TRUE(WaitFor([&] {
+    screen = x_->Screenshot(QString::fromStdString(TempDir("screen")) + QStringLiteral("/message.png"));
+    return DifferingPixels(screen.copy(label), before) > 200;
+  }, 10000)) << "no message over the window; the screen is in " << TempDir("screen");
+  ForTheGuide(screen.copy(g.adjusted(-10, -10, 10, 10)), QStringLiteral("quick-save.png"));
+  // It goes away by itself.
+  EXPECT_TRUE(WaitFor([&] {
+    const QImage now = x_->Screenshot(QString::fromStdString(TempDir("screen")) + QStringLiteral("/after.png"));
+    return DifferingPixels(now.copy(label), before) < 50;
+  }, 10000));
+}
+
 }  // namespace
 }  // namespace zavik::test
