@@ -9,6 +9,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QProcess>
 #include <QTest>
 
@@ -264,6 +266,113 @@ TEST(RecordedDebugSession, ReplaysIdenticallyInZavikRun) {
   EXPECT_EQ(replay.readAllStandardOutput().toStdString(), "replay: identical\n")
       << replay.readAllStandardError().toStdString();
   EXPECT_EQ(replay.exitCode(), 0);
+}
+
+}  // namespace
+}  // namespace zavik::test
+
+namespace zavik::test {
+namespace {
+
+TEST(Tooltips, EveryToggleSaysWhatItDoesAndTheRunOnesTheirKey) {
+  DesktopRig rig(Guest("calls"));
+  for (int i = 0; i < ToggleCount; ++i) {
+    SCOPED_TRACE(ToggleCaptions[i]);
+    EXPECT_FALSE(rig.console().Check1(i).toolTip().isEmpty());
+  }
+  EXPECT_TRUE(rig.console().Check1(TEmu).toolTip().endsWith("(F5)")) << rig.console().Check1(TEmu).toolTip().toStdString();
+  EXPECT_TRUE(rig.console().Check1(TReset).toolTip().endsWith("(Ctrl+Shift+R)"));
+  // Every command of the menus has a tooltip, with its key when it has one.
+  for (const Command* c : rig.desktop.Table().Commands()) {
+    SCOPED_TRACE(c->id.toStdString());
+    const QAction* a = rig.desktop.Table().Find(c->id);
+    EXPECT_FALSE(a->toolTip().isEmpty());
+    if (!a->shortcut().isEmpty()) {
+      EXPECT_TRUE(a->toolTip().contains(a->shortcut().toString(QKeySequence::NativeText)));
+    }
+  }
+}
+
+// The console's status line says why the guest is paused.
+TEST(StatusLine, SaysWhyTheGuestIsPaused) {
+  DesktopRig rig(Guest("calls"));
+  StartPaused(rig);
+  const Emu& emu = rig.console();
+  auto status = [&] {
+    DesktopRig::RunUntil([] { return false; }, 300);
+    return emu.Status().text().toStdString();
+  };
+  EXPECT_EQ(status().rfind("paused at ", 0), 0u) << status();
+  rig.desktop.Table().Find("Step")->trigger();
+  ASSERT_TRUE(DesktopRig::RunUntil([&] { return rig.player.run.Reason() == PauseReason::Step; }));
+  EXPECT_EQ(status().rfind("paused after a step", 0), 0u) << status();
+  SendInput(rig.player, {.kind = InputKind::Debug, .code = static_cast<int>(DebugVerb::BreakAdd), .address = rig.player.cpu.EIP, .length = 1, .detail = static_cast<int>(BreakKind::Code)});
+  rig.desktop.Table().Find("Pause")->trigger();
+  ASSERT_TRUE(DesktopRig::RunUntil([&] { return rig.player.run.Reason() == PauseReason::Breakpoint; }));
+  EXPECT_EQ(status().rfind("paused at a breakpoint (code)", 0), 0u) << status();
+  rig.player.ToggleClicked(TApi, true);
+  SendInput(rig.player, {.kind = InputKind::Debug, .code = static_cast<int>(DebugVerb::BreakClear)});
+  rig.desktop.Table().Find("Pause")->trigger();
+  DesktopRig::RunUntil([] { return false; }, 200);
+  rig.desktop.Table().Find("Speed2")->trigger();
+  EXPECT_EQ(status().rfind("running, 2x, ", 0), 0u) << status();
+}
+
+TEST(StepOver, IsSilentInTheLog) {
+  DesktopRig rig(Guest("calls"));
+  StartPaused(rig);
+  PauseAtTheCall(rig);
+  rig.player.con.Log.Clear();
+  rig.desktop.Table().Find("StepOver")->trigger();
+  ASSERT_TRUE(DesktopRig::RunUntil([&] { return rig.player.run.Reason() == PauseReason::Step; }));
+  for (size_t i = 0; i < rig.player.con.Log.LineCount(); ++i)
+    EXPECT_EQ(rig.player.con.Log.Line(i).rfind("BREAK", 0), std::string::npos) << rig.player.con.Log.Line(i);
+}
+
+TEST(DebuggerWindow, OpensOnTheScreenAndKeepsItsPlace) {
+  QRect kept;
+  {
+    DesktopRig rig(Guest("calls"));
+    DebuggerPanel& panel = rig.desktop.Debugger();
+    panel.ShowPanel();
+    const QRect room = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_TRUE(room.contains(QRect(panel.pos(), panel.size()))) << room.x() << "," << room.y() << " " << room.width() << "x" << room.height() << " " << panel.x() << "," << panel.y() << " " << panel.width() << "x"
+                                                 << panel.height();
+    panel.setGeometry(panel.x() + 5, panel.y() + 5, 500, 400);
+    kept = panel.geometry();
+  }
+  QtHost host;
+  Player player(host, ZAVIK_DESKTOP, Guest("calls"));
+  Desktop desktop(host, player);
+  desktop.Debugger().ShowPanel();
+  EXPECT_EQ(desktop.Debugger().geometry(), kept);
+}
+
+// The pictures of the user's guide: with ZAVIK_DOC_IMAGES set to docs/images, written there.
+TEST(GuidePictures, TheConsoleTheDebuggerAndTheKeys) {
+  DesktopRig rig(Guest("calls"));
+  StartPaused(rig);
+  rig.console().show();
+  DebuggerPanel& panel = rig.desktop.Debugger();
+  panel.ShowPanel();
+  panel.resize(900, 620);
+  KeysDialog keys(rig.desktop.Table(), &rig.console());
+  keys.show();
+  keys.Select("QuickScreenshot");
+  DesktopRig::RunUntil([] { return false; }, 400);
+  const struct {
+    QWidget* widget;
+    const char* name;
+  } pictures[] = {{&rig.console(), "console.png"}, {&panel, "debugger.png"}, {&keys, "keys.png"}};
+  const QString folder = qEnvironmentVariable("ZAVIK_DOC_IMAGES");
+  for (const auto& p : pictures) {
+    const QImage image = p.widget->grab().toImage();
+    EXPECT_FALSE(image.isNull()) << p.name;
+    if (!folder.isEmpty()) {
+      QDir().mkpath(folder);
+      EXPECT_TRUE(image.save(QDir(folder).filePath(QString::fromLatin1(p.name)), "PNG")) << p.name;
+    }
+  }
 }
 
 }  // namespace

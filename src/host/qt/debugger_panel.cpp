@@ -222,6 +222,9 @@ void DebuggerPanel::BuildLayout() {
   auto* bottom = new QHBoxLayout;
   bottom->addLayout(memory, 2);
   bottom->addLayout(lists, 1);
+  // Small screens get a smaller window: the views shrink and scroll.
+  for (QWidget* view : std::initializer_list<QWidget*>{&registers_, &disassembly_, &memory_, &breakpoints_, &history_})
+    view->setMinimumHeight(48);
   auto* all = new QVBoxLayout(this);
   all->addLayout(top, 3);
   all->addLayout(bottom, 2);
@@ -325,6 +328,30 @@ void DebuggerPanel::RefreshRegisters() {
   }
 }
 
+// Without a symbol: the instructions that ran last are real instruction starts; the earliest
+// of them, a few instructions before `eip`, from which the code leads to `eip` itself.
+uint32_t DebuggerPanel::ContextStart(uint32_t eip) const {
+  constexpr uint32_t Reach = 48;
+  constexpr int Before = 6;
+  const Machine& m = player_.cpu;
+  uint32_t best = eip;
+  int bestCount = 0;
+  for (uint32_t start : m.EipTrace) {
+    if (start >= eip || eip - start > Reach) continue;
+    uint32_t walk = start;
+    int count = 0;
+    while (walk < eip && count <= Before) {
+      walk += std::max<uint32_t>(1, Disassemble(Code(player_), walk).length);
+      ++count;
+    }
+    if (walk == eip && count <= Before && count > bestCount) {
+      best = start;
+      bestCount = count;
+    }
+  }
+  return best;
+}
+
 void DebuggerPanel::RefreshDisassembly() {
   // From the nearest symbol before EIP when it is close, else from EIP, so that the rows
   // above EIP are real instruction starts.
@@ -337,6 +364,8 @@ void DebuggerPanel::RefreshDisassembly() {
       walk += Disassemble(Code(player_), walk).length;
     }
     if (walk == at && !starts.empty()) at = starts[starts.size() > 6 ? starts.size() - 6 : 0];
+  } else if (!codeStart_) {
+    at = ContextStart(at);
   }
   int current = -1;
   rows_.clear();

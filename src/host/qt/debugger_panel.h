@@ -109,6 +109,7 @@ class DebuggerPanel : public QWidget {
   void BuildLayout();
   void RefreshRegisters();
   void RefreshDisassembly();
+  uint32_t ContextStart(uint32_t eip) const;
   void RefreshMemory();
   void RefreshBreakpoints();
   void RefreshHistory();

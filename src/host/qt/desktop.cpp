@@ -5,6 +5,7 @@
 
 #include "host/qt/zavik_win.h"
 #include "session/input.h"
+#include "session/record.h"
 #include "session/player.h"
 
 namespace zavik {
@@ -56,6 +57,8 @@ bool Desktop::Start() {
   if (player_.Ended()) return false;
   commands_.Started();
   emu_.StartTimers();
+  if (const auto* recorder = dynamic_cast<const RecordingHost*>(&player_.host))
+    toast_.Show(QObject::tr("Recording on: %1").arg(QString::fromStdString(recorder->Path())));
   return true;
 }
 

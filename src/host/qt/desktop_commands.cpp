@@ -224,9 +224,18 @@ void DesktopCommands::AddToggleCommands() {
                   if (Live()) console_.Check1(i).click();
                 }});
   }
+  // A toggle's tooltip says what it does and its key: its own, or that of the command that
+  // does the same (F5 pauses and continues, the reset's key).
   auto tips = [this] {
-    for (int i = 0; i < ToggleCount; ++i)
-      if (const QAction* a = table_.Find(QStringLiteral("Toggle_%1").arg(i))) console_.Check1(i).setToolTip(a->toolTip());
+    for (int i = 0; i < ToggleCount; ++i) {
+      const QAction* a = table_.Find(QStringLiteral("Toggle_%1").arg(i));
+      if (!a) continue;
+      QString tip = a->toolTip();
+      const QString same = i == TEmu ? QStringLiteral("Pause") : i == TReset ? QStringLiteral("Reset") : QString();
+      if (a->shortcut().isEmpty() && !same.isEmpty() && !table_.Key(same).isEmpty())
+        tip += QStringLiteral(" (%1)").arg(table_.Key(same).toString(QKeySequence::NativeText));
+      console_.Check1(i).setToolTip(tip);
+    }
   };
   tips();
   const auto before = table_.onKeysChanged;
