@@ -8,10 +8,13 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QTextBrowser>
 #include <QTest>
 
 #include <span>
@@ -373,6 +376,31 @@ TEST(GuidePictures, TheConsoleTheDebuggerAndTheKeys) {
       EXPECT_TRUE(image.save(QDir(folder).filePath(QString::fromLatin1(p.name)), "PNG")) << p.name;
     }
   }
+}
+
+}  // namespace
+}  // namespace zavik::test
+
+namespace zavik::test {
+namespace {
+
+TEST(Help, TheUsersGuideOpensAndItsPicturesAreThere) {
+  DesktopRig rig(Guest("calls"));
+  rig.desktop.Table().Find("UsersGuide")->trigger();
+  auto* text = rig.console().findChild<QTextBrowser*>("UsersGuideText");
+  ASSERT_NE(text, nullptr) << "no guide was shown";
+  EXPECT_TRUE(text->toPlainText().contains("ZAVIK player: user's guide")) << text->toPlainText().left(200).toStdString();
+  // Every picture it names is in the tree.
+  QFile guide(DesktopCommands::UsersGuidePath());
+  ASSERT_TRUE(guide.open(QIODevice::ReadOnly));
+  const QString markdown = QString::fromUtf8(guide.readAll());
+  const QRegularExpression picture(R"(\]\((images/[^)]+\.png)\))");
+  int pictures = 0;
+  for (auto match = picture.globalMatch(markdown); match.hasNext(); ++pictures) {
+    const QString name = match.next().captured(1);
+    EXPECT_TRUE(QFileInfo(QFileInfo(guide).dir().filePath(name)).isFile()) << name.toStdString();
+  }
+  EXPECT_GT(pictures, 0);
 }
 
 }  // namespace
