@@ -29,11 +29,12 @@ class OnDesktop : public ::testing::Test {
     config_ = QString::fromStdString(TempDir("config"));
   }
 
-  void Start(const QString& image) {
+  void Start(const QString& image) { Start(QStringList{image}); }
+  void Start(const QStringList& args) {
     QProcessEnvironment env = x_->Environment();
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), config_);
     env.insert(QStringLiteral("ZAVIK_TEST"), QStringLiteral("1"));  // Qt's own file dialogs
-    zavik_ = std::make_unique<Background>(QStringLiteral(ZAVIK_DESKTOP), QStringList{image}, env);
+    zavik_ = std::make_unique<Background>(QStringLiteral(ZAVIK_DESKTOP), args, env);
     ASSERT_TRUE(WaitFor([&] { return !Window(QStringLiteral("^zavik$")).isEmpty(); }, 15000))
         << zavik_->process().readAllStandardError().toStdString();
     app_ = Window(QStringLiteral("^zavik$"));
@@ -364,6 +365,60 @@ TEST_F(OnDesktop, AQuickSaveShowsItsMessageOverTheApplication) {
     const QImage now = x_->Screenshot(QString::fromStdString(TempDir("screen")) + QStringLiteral("/after.png"));
     return DifferingPixels(now.copy(label), before) < 50;
   }, 10000));
+}
+
+// A session recorded as a user drives it with keys: a quick save, a pause, the debugger's
+// steps, a breakpoint set and cleared with F9, a continue to it, fast-forward, a quick load;
+// zavik-run replays it identically.
+TEST_F(OnDesktop, ARecordedDebuggerSessionReplaysIdentically) {
+  const QString recording = QString::fromStdString(TempDir("record")) + QStringLiteral("/debug.rec");
+  Start(QStringList{QStringLiteral("--record"), recording, GuestPath("calls")});
+  const QString console = ShowConsole();
+  ASSERT_TRUE(Keys(QStringLiteral("ctrl+shift+1")));  // quick save
+  ASSERT_TRUE(Keys(QStringLiteral("F5")));            // pause
+  ASSERT_TRUE(Keys(QStringLiteral("ctrl+shift+d")));
+  QString debugger;
+  ASSERT_TRUE(WaitFor([&] { return !(debugger = Window(QStringLiteral("^Debugger$"))).isEmpty(); }, 10000));
+  ASSERT_TRUE(x_->Activate(debugger));
+  const QRect screen(0, 0, 1024, 768);
+  EXPECT_TRUE(screen.contains(x_->Geometry(debugger))) << "the debugger is not whole on the screen: "
+      << x_->Geometry(debugger).x() << "," << x_->Geometry(debugger).y() << " " << x_->Geometry(debugger).width() << "x"
+      << x_->Geometry(debugger).height();
+  for (const char* key : {"F11", "F11", "F10", "F10", "F11"}) {
+    ASSERT_TRUE(Keys(QString::fromLatin1(key)));
+    QThread::msleep(300);
+  }
+  // A breakpoint where the guest stands, a continue that comes round to it, and its removal.
+  ASSERT_TRUE(Keys(QStringLiteral("F9")));
+  QThread::msleep(300);
+  ASSERT_TRUE(Keys(QStringLiteral("F5")));
+  QThread::msleep(600);
+  ASSERT_TRUE(Keys(QStringLiteral("F9")));
+  QThread::msleep(300);
+  ASSERT_TRUE(Keys(QStringLiteral("F5 ctrl+f")));  // on, fast
+  QThread::msleep(500);
+  ASSERT_TRUE(Keys(QStringLiteral("ctrl+0")));
+  ASSERT_TRUE(x_->Activate(console));
+  ASSERT_TRUE(Keys(QStringLiteral("ctrl+1")));  // quick load
+  QThread::msleep(500);
+  // The load shows the application's windows again, which take the focus.
+  ASSERT_TRUE(x_->Activate(console));
+  ASSERT_TRUE(Keys(QStringLiteral("ctrl+q")));
+  int status = -1;
+  ASSERT_TRUE(Ends(status));
+  EXPECT_EQ(status, 0);
+
+  QFile file(recording);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QString text = QString::fromUtf8(file.readAll());
+  for (const char* line : {" debug pause", " debug step-into", " debug step-over", " debug break-add code ",
+                           " debug continue", " debug break-remove ", " speed 0x1p+2", " speed 0x1p+0", " load-state ",
+                           " end 0"})
+    EXPECT_TRUE(text.contains(QString::fromLatin1(line))) << "the recording has no" << line;
+  const Finished replay = RunProgram(QStringLiteral(ZAVIK_RUN), {QStringLiteral("--replay"), recording},
+                                     QProcessEnvironment::systemEnvironment(), 60000);
+  EXPECT_EQ(replay.out.toStdString(), "replay: identical\n") << replay.err.toStdString();
+  EXPECT_EQ(replay.status, 0);
 }
 
 }  // namespace

@@ -242,14 +242,17 @@ void DebuggerPanel::Place() {
     return;
   }
   // Beside the console where there is room, else over it; never larger than the screen.
-  const QSize size = QSize(900, 700).boundedTo(room.size() - QSize(20, 40));
+  // The window manager's frame is not known before the first show: room is left for one.
+  constexpr int Frame = 16;
+  constexpr int Title = 40;
+  const QSize size = QSize(900, 700).boundedTo(room.size() - QSize(2 * Frame, 3 * Title));
   resize(size);
   const QRect c = console_.frameGeometry();
-  int x = c.right() + 8;
-  if (x + size.width() > room.right()) x = c.left() - 8 - size.width();
-  if (x < room.left()) x = room.right() + 1 - size.width();
-  const int y = std::clamp(c.top(), room.top(), std::max(room.top(), room.bottom() + 1 - size.height() - 30));
-  move(std::max(room.left(), x), y);
+  int x = c.right() + Frame;
+  if (x + size.width() + Frame > room.right()) x = c.left() - Frame - size.width();
+  if (x < room.left() + Frame) x = room.right() + 1 - Frame - size.width();
+  const int y = std::clamp(c.top() + Title, room.top() + Title, std::max(room.top() + Title, room.bottom() + 1 - Frame - size.height()));
+  move(std::max(room.left() + Frame / 2, x), y);
 }
 
 void DebuggerPanel::ShowPanel() {
@@ -391,8 +394,12 @@ void DebuggerPanel::RefreshDisassembly() {
     at += d.length;
   }
   RefreshMarks();
-  // The current row in view with rows around it.
-  if (current >= 0) disassembly_.scrollToItem(disassembly_.item(current, 1), QAbstractItemView::PositionAtCenter);
+  // The current row in view with rows around it; paused, it is the row F9 and Run to
+  // cursor act on until another is chosen.
+  if (current >= 0) {
+    if (Paused()) disassembly_.setCurrentCell(current, 1);
+    disassembly_.scrollToItem(disassembly_.item(current, 1), QAbstractItemView::PositionAtCenter);
+  }
 }
 
 void DebuggerPanel::RefreshMarks() {
