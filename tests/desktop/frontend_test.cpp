@@ -405,3 +405,35 @@ TEST(Help, TheUsersGuideOpensAndItsPicturesAreThere) {
 
 }  // namespace
 }  // namespace zavik::test
+
+namespace zavik::test {
+namespace {
+
+// Fast-forward while held, from the application's window: its keys are the player's, the
+// application sees neither the press nor the release.
+TEST(Speed, FastForwardLastsWhileItsKeyIsHeld) {
+  DesktopRig rig(Guest("signals_all"));  // logs every key signal
+  ASSERT_TRUE(rig.desktop.Start());
+  ASSERT_TRUE(DesktopRig::RunUntil([&] { return WindowShown(rig.host); }));
+  ZavikWin& window = *rig.host.Windows().front();
+  rig.player.con.Set(TSignal, true);
+  rig.player.con.Log.Clear();
+  QTest::keyPress(&window, Qt::Key_Space, Qt::ControlModifier);
+  EXPECT_EQ(rig.desktop.Speed().Speed(), rig.desktop.Speed().FastForwardRate());
+  QTest::keyPress(&window, Qt::Key_Space, Qt::ControlModifier, -1);  // held: no second change
+  QTest::keyRelease(&window, Qt::Key_Space, Qt::NoModifier);
+  EXPECT_EQ(rig.desktop.Speed().Speed(), 1);
+  // The latched one, from the same window.
+  QTest::keyClick(&window, Qt::Key_F, Qt::ControlModifier);
+  EXPECT_EQ(rig.desktop.Speed().Speed(), rig.desktop.Speed().FastForwardRate());
+  QTest::keyClick(&window, Qt::Key_F, Qt::ControlModifier);
+  EXPECT_EQ(rig.desktop.Speed().Speed(), 1);
+  // It sees the Ctrl key itself, but neither Space nor F, pressed or let go.
+  for (size_t i = 0; i < rig.player.con.Log.LineCount(); ++i) {
+    const std::string& line = rig.player.con.Log.Line(i);
+    EXPECT_TRUE(line.find("020") == std::string::npos && line.find("046") == std::string::npos) << line;
+  }
+}
+
+}  // namespace
+}  // namespace zavik::test

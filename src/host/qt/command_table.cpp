@@ -1,10 +1,12 @@
 #include "host/qt/command_table.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QWidget>
 #include <map>
+#include <set>
 
 #include "host/qt/settings.h"
 
@@ -25,6 +27,8 @@ QKeySequence KeyOfEvent(const QKeyEvent& event) {
 }
 
 CommandTable::CommandTable(QWidget& owner) : QObject(&owner), owner_(owner) {
+  // The release of a held command's key, wherever it is let go.
+  qApp->installEventFilter(this);
   refresh_.setInterval(RefreshMs);
   connect(&refresh_, &QTimer::timeout, this, &CommandTable::RefreshStates);
   refresh_.start();
@@ -48,7 +52,11 @@ QAction& CommandTable::Add(Command command) {
   action->setCheckable(static_cast<bool>(command.checked));
   owner_.addAction(action);
   connect(action, &QAction::triggered, this, [this, id = command.id] {
-    if (const Entry* e = EntryOf(id); e && e->command.run) e->command.run();
+    const Entry* e = EntryOf(id);
+    if (!e) return;
+    // A held command (its key as a shortcut of the console) ends when the key is let go.
+    if (e->command.released) held_ = id;
+    if (e->command.run) e->command.run();
     RefreshStates();
   });
   entries_.push_back({std::move(command), action});
@@ -176,19 +184,28 @@ bool CommandTable::KeyPressed(const QKeyEvent& event) {
   for (Entry& e : entries_) {
     if (!e.command.everywhere || e.action->shortcut() != key) continue;
     if (event.isAutoRepeat() && e.command.released) return true;  // held: once
+    taken_.insert(event.key());  // its release is not the application's either
     if (!e.action->isEnabled()) return true;
-    if (e.command.released) held_ = e.command.id;
     e.action->trigger();
     return true;
   }
   return false;
 }
 
+bool CommandTable::eventFilter(QObject* watched, QEvent* event) {
+  // Taken here, the release reaches no window (the application saw no press either).
+  if (event->type() == QEvent::KeyRelease && !held_.isEmpty() && KeyReleased(static_cast<const QKeyEvent&>(*event)))
+    return true;
+  return QObject::eventFilter(watched, event);
+}
+
 bool CommandTable::KeyReleased(const QKeyEvent& event) {
-  if (held_.isEmpty() || event.isAutoRepeat()) return false;
+  if (event.isAutoRepeat()) return false;
+  const bool taken = taken_.erase(event.key()) > 0;
+  if (held_.isEmpty()) return taken;
   const Entry* e = EntryOf(held_);
   // The held key's own key, whatever modifiers are still down.
-  if (!e || e->action->shortcut().isEmpty() || e->action->shortcut()[0].key() != event.key()) return false;
+  if (!e || e->action->shortcut().isEmpty() || e->action->shortcut()[0].key() != event.key()) return taken;
   held_.clear();
   if (e->command.released) e->command.released();
   return true;

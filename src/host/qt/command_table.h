@@ -18,6 +18,7 @@
 #include <QTimer>
 #include <functional>
 #include <optional>
+#include <set>
 #include <vector>
 
 class QAction;
@@ -83,6 +84,10 @@ class CommandTable : public QObject {
   // Called after a key changed (buttons show their key in their caption).
   std::function<void()> onKeysChanged;
 
+ protected:
+  // Sees every key let go in the application: a held command's key ends it.
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
   struct Entry {
     Command command;
@@ -97,6 +102,7 @@ class CommandTable : public QObject {
   std::vector<Entry> entries_;
   QTimer refresh_;
   QString held_;  // the `everywhere` command whose key is down
+  std::set<int> taken_;  // keys whose press ran a command in an application window
 };
 
 // The key of a key event as a sequence of one key with its modifiers (keypad flag dropped).

@@ -88,8 +88,7 @@ void SnapshotCommands::AddCommands() {
                 .group = file, .run = [this, slot] { WhenIdle([this, slot] { SaveSlot(slot); }); }});
     table_.Add({.id = QStringLiteral("QuickLoad%1").arg(slot), .caption = tr("Slot &%1").arg(slot),
                 .key = QKeySequence(Qt::CTRL | digit), .tooltip = tr("Quick load from slot %1").arg(slot),
-                .group = file, .run = [this, slot] { WhenIdle([this, slot] { LoadSlot(slot); }); },
-                .enabled = [this, slot] { return QFileInfo::exists(SlotPath(slot)); }});
+                .group = file, .run = [this, slot] { WhenIdle([this, slot] { LoadSlot(slot); }); }});
   }
   table_.Add({.id = "Rewind", .caption = tr("Re&wind"), .key = QKeySequence(Qt::CTRL | Qt::Key_Z),
               .tooltip = tr("Go back one second of the run"), .group = QStringLiteral("Run"),
