@@ -18,7 +18,6 @@
 #include "host/qt/qt_host.h"
 #include "host/qt/zavik_win.h"
 #include "session/input.h"
-#include "session/record.h"
 #include "session/snapshot.h"
 #include "shell/state.h"
 
@@ -104,8 +103,8 @@ void SnapshotCommands::AddSlotMenus(QMenu& menu) {
     saves->addAction(table_.Find(QStringLiteral("QuickSave%1").arg(slot)));
     loads->addAction(table_.Find(QStringLiteral("QuickLoad%1").arg(slot)));
   }
-  connect(saves, &QMenu::aboutToShow, this, [this, saves] { ShowSlotPictures(*saves, QString()); });
-  connect(loads, &QMenu::aboutToShow, this, [this, loads] { ShowSlotPictures(*loads, QString()); });
+  connect(saves, &QMenu::aboutToShow, this, [this, saves] { ShowSlotPictures(*saves, false); });
+  connect(loads, &QMenu::aboutToShow, this, [this, loads] { ShowSlotPictures(*loads, false); });
 }
 
 void SnapshotCommands::AddTitleSlotMenus(QMenu& menu, QAction* before) {
@@ -121,20 +120,21 @@ void SnapshotCommands::AddTitleSlotMenus(QMenu& menu, QAction* before) {
     table_.AddCopy(*saves, QStringLiteral("QuickSave%1").arg(slot), prefix);
     table_.AddCopy(*loads, QStringLiteral("QuickLoad%1").arg(slot), prefix);
   }
-  ShowSlotPictures(*saves, prefix);
-  ShowSlotPictures(*loads, prefix);
+  ShowSlotPictures(*saves, false);
+  ShowSlotPictures(*loads, true);
 }
 
-// Each slot's item shows the picture kept with its state; a quick load offers only the
-// slots that hold a state of this image.
-void SnapshotCommands::ShowSlotPictures(QMenu& menu, const QString&) {
-  table_.RefreshStates();
+// Each slot's item shows the picture kept with its state. The title bar's quick load, a
+// menu of its own, offers only the slots that hold a state of this image (the File menu's
+// items are the commands themselves, whose keys stay live: a load from an empty slot says so).
+void SnapshotCommands::ShowSlotPictures(QMenu& menu, bool disableEmpty) {
   for (QAction* item : menu.actions()) {
     const int slot = item->objectName().right(1).toInt();
     if (slot < 1) continue;
+    const bool held = QFileInfo::exists(SlotPath(slot));
     const QString picture = SlotPicturePath(slot);
-    item->setIcon(QFileInfo::exists(SlotPath(slot)) && QFileInfo::exists(picture) ? QIcon(picture) : QIcon());
-    if (item->objectName().contains(QStringLiteral("Load"))) item->setEnabled(QFileInfo::exists(SlotPath(slot)));
+    item->setIcon(held && QFileInfo::exists(picture) ? QIcon(picture) : QIcon());
+    if (disableEmpty) item->setEnabled(held);
   }
   menu.setStyleSheet(QStringLiteral("QMenu { icon-size: 48px; }"));
 }

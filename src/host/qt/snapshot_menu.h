@@ -56,7 +56,7 @@ class SnapshotCommands : public QObject {
   void AddCommands();
   // The submenus of the title bar, before `before`.
   void AddTitleSlotMenus(QMenu& menu, QAction* before);
-  void ShowSlotPictures(QMenu& menu, const QString& prefix);
+  void ShowSlotPictures(QMenu& menu, bool disableEmpty);
   void AskToSave();
   void AskToLoad();
   // Runs `action` now, or after the running tick when the player is busy.
