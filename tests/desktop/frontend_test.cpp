@@ -27,6 +27,7 @@
 #include "host/qt/zavik_win.h"
 #include "services/state.h"
 #include "session/record.h"
+#include "session/snapshot_ring.h"
 #include "support/testkit.h"
 
 namespace zavik::test {
@@ -433,6 +434,39 @@ TEST(Speed, FastForwardLastsWhileItsKeyIsHeld) {
     const std::string& line = rig.player.con.Log.Line(i);
     EXPECT_TRUE(line.find("020") == std::string::npos && line.find("046") == std::string::npos) << line;
   }
+}
+
+}  // namespace
+}  // namespace zavik::test
+
+namespace zavik::test {
+namespace {
+
+// The screenshot key saves a time-stamped picture in the user's pictures folder (XDG) and
+// says its name; a rewind says how far it went.
+TEST(Messages, AScreenshotAndARewindSaySo) {
+  const QString pictures = QString::fromStdString(TempDir("pictures"));
+  {
+    // The pictures folder as the desktop's own settings name it.
+    QFile dirs(qEnvironmentVariable("XDG_CONFIG_HOME") + "/user-dirs.dirs");
+    ASSERT_TRUE(dirs.open(QIODevice::WriteOnly));
+    dirs.write(("XDG_PICTURES_DIR=\"" + pictures + "\"\n").toUtf8());
+  }
+  DesktopRig rig(Guest("calls"));
+  ASSERT_TRUE(rig.desktop.Start());
+  ASSERT_TRUE(DesktopRig::RunUntil([&] { return WindowShown(rig.host); }));
+  rig.desktop.Table().Find("QuickScreenshot")->trigger();
+  const QStringList saved = QDir(pictures).entryList({"calls-*.png"});
+  ASSERT_EQ(saved.size(), 1) << pictures.toStdString();
+  EXPECT_TRUE(QRegularExpression(R"(^calls-\d{8}-\d{6}\.png$)").match(saved.first()).hasMatch()) << saved.first().toStdString();
+  EXPECT_EQ(rig.desktop.Messages().Shown(), "Screenshot saved: " + saved.first());
+  EXPECT_EQ(QImage(QDir(pictures).filePath(saved.first())), rig.desktop.Commands().Screenshot());
+  QFile::remove(qEnvironmentVariable("XDG_CONFIG_HOME") + "/user-dirs.dirs");
+
+  ASSERT_TRUE(DesktopRig::RunUntil([&] { return rig.desktop.Snapshots().Ticks() > 2 * RewindEveryTicks + 5; }, 15000));
+  rig.desktop.Table().Find("Rewind")->trigger();
+  EXPECT_TRUE(QRegularExpression(R"(^Rewound [12] s$)").match(rig.desktop.Messages().Shown()).hasMatch())
+      << rig.desktop.Messages().Shown().toStdString();
 }
 
 }  // namespace
