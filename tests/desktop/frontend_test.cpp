@@ -471,3 +471,37 @@ TEST(Messages, AScreenshotAndARewindSaySo) {
 
 }  // namespace
 }  // namespace zavik::test
+
+namespace zavik::test {
+namespace {
+
+// Fullscreen with smooth scaling: the window fills the screen as far as its shape allows,
+// the pointer still lands on the surface pixel under it, and leaving gives the zoom back.
+TEST(Fullscreen, SmoothScalingFillsTheScreenAndLeavingGivesTheZoomBack) {
+  DesktopRig rig(Guest("calls"));
+  ASSERT_TRUE(rig.desktop.Start());
+  ASSERT_TRUE(DesktopRig::RunUntil([&] { return WindowShown(rig.host); }));
+  ZavikWin& window = *rig.host.Windows().front();
+  const QSize before = window.size();
+  rig.desktop.Table().Find("SmoothScaling")->trigger();
+  rig.desktop.Commands().SetFullscreen(true);
+  const QRect screen = QGuiApplication::primaryScreen()->geometry();
+  const QSize client = window.ClientSize();
+  const double scale = std::min(double(screen.width()) / client.width(), double(screen.height()) / client.height());
+  EXPECT_TRUE(window.Filled());
+  EXPECT_EQ(window.size(), QSize(int(client.width() * scale), int(client.height() * scale)));
+  // At least as large as the largest whole zoom would show it.
+  EXPECT_GE(window.width(), client.width() * FittingZoom(client, screen.size()).Factor());
+  EXPECT_LE(std::abs(window.geometry().center().x() - screen.center().x()), 1);
+  EXPECT_EQ(window.ToSurfacePoint(QPointF(window.width() / 2.0, window.height() / 2.0)),
+            QPointF(client.width() / 2, client.height() / 2));
+  const QImage shown = window.grab().toImage();
+  EXPECT_EQ(shown.size(), window.size());
+  rig.desktop.Commands().SetFullscreen(false);
+  EXPECT_FALSE(window.Filled());
+  EXPECT_EQ(window.size(), before);
+  rig.desktop.Table().Find("SmoothScaling")->trigger();
+}
+
+}  // namespace
+}  // namespace zavik::test

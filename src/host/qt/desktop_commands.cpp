@@ -214,6 +214,15 @@ void DesktopCommands::AddViewCommands() {
               .tooltip = tr("The application windows centred on a black screen, at the largest whole zoom"),
               .group = g, .run = [this] { SetFullscreen(!IsFullscreen()); },
               .checked = [this] { return IsFullscreen(); }, .everywhere = true});
+  table_.Add({.id = "SmoothScaling", .caption = tr("S&mooth scaling in fullscreen"),
+              .tooltip = tr("Fullscreen fills the screen as far as the windows' shape allows, smoothly scaled, "
+                            "instead of a whole zoom pixel for pixel"),
+              .group = g, .run = [this] {
+                const bool on = !settings_.Flag(QStringLiteral("smooth"));
+                settings_.SetFlag(QStringLiteral("smooth"), on);
+                if (IsFullscreen()) fullscreen_.SetSmooth(on);
+              },
+              .checked = [this] { return settings_.Flag(QStringLiteral("smooth")); }});
 }
 
 void DesktopCommands::AddToggleCommands() {
@@ -309,7 +318,7 @@ void DesktopCommands::BuildMenus(const std::function<void(QMenu& file)>& fileExt
     pause->setText(player_.run.Running() ? tr("&Pause") : tr("&Continue"));
   });
   AddItems(console_.ViewMenu(), table_,
-           {">&Zoom", "Zoom1", "Zoom2", "Zoom3", "Zoom4", "<", "FitToScreen", "Fullscreen", "-", "Debugger"});
+           {">&Zoom", "Zoom1", "Zoom2", "Zoom3", "Zoom4", "<", "FitToScreen", "Fullscreen", "SmoothScaling", "-", "Debugger"});
   QMenu* settings = new QMenu(tr("&Settings"), &console_.MenuBar());
   settings->setObjectName(QStringLiteral("SettingsMenu"));
   console_.MenuBar().insertMenu(console_.HelpMenu().menuAction(), settings);
@@ -400,7 +409,7 @@ void DesktopCommands::FitToScreen() {
 
 void DesktopCommands::SetFullscreen(bool on) {
   if (on == IsFullscreen()) return;
-  if (on) fullscreen_.Enter();
+  if (on) fullscreen_.Enter(settings_.Flag(QStringLiteral("smooth")));
   else fullscreen_.Leave();
   settings_.SetFlag(QStringLiteral("fullscreen"), on);
   table_.RefreshStates();

@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <algorithm>
+#include <optional>
 
 #include "host/qt/qt_host.h"
 #include "host/qt/zavik_win.h"
@@ -26,8 +27,9 @@ Fullscreen::Fullscreen(QtHost& host)
   backdrop_.setFocusPolicy(Qt::NoFocus);
 }
 
-void Fullscreen::Enter() {
+void Fullscreen::Enter(bool smooth) {
   if (On()) return;
+  smooth_ = smooth;
   zoomBefore_ = host_.Zoom();
   placesBefore_.clear();
   for (const ZavikWin* w : host_.Windows()) placesBefore_[w] = w->pos();
@@ -45,18 +47,31 @@ void Fullscreen::LayOut() {
   QSize largest(1, 1);
   for (const ZavikWin* w : host_.Windows())
     if (w->isVisible()) largest = largest.expandedTo(w->ClientSize());
-  host_.SetZoom(FittingZoom(largest, room.size()));
+  const Zoom zoom = FittingZoom(largest, room.size());
+  host_.SetZoom(zoom);
   for (ZavikWin* w : host_.Windows()) {
     if (!w->isVisible()) continue;
+    // Smooth: each window as large as its shape allows on the screen (the largest one),
+    // the others in proportion.
+    const double scale = std::min(double(room.width()) / largest.width(), double(room.height()) / largest.height());
+    w->SetFill(smooth_ ? std::optional<QSize>(QSize(int(w->ClientSize().width() * scale),
+                                                     int(w->ClientSize().height() * scale)))
+                       : std::nullopt);
     w->move(room.center() - QPoint(w->width() / 2, w->height() / 2));
     w->raise();
   }
   if (!host_.Windows().empty()) host_.Windows().front()->activateWindow();
 }
 
+void Fullscreen::SetSmooth(bool smooth) {
+  smooth_ = smooth;
+  LayOut();
+}
+
 void Fullscreen::Leave() {
   if (!On()) return;
   backdrop_.hide();
+  for (ZavikWin* w : host_.Windows()) w->SetFill(std::nullopt);
   host_.SetZoom(zoomBefore_);
   for (ZavikWin* w : host_.Windows())
     if (const auto at = placesBefore_.find(w); at != placesBefore_.end()) w->move(at->second);

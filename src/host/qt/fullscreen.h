@@ -1,5 +1,6 @@
 // Fullscreen: a black backdrop over the whole screen, below the application's windows,
-// which are shown centred on it at the largest whole zoom that fits (pixel for pixel).
+// which are shown centred on it at the largest whole zoom that fits (pixel for pixel), or,
+// with smooth scaling, as large as the screen allows for their shape, smoothly scaled.
 // Leaving it gives the windows back their zoom and places.
 #pragma once
 
@@ -19,7 +20,9 @@ class Fullscreen {
   explicit Fullscreen(QtHost& host);
 
   bool On() const { return backdrop_.isVisible(); }
-  void Enter();
+  void Enter(bool smooth);
+  // Smooth scaling on or off while fullscreen.
+  void SetSmooth(bool smooth);
   void Leave();
   // Lays the windows out again (a window opened or resized while fullscreen).
   void LayOut();
@@ -28,6 +31,7 @@ class Fullscreen {
  private:
   QtHost& host_;
   QWidget backdrop_;
+  bool smooth_ = false;
   zavik::Zoom zoomBefore_;
   std::map<const ZavikWin*, QPoint> placesBefore_;
 };

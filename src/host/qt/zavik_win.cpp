@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <algorithm>
+#include <cmath>
 
 #include "console/system.h"
 #include "display/frame.h"
@@ -74,13 +75,25 @@ void ZavikWin::RepaintIfDrawn() {
 
 void ZavikWin::SetClientSize(int width, int height) {
   client_ = QSize(width, height);
-  setFixedSize(zoom_.ToWindow(client_));
+  setFixedSize(fill_ ? *fill_ : zoom_.ToWindow(client_));
+}
+
+void ZavikWin::SetFill(std::optional<QSize> size) {
+  fill_ = size;
+  setFixedSize(fill_ ? *fill_ : zoom_.ToWindow(client_));
+  update();
+}
+
+QPointF ZavikWin::ToSurfacePoint(QPointF at) const {
+  if (!fill_ || fill_->isEmpty()) return zoom_.PointerToSurface(at);
+  return {std::floor(at.x() * client_.width() / fill_->width()), std::floor(at.y() * client_.height() / fill_->height())};
 }
 
 void ZavikWin::SetZoom(zavik::Zoom zoom) {
   if (zoom == zoom_) return;
   const QPoint centre = geometry().center();
   zoom_ = zoom;
+  if (fill_) return;  // filled, the window keeps its size and place
   setFixedSize(zoom_.ToWindow(client_));
   move(OnScreen(centre - QPoint(width() / 2, height() / 2), size()));
   update();
@@ -99,6 +112,13 @@ QPoint ZavikWin::OnScreen(QPoint at, QSize size) {
 
 void ZavikWin::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
+  if (fill_) {
+    // Filled: the whole surface scaled smoothly to the window.
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(rect(), SurfaceImage(scr_), QRect(QPoint(0, 0), client_));
+    paintedChanges_ = scr_.Changes();
+    return;
+  }
   // Enlarged pixel for pixel: the surface rectangle under the update, scaled by the zoom.
   painter.scale(zoom_.Factor(), zoom_.Factor());
   const QRect dirty = zoom_.ToSurface(event->rect());
@@ -155,7 +175,7 @@ void ZavikWin::SendMouse(QMouseEvent* event, InputKind kind, int buttons) {
   event->accept();
   if (!player_) return;
   System& p = *player_;
-  const QPointF at = zoom_.PointerToSurface(event->position());
+  const QPointF at = ToSurfacePoint(event->position());
   SendInput(p, {.kind = kind, .slot = slot_, .code = buttons, .x = at.x(), .y = at.y()});
 }
 
@@ -163,7 +183,7 @@ void ZavikWin::mousePressEvent(QMouseEvent* event) {
   // The right button on the title bar opens the window's context menu; the player, which
   // has no title-bar action for it, does not see that press.
   if (event->button() == Qt::RightButton && onTitleMenu &&
-      frame::OnTitleBar(zoom_.PointerToSurface(event->position()).y())) {
+      frame::OnTitleBar(ToSurfacePoint(event->position()).y())) {
     event->accept();
     rightOnTitle_ = true;
     onTitleMenu(event->globalPosition().toPoint());
