@@ -34,6 +34,7 @@
 #include "host/qt/snapshot_menu.h"
 #include "host/qt/surface_image.h"
 #include "host/qt/toast.h"
+#include "host/qt/video_menu.h"
 #include "host/qt/zavik_win.h"
 #include "host/qt/zoom.h"
 #include "session/input.h"
@@ -300,8 +301,13 @@ void DesktopCommands::BuildMenus(const std::function<void(QMenu& file)>& fileExt
   recentMenu_->setObjectName(QStringLiteral("RecentMenu"));
   connect(recentMenu_, &QMenu::aboutToShow, this, &DesktopCommands::FillRecentMenu);
   FillRecentMenu();
-  AddItems(file, table_, {"Reload", "-", "SaveScreenshot", "QuickScreenshot", "ScreenshotToClipboard", "-",
-                          "SaveState", "LoadState"});
+  AddItems(file, table_, {"Reload", "-", "SaveScreenshot", "QuickScreenshot", "ScreenshotToClipboard"});
+  // File > Record video… (its own commands); its start and stop are said on the screen.
+  VideoCommands& video =
+      AddRecordVideoItem(file, player_, console_.Timer1(), [this] { return host_.Zoom().Factor(); }, console_);
+  connect(&video.Action(), &QAction::toggled, this,
+          [this](bool on) { Message(on ? tr("Video recording on") : tr("Video recording off")); });
+  AddItems(file, table_, {"-", "SaveState", "LoadState"});
   if (fileExtras) fileExtras(file);
   AddItems(file, table_, {"-", "Quit"});
 
