@@ -38,6 +38,7 @@
 #include "host/qt/zavik_win.h"
 #include "host/qt/zoom.h"
 #include "session/input.h"
+#include "session/record.h"
 #include "session/run_control.h"
 #include "shell/shell.h"
 #include "shell/state.h"
@@ -383,7 +384,11 @@ bool DesktopCommands::OpenImage(const QString& path) {
     return false;
   }
   settings_.AddRecent(path);
-  UseImage(player_, QFile::encodeName(path).toStdString());
+  const std::string image = QFile::encodeName(path).toStdString();
+  // A replay runs the recorded image only: the recording says where another one came.
+  if (auto* recorder = dynamic_cast<RecordingHost*>(&player_.host); recorder && image != player_.sh.ChosenImage)
+    recorder->Note("image " + EscapeWord(image));
+  UseImage(player_, image);
   Reset();
   return !player_.Ended();
 }
