@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFile>
+#include <QMenu>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QProcess>
@@ -177,8 +178,13 @@ TEST(Messages, AQuickSaveSaysSo) {
   rig.desktop.Table().Find("QuickSave3")->trigger();
   ASSERT_TRUE(DesktopRig::RunUntil([&] { return !rig.desktop.Messages().Shown().isEmpty(); }));
   EXPECT_EQ(rig.desktop.Messages().Shown(), "State 3 saved");
-  // The slot keeps a picture of the windows for its menu.
+  // The slot keeps a picture of the windows, which its menu item shows.
   EXPECT_TRUE(QFile::exists(rig.desktop.Snapshots().SlotPicturePath(3)));
+  auto* loads = rig.console().FileMenu().findChild<QMenu*>("QuickLoadMenu");
+  ASSERT_NE(loads, nullptr);
+  Q_EMIT loads->aboutToShow();
+  EXPECT_FALSE(rig.desktop.Table().Find("QuickLoad3")->icon().isNull());
+  EXPECT_TRUE(rig.desktop.Table().Find("QuickLoad4")->icon().isNull());
   rig.desktop.Table().Find("QuickLoad3")->trigger();
   EXPECT_EQ(rig.desktop.Messages().Shown(), "State 3 loaded");
 }
