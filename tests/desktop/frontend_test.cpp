@@ -511,3 +511,22 @@ TEST(Fullscreen, SmoothScalingFillsTheScreenAndLeavingGivesTheZoomBack) {
 
 }  // namespace
 }  // namespace zavik::test
+
+namespace zavik::test {
+namespace {
+
+// The debugger follows a running guest a few times a second: its registers move on.
+TEST(DebuggerWindow, FollowsTheGuestWhileItRuns) {
+  DesktopRig rig(Guest("calls"));
+  ASSERT_TRUE(rig.desktop.Start());
+  ASSERT_TRUE(DesktopRig::RunUntil([&] { return WindowShown(rig.host); }));
+  DebuggerPanel& panel = rig.desktop.Debugger();
+  panel.ShowPanel();
+  const QString first = panel.Registers().item(0, 1)->text();  // EAX, counted up by the loop
+  EXPECT_TRUE(DesktopRig::RunUntil([&] { return panel.Registers().item(0, 1)->text() != first; }, 3000))
+      << "the registers stood still while the guest ran";
+  EXPECT_TRUE(rig.player.run.Running());
+}
+
+}  // namespace
+}  // namespace zavik::test
