@@ -113,11 +113,18 @@ RunState PressAndSettle(bool byKey, const DebuggerKey& k) {
   QPushButton* button = panel.findChild<QPushButton*>(QString::fromLatin1(k.button) + "Button");
   EXPECT_NE(button, nullptr);
   for (int i = 0; i < k.presses; ++i) {
+    const int32_t before = rig.player.cpu.InstrCount;
     if (byKey) QTest::keyClick(panel.windowHandle(), k.key);
     else if (button) button->click();
-    // A step has run once the guest paused again; a continue once the run goes on.
-    DesktopRig::RunUntil([&] { return !rig.player.run.Running() && rig.player.run.Reason() != PauseReason::Toggle; },
-                         k.key == Qt::Key_F5 ? 300 : 3000);
+    // A continue has run once the guest runs; a step once it has run an instruction and
+    // paused again (a loaded machine may deliver the key late: the next press waits).
+    if (k.key == Qt::Key_F5) {
+      EXPECT_TRUE(DesktopRig::RunUntil([&] { return rig.player.run.Running(); }, 10000));
+    } else {
+      EXPECT_TRUE(DesktopRig::RunUntil(
+          [&] { return rig.player.cpu.InstrCount != before && !rig.player.run.Running(); }, 10000))
+          << "press " << i + 1 << " ran nothing";
+    }
   }
   DesktopRig::RunUntil([] { return false; }, 100);
   RunState s = StateOf(rig.player);

@@ -306,7 +306,7 @@ TEST_F(OnDesktop, AtZoomThreeTheWindowStaysOnTheScreenAndFitAndFullscreenShowItW
   ASSERT_TRUE(x_->Activate(console));
   ASSERT_TRUE(Keys(QStringLiteral("ctrl+alt+3")));
   ASSERT_TRUE(WaitFor([&] { return x_->Geometry(app_).size() == QSize(816, 303); }, 10000)) << "not zoomed";
-  EXPECT_TRUE(WaitFor([&] { return screen.contains(x_->Geometry(app_)); }, 5000))
+  EXPECT_TRUE(WaitFor([&] { return screen.contains(x_->Geometry(app_)); }, 10000))
       << x_->Geometry(app_).x() << "," << x_->Geometry(app_).y();
   const QImage scaled = at1x.scaled(at1x.size() * 3, Qt::IgnoreAspectRatio, Qt::FastTransformation);
 
@@ -315,9 +315,9 @@ TEST_F(OnDesktop, AtZoomThreeTheWindowStaysOnTheScreenAndFitAndFullscreenShowItW
   ASSERT_TRUE(WaitFor([&] { return x_->Geometry(app_).size() == QSize(272, 101); }, 10000));
   ASSERT_TRUE(Keys(QStringLiteral("ctrl+alt+f")));
   ASSERT_TRUE(WaitFor([&] { return x_->Geometry(app_).size() == QSize(816, 303); }, 10000)) << "not fitted";
-  EXPECT_TRUE(WaitFor([&] { return screen.contains(x_->Geometry(app_)); }, 5000));
+  EXPECT_TRUE(WaitFor([&] { return screen.contains(x_->Geometry(app_)); }, 10000));
   ASSERT_TRUE(x_->Activate(app_));
-  EXPECT_TRUE(WaitFor([&] { return DifferingPixels(Shown(app_), scaled) == 0; }, 5000)) << "not shown whole";
+  EXPECT_TRUE(WaitFor([&] { return DifferingPixels(Shown(app_), scaled) == 0; }, 10000)) << "not shown whole";
   ForTheGuide(Shown(app_), QStringLiteral("fit-to-screen.png"));
 
   // Fullscreen: centred on black, whole.
