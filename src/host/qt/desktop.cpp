@@ -24,7 +24,7 @@ Desktop::Desktop(QtHost& host, Player& player)
         return &emu_;
       }),
       pace_(host, player, emu_), commands_(host, player, emu_, table_, pace_, toast_),
-      debugger_(player, emu_, table_),
+      debugger_(player, emu_, table_), output_(player, emu_),
       snapshots_(host, player, emu_, table_, [this](const QString& text) { toast_.Show(text); },
                  [this] { return commands_.Screenshot(); }) {
   QGuiApplication::setQuitOnLastWindowClosed(false);

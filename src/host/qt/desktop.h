@@ -8,6 +8,7 @@
 #include "host/qt/debugger_panel.h"
 #include "host/qt/desktop_commands.h"
 #include "host/qt/emu.h"
+#include "host/qt/output_pane.h"
 #include "host/qt/pace.h"
 #include "host/qt/qt_host.h"
 #include "host/qt/snapshot_menu.h"
@@ -39,6 +40,7 @@ class Desktop {
   SnapshotCommands& Snapshots() { return snapshots_; }
   Pace& Speed() { return pace_; }
   Toast& Messages() { return toast_; }
+  OutputPane& Output() { return output_; }
 
  private:
   // The console's status line: why the guest is paused, the speed.
@@ -52,6 +54,7 @@ class Desktop {
   Pace pace_;
   DesktopCommands commands_;
   DebuggerPanel debugger_;  // a tool window of the console (View > Debugger)
+  OutputPane output_;       // a profile image's debug output (View > Output)
   SnapshotCommands snapshots_;
   QTimer status_;
 };
