@@ -5,7 +5,8 @@
 include(GNUInstallDirs)
 
 install(FILES data/FONT-LICENSE DESTINATION share/zavik)
-install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES README.md docs/user-guide.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(DIRECTORY docs/images DESTINATION ${CMAKE_INSTALL_DOCDIR} OPTIONAL)
 
 # The example applications, assembled, and their sources (the folders of objects that
 # older builds kept beside the images are left out).
@@ -40,11 +41,11 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION otherosfs)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_STRIP_FILES ON)
-# Beyond the libraries the programs link: the plug-ins Qt loads at run time (the platform
-# plug-ins; the multimedia plug-ins ship in libqt6multimedia6, whose tones play through a
-# PulseAudio server), and the Japanese fonts the application's text is drawn in.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS
-  "libqt6core6 (>= 6.4), libqt6gui6 (>= 6.4), libqt6widgets6 (>= 6.4), libqt6multimedia6 (>= 6.4), qt6-qpa-plugins, fonts-ipafont-gothic, fonts-ipafont-mincho")
+# Beyond the libraries the programs link (which the shared-library scan names): the plug-ins
+# Qt loads at run time (the platform plug-ins; the multimedia plug-ins ship in
+# libqt6multimedia6, whose tones play through a PulseAudio server), and the Japanese fonts
+# the application's text is drawn in.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, fonts-ipafont-gothic, fonts-ipafont-mincho")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils, pulseaudio | pipewire-pulse")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "nasm, gcc-multilib")
 set(CPACK_GENERATOR DEB)

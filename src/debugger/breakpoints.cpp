@@ -28,8 +28,9 @@ void Take(System& p, Breakpoint& b, BreakHit hit) {
   hit.id = b.id;
   hit.where = p.dbg.symbols.Describe(hit.address);
   hit.instrCount = p.cpu.InstrCount;
+  const bool silent = b.silent;
   if (b.oneShot) p.dbg.Remove(b.id);
-  LogHit(p, hit);
+  if (!silent) LogHit(p, hit);
   p.dbg.Record(std::move(hit));
   p.cpu.RequestStop(StopCause::Breakpoint);
 }
@@ -72,6 +73,10 @@ int Breakpoints::Add(Breakpoint b) {
 
 int Breakpoints::AddCode(uint32_t eip, bool oneShot) {
   return Add({.kind = BreakKind::Code, .address = eip, .oneShot = oneShot});
+}
+
+int Breakpoints::AddTarget(uint32_t eip) {
+  return Add({.kind = BreakKind::Code, .address = eip, .oneShot = true, .silent = true});
 }
 
 int Breakpoints::AddApi(uint32_t code, bool oneShot) {

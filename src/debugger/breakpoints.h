@@ -57,6 +57,8 @@ struct Breakpoint {
   bool enabled = true;
   // Removed at its first hit (step over, run to cursor).
   bool oneShot = false;
+  // The player's own stop (a step over's or a run to's target): its hit is not logged.
+  bool silent = false;
   // Hits since it was set.
   uint32_t hits = 0;
 };
@@ -82,6 +84,8 @@ class Breakpoints {
   int AddCode(uint32_t eip, bool oneShot = false);
   int AddApi(uint32_t code, bool oneShot = false);
   int AddWatch(uint32_t offset, uint32_t length, bool oneShot = false);
+  // A one-shot code breakpoint of run control's own (a step over, a run to): silent.
+  int AddTarget(uint32_t eip);
   // False when there is no breakpoint with that id.
   bool Remove(int id);
   bool Enable(int id, bool on);

@@ -6,7 +6,9 @@
 
 #include "console/console.h"
 #include "console/system.h"
+#include "debugger/breakpoints.h"
 #include "display/state.h"
+#include "session/record.h"
 
 namespace zavik {
 
@@ -15,7 +17,7 @@ namespace {
 struct Verb {
   InputKind kind;
   const char* word;
-  enum Shape { None, SlotCode, SlotPoint, SlotOn, CodeOn } shape;
+  enum Shape { None, SlotCode, SlotPoint, SlotOn, CodeOn, DebugWords, Path, Factor } shape;
 };
 
 constexpr Verb Verbs[] = {
@@ -30,7 +32,102 @@ constexpr Verb Verbs[] = {
     {InputKind::Activate, "activate", Verb::SlotOn},
     {InputKind::Toggle, "toggle", Verb::CodeOn},
     {InputKind::CloseConsole, "close", Verb::None},
+    {InputKind::Debug, "debug", Verb::DebugWords},
+    {InputKind::LoadState, "load-state", Verb::Path},
+    {InputKind::Speed, "speed", Verb::Factor},
 };
+
+// The debugger's requests as words, and what follows each: nothing, a code address, a
+// breakpoint (kind, address, length), an id, an id and on/off.
+struct DebugWord {
+  DebugVerb verb;
+  const char* word;
+  enum Operands { Nothing, Address, Break, Id, IdOn } operands;
+};
+
+constexpr DebugWord DebugWords[] = {
+    {DebugVerb::Continue, "continue", DebugWord::Nothing},
+    {DebugVerb::Pause, "pause", DebugWord::Nothing},
+    {DebugVerb::StepInto, "step-into", DebugWord::Nothing},
+    {DebugVerb::StepOver, "step-over", DebugWord::Nothing},
+    {DebugVerb::RunTo, "run-to", DebugWord::Address},
+    {DebugVerb::Advance, "advance", DebugWord::Nothing},
+    {DebugVerb::BreakAdd, "break-add", DebugWord::Break},
+    {DebugVerb::BreakRemove, "break-remove", DebugWord::Id},
+    {DebugVerb::BreakEnable, "break-enable", DebugWord::IdOn},
+    {DebugVerb::BreakClear, "break-clear", DebugWord::Nothing},
+};
+
+const DebugWord* DebugWordOf(int code) {
+  for (const DebugWord& d : DebugWords)
+    if (static_cast<int>(d.verb) == code) return &d;
+  return nullptr;
+}
+
+constexpr BreakKind BreakKinds[] = {BreakKind::Code, BreakKind::Api, BreakKind::Watch};
+
+std::string HexWord(uint32_t v) {
+  char buf[12];
+  std::snprintf(buf, sizeof buf, "%x", v);
+  return buf;
+}
+
+std::string DebugText(const InputEvent& e) {
+  const DebugWord* d = DebugWordOf(e.code);
+  if (!d) return "";
+  std::string out = std::string(" ") + d->word;
+  switch (d->operands) {
+    case DebugWord::Nothing: break;
+    case DebugWord::Address: out += " " + HexWord(e.address); break;
+    case DebugWord::Break:
+      out += std::string(" ") + BreakKindName(static_cast<BreakKind>(e.detail)) + " " + HexWord(e.address) + " " +
+             std::to_string(e.length);
+      break;
+    case DebugWord::Id: out += " " + std::to_string(e.detail); break;
+    case DebugWord::IdOn: out += " " + std::to_string(e.detail) + (e.on ? " 1" : " 0"); break;
+  }
+  return out;
+}
+
+bool ParseHex(const std::string& word, uint32_t& v) {
+  if (word.empty() || word.size() > 8) return false;
+  char* end = nullptr;
+  const unsigned long n = std::strtoul(word.c_str(), &end, 16);
+  if (end != word.c_str() + word.size()) return false;
+  v = static_cast<uint32_t>(n);
+  return true;
+}
+
+bool ParseDebug(std::istringstream& in, InputEvent& e) {
+  std::string word;
+  in >> word;
+  const DebugWord* d = nullptr;
+  for (const DebugWord& candidate : DebugWords)
+    if (word == candidate.word) d = &candidate;
+  if (!d) return false;
+  e.code = static_cast<int>(d->verb);
+  std::string address, kind;
+  int on = 0;
+  switch (d->operands) {
+    case DebugWord::Nothing: return true;
+    case DebugWord::Address: return static_cast<bool>(in >> address) && ParseHex(address, e.address);
+    case DebugWord::Break: {
+      if (!(in >> kind >> address >> e.length) || !ParseHex(address, e.address)) return false;
+      for (BreakKind k : BreakKinds)
+        if (kind == BreakKindName(k)) {
+          e.detail = static_cast<int>(k);
+          return e.length >= 1;
+        }
+      return false;
+    }
+    case DebugWord::Id: return static_cast<bool>(in >> e.detail) && e.detail > 0;
+    case DebugWord::IdOn:
+      if (!(in >> e.detail >> on) || e.detail <= 0) return false;
+      e.on = on != 0;
+      return true;
+  }
+  return false;
+}
 
 const Verb& VerbOf(InputKind kind) {
   for (const Verb& v : Verbs)
@@ -68,6 +165,9 @@ std::string InputWords(const InputEvent& e) {
       break;
     case Verb::SlotOn: out += " " + std::to_string(e.slot) + (e.on ? " 1" : " 0"); break;
     case Verb::CodeOn: out += " " + std::to_string(e.code) + (e.on ? " 1" : " 0"); break;
+    case Verb::DebugWords: out += DebugText(e); break;
+    case Verb::Path: out += " " + EscapeWord(e.load ? e.load->path : std::string()); break;
+    case Verb::Factor: out += " " + Exact(e.x); break;
   }
   return out;
 }
@@ -81,6 +181,19 @@ bool ParseInputWords(const std::string& verb, const std::string& args, InputEven
     std::string x, y;
     int on = 0;
     switch (v.shape) {
+      case Verb::DebugWords: return ParseDebug(in, e);
+      case Verb::Path:
+        in >> x;
+        if (x.empty()) return false;
+        e.load = std::make_shared<StateLoad>();
+        e.load->path = UnescapeWord(x);
+        return true;
+      case Verb::Factor: {
+        in >> x;
+        char* end = nullptr;
+        e.x = std::strtod(x.c_str(), &end);
+        return !x.empty() && end == x.c_str() + x.size() && e.x >= 0 && e.x <= 1024;
+      }
       case Verb::None: break;
       case Verb::SlotCode: in >> e.slot >> e.code; break;
       case Verb::SlotPoint:

@@ -1,11 +1,15 @@
 // Everything from outside that reaches the player as an event: ticks, clock refreshes,
-// keys, the mouse, window activation, console toggles and the console's close. The hosts
+// keys, the mouse, window activation, console toggles, the console's close, the debugger's
+// requests (continue, steps, breakpoints set and cleared), a state loaded (a file, a quick
+// slot, a rewind) and a change of speed. The hosts
 // hand each one to SendInput, so that a recording sees it at the point of the run where it
 // arrived and a replay can hand the same event in at the same point.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace zavik {
 
@@ -23,6 +27,34 @@ enum class InputKind {
   Activate,      // slot, on
   Toggle,        // code = toggle index, on
   CloseConsole,
+  Debug,         // code = DebugVerb; address, length, detail as the verb says
+  LoadState,     // load = the state
+  Speed,         // x = the factor of the host's pace (0: unlimited); the run does not change
+};
+
+// What a Debug event asks of run control and the breakpoints.
+enum class DebugVerb {
+  Continue,     // step mode off, run on (past a breakpoint it stands on)
+  Pause,        // pause (the user's)
+  StepInto,     // step mode on, run on: one instruction, then a pause
+  StepOver,     // step mode off, a near call runs until it returns
+  RunTo,        // address = the code address to run to
+  Advance,      // run on for one whole tick, then pause again
+  BreakAdd,     // detail = BreakKind, address, length (a watch's); the same one is switched on
+  BreakRemove,  // detail = the breakpoint's id
+  BreakEnable,  // detail = the breakpoint's id, on
+  BreakClear,   // every breakpoint
+};
+
+// A state to load, and what came of it (filled in when the event has run). A host gives the
+// state's bytes; a recording keeps them in a file of its own, and a replay names that file.
+struct StateLoad {
+  std::vector<uint8_t> bytes;  // empty: read from `path`
+  std::string path;
+  bool loaded = false;
+  std::string error;               // why it was not loaded
+  double timeOfDay = 0;            // the state's host clock
+  std::vector<std::string> notes;  // module files that have gone or changed
 };
 
 struct InputEvent {
@@ -32,6 +64,10 @@ struct InputEvent {
   double x = 0;
   double y = 0;
   bool on = false;
+  uint32_t address = 0;
+  uint32_t length = 0;
+  int detail = 0;
+  std::shared_ptr<StateLoad> load = nullptr;
 };
 
 // Sees each event that SendInput hands the player, before and after it runs (a recording

@@ -5,7 +5,9 @@
 #include "display/input.h"
 #include "services/timer.h"
 #include "session/console_actions.h"
+#include "session/debug_actions.h"
 #include "session/input.h"
+#include "session/load_input.h"
 #include "session/player_handle.h"
 #include "session/tick.h"
 #include "shell/ending.h"
@@ -108,6 +110,12 @@ void Player::Apply(const InputEvent& e) {
     case InputKind::Activate: Enter([&] { WindowActivated(*this, slot, e.on); }); break;
     case InputKind::Toggle: ToggleClicked(e.code, e.on); break;
     case InputKind::CloseConsole: CloseConsole(); break;
+    case InputKind::Debug: Enter([&] { DebugAction(*this, e); }); break;
+    case InputKind::LoadState:
+      if (e.load && !Busy()) LoadStateInput(*this, *e.load);
+      break;
+    // The host paces its ticks; the run itself, which counts in ticks, is the same.
+    case InputKind::Speed: break;
   }
 }
 

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <sstream>
 
 #include "console/system.h"
@@ -201,9 +202,26 @@ void RecordingHost::InputArrives(const InputEvent& e) {
     ++tick_;
     yield_ = 0;
     inTick_ = true;
+  } else if (e.kind == InputKind::LoadState && e.load && !e.load->bytes.empty()) {
+    InputEvent kept = e;
+    kept.load = std::make_shared<StateLoad>();
+    kept.load->path = KeepState(e.load->bytes);
+    // Without its file the replay cannot repeat the load: the note says so.
+    Line(kept.load->path.empty() ? std::string("note state-not-kept") : InputWords(kept));
   } else {
     Line(InputWords(e));
   }
+}
+
+std::string RecordingHost::KeepState(const std::vector<uint8_t>& bytes) {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  const fs::path folder = fs::absolute(fs::path(path_ + ".states"), error);
+  fs::create_directories(folder, error);
+  const fs::path file = folder / ("state" + std::to_string(++statesKept_) + ".zst");
+  std::string why;
+  if (!WriteStateFile(file.string(), bytes, why)) return "";
+  return file.string();
 }
 
 void RecordingHost::InputHandled(const InputEvent& e) {

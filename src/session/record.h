@@ -86,6 +86,9 @@ class RecordingHost : public Host, public InputWatcher {
  private:
   void Line(const std::string& words) const;
   void Yielding();
+  // A loaded state's bytes, kept in the folder PATH.states beside the recording (a replay
+  // loads them from there); the path of the file, or "" when it cannot be written.
+  std::string KeepState(const std::vector<uint8_t>& bytes);
 
   Host& inner_;
   std::string path_;
@@ -98,6 +101,7 @@ class RecordingHost : public Host, public InputWatcher {
   uint64_t check_ = 0;
   bool ended_ = false;
   bool imageWritten_ = false;
+  int statesKept_ = 0;  // states loaded, kept beside the recording
 };
 
 // A recording read back.

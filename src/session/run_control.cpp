@@ -89,7 +89,7 @@ void RunControl::RunTo(uint32_t eip) { GoTo(eip, PauseReason::Breakpoint); }
 void RunControl::GoTo(uint32_t eip, PauseReason reason) {
   SetStepMode(false);
   Continue();
-  target_ = dbg_.AddCode(eip, true);
+  target_ = dbg_.AddTarget(eip);
   targetReason_ = reason;
 }
 

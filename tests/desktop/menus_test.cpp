@@ -67,7 +67,7 @@ class MenusTest : public ::testing::Test {
 TEST_F(MenusTest, TheMenuBarHoldsEveryCommandWithItsShortcut) {
   QStringList titles;
   for (QAction* menu : rig_.console().MenuBar().actions()) titles << menu->text();
-  EXPECT_EQ(titles, (QStringList{"&File", "&Run", "&View", "&Help"}));
+  EXPECT_EQ(titles, (QStringList{"&File", "&Run", "&View", "&Settings", "&Help"}));
   const struct {
     const char* action;
     QMenu* menu;
@@ -75,10 +75,13 @@ TEST_F(MenusTest, TheMenuBarHoldsEveryCommandWithItsShortcut) {
   } items[] = {
       {"OpenImage", &rig_.console().FileMenu(), QKeySequence(Qt::CTRL | Qt::Key_O)},
       {"Reload", &rig_.console().FileMenu(), QKeySequence(Qt::CTRL | Qt::Key_R)},
-      {"SaveScreenshot", &rig_.console().FileMenu(), QKeySequence(Qt::Key_Print)},
+      {"SaveScreenshot", &rig_.console().FileMenu(), QKeySequence()},
+      {"QuickScreenshot", &rig_.console().FileMenu(), QKeySequence(Qt::Key_F12)},
       {"Quit", &rig_.console().FileMenu(), QKeySequence(Qt::CTRL | Qt::Key_Q)},
       {"Pause", &rig_.console().RunMenu(), QKeySequence(Qt::Key_F5)},
-      {"Step", &rig_.console().RunMenu(), QKeySequence(Qt::Key_F10)},
+      {"Step", &rig_.console().RunMenu(), QKeySequence(Qt::Key_F11)},
+      {"StepOver", &rig_.console().RunMenu(), QKeySequence(Qt::Key_F10)},
+      {"FrameAdvance", &rig_.console().RunMenu(), QKeySequence(Qt::CTRL | Qt::Key_Period)},
       {"Reset", &rig_.console().RunMenu(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R)},
       {"Zoom2", nullptr, QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_2)},
       {"About", &rig_.console().HelpMenu(), QKeySequence()},
@@ -94,6 +97,9 @@ TEST_F(MenusTest, TheMenuBarHoldsEveryCommandWithItsShortcut) {
     EXPECT_EQ(action.shortcutContext(), Qt::WindowShortcut);
   }
   EXPECT_NE(rig_.console().FileMenu().findChild<QMenu*>(QStringLiteral("RecentMenu")), nullptr);
+  // Quit ends the File menu; the About item names the player.
+  EXPECT_EQ(rig_.console().FileMenu().actions().back(), &Action("Quit"));
+  EXPECT_EQ(Action("About").text(), "&About ZAVIK player");
 }
 
 TEST_F(MenusTest, OpeningAnImageReloadsWithItAndJoinsTheRecentList) {

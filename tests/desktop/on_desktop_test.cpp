@@ -29,11 +29,12 @@ class OnDesktop : public ::testing::Test {
     config_ = QString::fromStdString(TempDir("config"));
   }
 
-  void Start(const QString& image) {
+  void Start(const QString& image) { Start(QStringList{image}); }
+  void Start(const QStringList& args) {
     QProcessEnvironment env = x_->Environment();
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), config_);
     env.insert(QStringLiteral("ZAVIK_TEST"), QStringLiteral("1"));  // Qt's own file dialogs
-    zavik_ = std::make_unique<Background>(QStringLiteral(ZAVIK_DESKTOP), QStringList{image}, env);
+    zavik_ = std::make_unique<Background>(QStringLiteral(ZAVIK_DESKTOP), args, env);
     ASSERT_TRUE(WaitFor([&] { return !Window(QStringLiteral("^zavik$")).isEmpty(); }, 15000))
         << zavik_->process().readAllStandardError().toStdString();
     app_ = Window(QStringLiteral("^zavik$"));
@@ -277,6 +278,147 @@ TEST_F(OnDesktop, TheConsoleKeepsThePlaceAndSizeTheUserGaveIt) {
   Start(GuestPath("key_echo"));
   ASSERT_TRUE(toggle(true));
   EXPECT_EQ(x_->Geometry(Window(QStringLiteral("^Quenlo"))), mine);
+}
+
+// With ZAVIK_DOC_IMAGES set to a folder (docs/images), the pictures of the user's guide are
+// written there from what these tests show.
+void ForTheGuide(const QImage& picture, const QString& name) {
+  const QString folder = qEnvironmentVariable("ZAVIK_DOC_IMAGES");
+  if (folder.isEmpty() || picture.isNull()) return;
+  QDir().mkpath(folder);
+  picture.save(QDir(folder).filePath(name), "PNG");
+}
+
+TEST_F(OnDesktop, AtZoomThreeTheWindowStaysOnTheScreenAndFitAndFullscreenShowItWhole) {
+  Start(GuestPath("key_echo"));
+  const QString console = ShowConsole();
+  const QRect screen(0, 0, 1024, 768);
+  // The window near the top of the screen: a zoom about its centre would push its title
+  // bar off the top.
+  ASSERT_TRUE(x_->Xdo({QStringLiteral("windowmove"), QStringLiteral("--sync"), app_, QStringLiteral("600"),
+                       QStringLiteral("2")}));
+  // The pointer out of the way of every picture.
+  ASSERT_TRUE(x_->Xdo({QStringLiteral("mousemove"), QStringLiteral("1023"), QStringLiteral("767")}));
+  // Seen active (the guest draws an active title bar), above the console.
+  ASSERT_TRUE(x_->Activate(app_));
+  QThread::msleep(300);
+  const QImage at1x = Shown(app_);
+  ASSERT_TRUE(x_->Activate(console));
+  ASSERT_TRUE(Keys(QStringLiteral("ctrl+alt+3")));
+  ASSERT_TRUE(WaitFor([&] { return x_->Geometry(app_).size() == QSize(816, 303); }, 10000)) << "not zoomed";
+  EXPECT_TRUE(WaitFor([&] { return screen.contains(x_->Geometry(app_)); }, 10000))
+      << x_->Geometry(app_).x() << "," << x_->Geometry(app_).y();
+  const QImage scaled = at1x.scaled(at1x.size() * 3, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+
+  // Fit to screen from 1x: the largest whole zoom that fits 1024x768 is 3x.
+  ASSERT_TRUE(Keys(QStringLiteral("ctrl+alt+1")));
+  ASSERT_TRUE(WaitFor([&] { return x_->Geometry(app_).size() == QSize(272, 101); }, 10000));
+  ASSERT_TRUE(Keys(QStringLiteral("ctrl+alt+f")));
+  ASSERT_TRUE(WaitFor([&] { return x_->Geometry(app_).size() == QSize(816, 303); }, 10000)) << "not fitted";
+  EXPECT_TRUE(WaitFor([&] { return screen.contains(x_->Geometry(app_)); }, 10000));
+  ASSERT_TRUE(x_->Activate(app_));
+  EXPECT_TRUE(WaitFor([&] { return DifferingPixels(Shown(app_), scaled) == 0; }, 10000)) << "not shown whole";
+  ForTheGuide(Shown(app_), QStringLiteral("fit-to-screen.png"));
+
+  // Fullscreen: centred on black, whole.
+  ASSERT_TRUE(x_->Activate(console));
+  ASSERT_TRUE(Keys(QStringLiteral("alt+Return")));
+  ASSERT_TRUE(WaitFor([&] {
+    const QRect g = x_->Geometry(app_);
+    return g.size() == QSize(816, 303) && std::abs(g.center().x() - 512) <= 2 && std::abs(g.center().y() - 384) <= 2;
+  }, 10000)) << "not centred";
+  // The black backdrop covers the screen.
+  QString backdrop;
+  ASSERT_TRUE(WaitFor([&] { return !(backdrop = Window(QStringLiteral("^ZAVIK fullscreen$"))).isEmpty(); }, 10000));
+  EXPECT_EQ(x_->Geometry(backdrop), screen);
+  ASSERT_TRUE(x_->Activate(app_));
+  QImage whole;
+  const QString shots = QString::fromStdString(TempDir("full"));
+  EXPECT_TRUE(WaitFor([&] {
+    whole = x_->Screenshot(shots + QStringLiteral("/full.png"));
+    return DifferingPixels(whole.copy(x_->Geometry(app_)).convertToFormat(QImage::Format_RGB32), scaled) == 0 &&
+           whole.pixel(1000, 20) == qRgb(0, 0, 0);
+  }, 10000)) << "the fullscreen picture is in " << shots.toStdString();
+  ForTheGuide(whole, QStringLiteral("fullscreen.png"));
+  // Alt+Return in the application window leaves it again.
+  ASSERT_TRUE(Keys(QStringLiteral("alt+Return")));
+  EXPECT_TRUE(WaitFor([&] { return Window(QStringLiteral("^ZAVIK fullscreen$")).isEmpty(); }, 10000))
+      << "still fullscreen";
+}
+
+TEST_F(OnDesktop, AQuickSaveShowsItsMessageOverTheApplication) {
+  Start(GuestPath("key_echo"));
+  const QString console = ShowConsole();
+  const QRect g = x_->Geometry(app_);
+  const QRect label(g.x() + 8, g.y() + 8, 80, 16);
+  const QImage before = x_->Screenshot(QString::fromStdString(TempDir("screen")) + QStringLiteral("/before.png")).copy(label);
+  ASSERT_TRUE(x_->Activate(console));
+  ASSERT_TRUE(Keys(QStringLiteral("ctrl+shift+3")));
+  QImage screen;
+  ASSERT_TRUE(WaitFor([&] {
+    screen = x_->Screenshot(QString::fromStdString(TempDir("screen")) + QStringLiteral("/message.png"));
+    return DifferingPixels(screen.copy(label), before) > 200;
+  }, 10000)) << "no message over the window; the screen is in " << TempDir("screen");
+  ForTheGuide(screen.copy(g.adjusted(-10, -10, 10, 10)), QStringLiteral("quick-save.png"));
+  // It goes away by itself.
+  EXPECT_TRUE(WaitFor([&] {
+    const QImage now = x_->Screenshot(QString::fromStdString(TempDir("screen")) + QStringLiteral("/after.png"));
+    return DifferingPixels(now.copy(label), before) < 50;
+  }, 10000));
+}
+
+// A session recorded as a user drives it with keys: a quick save, a pause, the debugger's
+// steps, a breakpoint set and cleared with F9, a continue to it, fast-forward, a quick load;
+// zavik-run replays it identically.
+TEST_F(OnDesktop, ARecordedDebuggerSessionReplaysIdentically) {
+  const QString recording = QString::fromStdString(TempDir("record")) + QStringLiteral("/debug.rec");
+  Start(QStringList{QStringLiteral("--record"), recording, GuestPath("calls")});
+  const QString console = ShowConsole();
+  ASSERT_TRUE(Keys(QStringLiteral("ctrl+shift+1")));  // quick save
+  ASSERT_TRUE(Keys(QStringLiteral("F5")));            // pause
+  ASSERT_TRUE(Keys(QStringLiteral("ctrl+shift+d")));
+  QString debugger;
+  ASSERT_TRUE(WaitFor([&] { return !(debugger = Window(QStringLiteral("^Debugger$"))).isEmpty(); }, 10000));
+  ASSERT_TRUE(x_->Activate(debugger));
+  const QRect screen(0, 0, 1024, 768);
+  EXPECT_TRUE(screen.contains(x_->Geometry(debugger))) << "the debugger is not whole on the screen: "
+      << x_->Geometry(debugger).x() << "," << x_->Geometry(debugger).y() << " " << x_->Geometry(debugger).width() << "x"
+      << x_->Geometry(debugger).height();
+  for (const char* key : {"F11", "F11", "F10", "F10", "F11"}) {
+    ASSERT_TRUE(Keys(QString::fromLatin1(key)));
+    QThread::msleep(300);
+  }
+  // A breakpoint where the guest stands, a continue that comes round to it, and its removal.
+  ASSERT_TRUE(Keys(QStringLiteral("F9")));
+  QThread::msleep(300);
+  ASSERT_TRUE(Keys(QStringLiteral("F5")));
+  QThread::msleep(600);
+  ASSERT_TRUE(Keys(QStringLiteral("F9")));
+  QThread::msleep(300);
+  ASSERT_TRUE(Keys(QStringLiteral("F5 ctrl+f")));  // on, fast
+  QThread::msleep(500);
+  ASSERT_TRUE(Keys(QStringLiteral("ctrl+0")));
+  ASSERT_TRUE(x_->Activate(console));
+  ASSERT_TRUE(Keys(QStringLiteral("ctrl+1")));  // quick load
+  QThread::msleep(500);
+  // The load shows the application's windows again, which take the focus.
+  ASSERT_TRUE(x_->Activate(console));
+  ASSERT_TRUE(Keys(QStringLiteral("ctrl+q")));
+  int status = -1;
+  ASSERT_TRUE(Ends(status));
+  EXPECT_EQ(status, 0);
+
+  QFile file(recording);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QString text = QString::fromUtf8(file.readAll());
+  for (const char* line : {" debug pause", " debug step-into", " debug step-over", " debug break-add code ",
+                           " debug continue", " debug break-remove ", " speed 0x1p+2", " speed 0x1p+0", " load-state ",
+                           " end 0"})
+    EXPECT_TRUE(text.contains(QString::fromLatin1(line))) << "the recording has no" << line;
+  const Finished replay = RunProgram(QStringLiteral(ZAVIK_RUN), {QStringLiteral("--replay"), recording},
+                                     QProcessEnvironment::systemEnvironment(), 60000);
+  EXPECT_EQ(replay.out.toStdString(), "replay: identical\n") << replay.err.toStdString();
+  EXPECT_EQ(replay.status, 0);
 }
 
 }  // namespace

@@ -7,7 +7,9 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QGuiApplication>
 #include <QLabel>
+#include <QScreen>
 #include <QVBoxLayout>
 #include <span>
 
@@ -18,7 +20,10 @@
 #include "core/machine.h"
 #include "debugger/break_entry.h"
 #include "display/text_codec.h"
+#include "host/qt/command_table.h"
 #include "host/qt/emu.h"
+#include "host/qt/settings.h"
+#include "session/input.h"
 #include "session/run_control.h"
 
 namespace zavik {
@@ -67,13 +72,54 @@ QString Cp932Text(const uint8_t* bytes, int count) {
 
 }  // namespace
 
-DebuggerPanel::DebuggerPanel(System& player, Emu& console) : QWidget(&console, Qt::Tool), player_(player) {
+DebuggerPanel::DebuggerPanel(System& player, Emu& console, CommandTable& table)
+    : QWidget(&console, Qt::Tool), player_(player), console_(console), table_(table) {
+  setObjectName("DebuggerPanel");
   setWindowTitle("Debugger");
   BuildLayout();
   connect(&timer_, &QTimer::timeout, this, [this] { Refresh(); });
-  auto* show = console.ViewMenu().addAction("Debugger");
-  show->setShortcut(QKeySequence(Qt::Key_F12));
-  connect(show, &QAction::triggered, this, [this] { ShowPanel(); });
+  AddCommands();
+  ButtonCaptions();
+  const auto before = table_.onKeysChanged;
+  table_.onKeysChanged = [this, before] {
+    if (before) before();
+    ButtonCaptions();
+  };
+}
+
+DebuggerPanel::~DebuggerPanel() {
+  if (placed_) DesktopSettings().SetWindowGeometry("debugger", geometry());
+}
+
+void DebuggerPanel::AddCommands() {
+  const QString g = "Debugger";
+  table_.Add({.id = "RunToCursor", .caption = tr("Run to &cursor"), .key = QKeySequence(Qt::CTRL | Qt::Key_F10),
+              .tooltip = tr("Run on until the instruction of the debugger's selected row"), .group = g,
+              .run = [this] { RunToCursor(); }, .enabled = [this] { return !player_.Ended(); }});
+  table_.Add({.id = "ToggleBreakpoint", .caption = tr("Toggle &breakpoint"), .key = QKeySequence(Qt::Key_F9),
+              .tooltip = tr("Set or clear the breakpoint at the debugger's selected row"), .group = g,
+              .run = [this] { ToggleBreakpointAtRow(disassembly_.currentRow()); }});
+  table_.Add({.id = "Debugger", .caption = tr("&Debugger"), .key = QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_D),
+              .tooltip = tr("Registers, code, memory and breakpoints of the guest"), .group = "View",
+              .run = [this] { ShowPanel(); }});
+}
+
+void DebuggerPanel::ButtonCaptions() {
+  const struct {
+    QPushButton* button;
+    const char* id;
+    QString text;
+  } buttons[] = {{&continue_, "Pause", tr("Continue")},
+                 {&stepInto_, "Step", tr("Step into")},
+                 {&stepOver_, "StepOver", tr("Step over")},
+                 {&runToCursor_, "RunToCursor", tr("Run to cursor")}};
+  for (const auto& b : buttons) {
+    const QString id = QString::fromLatin1(b.id);
+    QString text = b.text;
+    if (b.button == &continue_ && player_.run.Running()) text = tr("Pause");
+    b.button->setText(table_.WithKey(id, text));
+    if (const QAction* action = table_.Find(id)) b.button->setToolTip(action->toolTip());
+  }
 }
 
 void DebuggerPanel::BuildLayout() {
@@ -88,7 +134,10 @@ void DebuggerPanel::BuildLayout() {
     registers_.setItem(r, 0, new QTableWidgetItem(Q(RegisterRowName(r))));
     registers_.setItem(r, 1, new QTableWidgetItem());
   }
-  registers_.setMaximumWidth(170);
+  registers_.horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+  registers_.setColumnWidth(0, 70);
+  registers_.setColumnWidth(1, 90);
+  registers_.setMinimumWidth(180);
 
   disassembly_.setColumnCount(4);
   disassembly_.setHorizontalHeaderLabels({"", "address", "bytes", "instruction"});
@@ -97,16 +146,25 @@ void DebuggerPanel::BuildLayout() {
   disassembly_.setSelectionBehavior(QAbstractItemView::SelectRows);
   disassembly_.setSelectionMode(QAbstractItemView::SingleSelection);
   disassembly_.setFont(fixed);
-  disassembly_.setColumnWidth(0, 20);
+  disassembly_.horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+  disassembly_.setColumnWidth(0, 24);
+  disassembly_.setColumnWidth(1, 200);
+  disassembly_.setColumnWidth(2, 150);
   disassembly_.horizontalHeader()->setStretchLastSection(true);
   connect(&disassembly_, &QTableWidget::cellClicked, this, [this](int row, int column) {
     if (column == 0) ToggleBreakpointAtRow(row);
   });
 
-  connect(&continue_, &QPushButton::clicked, this, [this] { Continue(); });
-  connect(&stepInto_, &QPushButton::clicked, this, [this] { StepInto(); });
-  connect(&stepOver_, &QPushButton::clicked, this, [this] { StepOver(); });
-  connect(&runToCursor_, &QPushButton::clicked, this, [this] { RunToCursor(); });
+  // The buttons are the commands of the table: the same as their keys and the Run menu.
+  const std::pair<QPushButton*, const char*> commands[] = {
+      {&continue_, "Pause"}, {&stepInto_, "Step"}, {&stepOver_, "StepOver"}, {&runToCursor_, "RunToCursor"}};
+  for (const auto& [button, id] : commands) {
+    button->setObjectName(QString::fromLatin1(id) + "Button");
+    button->setFocusPolicy(Qt::NoFocus);
+    connect(button, &QPushButton::clicked, this, [this, id = QString::fromLatin1(id)] {
+      if (QAction* action = table_.Find(id)) action->trigger();
+    });
+  }
 
   memoryAddress_.setPlaceholderText("address, symbol or register (:LEN to watch)");
   connect(&memoryAddress_, &QLineEdit::returnPressed, this, [this] { GoToMemory(); });
@@ -118,7 +176,7 @@ void DebuggerPanel::BuildLayout() {
 
   connect(&breakpoints_, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
     const int id = item->data(Qt::UserRole).toInt();
-    player_.dbg.Enable(id, item->checkState() == Qt::Checked);
+    SendBreak(static_cast<int>(DebugVerb::BreakEnable), id, item->checkState() == Qt::Checked);
     RefreshMarks();
     RefreshMemory();
   });
@@ -164,13 +222,41 @@ void DebuggerPanel::BuildLayout() {
   auto* bottom = new QHBoxLayout;
   bottom->addLayout(memory, 2);
   bottom->addLayout(lists, 1);
+  // Small screens get a smaller window: the views shrink and scroll.
+  for (QWidget* view : std::initializer_list<QWidget*>{&registers_, &disassembly_, &memory_, &breakpoints_, &history_})
+    view->setMinimumHeight(48);
   auto* all = new QVBoxLayout(this);
   all->addLayout(top, 3);
   all->addLayout(bottom, 2);
   resize(900, 700);
 }
 
+void DebuggerPanel::Place() {
+  if (placed_) return;
+  placed_ = true;
+  const QScreen* screen = console_.screen() ? console_.screen() : QGuiApplication::primaryScreen();
+  if (!screen) return;
+  const QRect room = screen->availableGeometry();
+  if (const auto kept = DesktopSettings().WindowGeometry("debugger"); kept && room.intersects(*kept)) {
+    setGeometry(kept->intersected(room));
+    return;
+  }
+  // Beside the console where there is room, else over it; never larger than the screen.
+  // The window manager's frame is not known before the first show: room is left for one.
+  constexpr int Frame = 16;
+  constexpr int Title = 40;
+  const QSize size = QSize(900, 700).boundedTo(room.size() - QSize(2 * Frame, 3 * Title));
+  resize(size);
+  const QRect c = console_.frameGeometry();
+  int x = c.right() + Frame;
+  if (x + size.width() + Frame > room.right()) x = c.left() - Frame - size.width();
+  if (x < room.left() + Frame) x = room.right() + 1 - Frame - size.width();
+  const int y = std::clamp(c.top() + Title, room.top() + Title, std::max(room.top() + Title, room.bottom() + 1 - Frame - size.height()));
+  move(std::max(room.left() + Frame / 2, x), y);
+}
+
 void DebuggerPanel::ShowPanel() {
+  Place();
   show();
   raise();
   activateWindow();
@@ -197,8 +283,9 @@ void DebuggerPanel::Refresh() {
     return;
   }
   const bool paused = Paused();
-  // While it runs only the status line follows; paused, everything is read once.
-  if (paused && (player_.cpu.InstrCount != shownCount_ || !shownPaused_)) {
+  ButtonCaptions();
+  // Read again whenever the guest moved on (a few times a second while it runs).
+  if (player_.cpu.InstrCount != shownCount_ || paused != shownPaused_) {
     if (player_.cpu.InstrCount != shownCount_) codeStart_.reset();
     // A watchpoint's hit brings the bytes it names into view.
     if (const auto& hit = player_.dbg.LastHit(); hit && hit->kind == BreakKind::Watch && player_.dbg.HitSerial() != shownHit_)
@@ -244,6 +331,30 @@ void DebuggerPanel::RefreshRegisters() {
   }
 }
 
+// Without a symbol: the instructions that ran last are real instruction starts; the earliest
+// of them, a few instructions before `eip`, from which the code leads to `eip` itself.
+uint32_t DebuggerPanel::ContextStart(uint32_t eip) const {
+  constexpr uint32_t Reach = 48;
+  constexpr int Before = 6;
+  const Machine& m = player_.cpu;
+  uint32_t best = eip;
+  int bestCount = 0;
+  for (uint32_t start : m.EipTrace) {
+    if (start >= eip || eip - start > Reach) continue;
+    uint32_t walk = start;
+    int count = 0;
+    while (walk < eip && count <= Before) {
+      walk += std::max<uint32_t>(1, Disassemble(Code(player_), walk, player_.cpu.profile).length);
+      ++count;
+    }
+    if (walk == eip && count <= Before && count > bestCount) {
+      best = start;
+      bestCount = count;
+    }
+  }
+  return best;
+}
+
 void DebuggerPanel::RefreshDisassembly() {
   // From the nearest symbol before EIP when it is close, else from EIP, so that the rows
   // above EIP are real instruction starts.
@@ -256,7 +367,10 @@ void DebuggerPanel::RefreshDisassembly() {
       walk += Disassemble(Code(player_), walk, player_.cpu.profile).length;
     }
     if (walk == at && !starts.empty()) at = starts[starts.size() > 6 ? starts.size() - 6 : 0];
+  } else if (!codeStart_) {
+    at = ContextStart(at);
   }
+  int current = -1;
   rows_.clear();
   disassembly_.setRowCount(DisassemblyRows);
   for (int row = 0; row < DisassemblyRows; ++row) {
@@ -276,9 +390,16 @@ void DebuggerPanel::RefreshDisassembly() {
       if (at == player_.cpu.EIP) item->setBackground(QBrush(QColor(255, 255, 160)));
       disassembly_.setItem(row, c, item);
     }
+    if (at == player_.cpu.EIP) current = row;
     at += d.length;
   }
   RefreshMarks();
+  // The current row in view with rows around it; paused, it is the row F9 and Run to
+  // cursor act on until another is chosen.
+  if (current >= 0) {
+    if (Paused()) disassembly_.setCurrentCell(current, 1);
+    disassembly_.scrollToItem(disassembly_.item(current, 1), QAbstractItemView::PositionAtCenter);
+  }
 }
 
 void DebuggerPanel::RefreshMarks() {
@@ -383,9 +504,10 @@ void DebuggerPanel::ToggleBreakpointAtRow(int row) {
   if (row < 0 || row >= static_cast<int>(rows_.size())) return;
   const uint32_t at = rows_[row];
   if (const Breakpoint* b = player_.dbg.CodeBreakAt(at)) {
-    player_.dbg.Remove(b->id);
+    SendBreak(static_cast<int>(DebugVerb::BreakRemove), b->id);
   } else {
-    player_.dbg.AddCode(at);
+    const BreakEntry entry{BreakKind::Code, at, 1};
+    SendBreak(static_cast<int>(DebugVerb::BreakAdd), 0, false, &entry);
   }
   BreakpointsChanged();
 }
@@ -402,10 +524,12 @@ void DebuggerPanel::Add(const BreakEntry& entry) {
   if (const Breakpoint* same = SameBreak(dbg, entry)) {
     id = same->id;
     const bool wasOn = same->enabled;
-    dbg.Enable(id, true);
+    SendBreak(static_cast<int>(DebugVerb::BreakAdd), 0, false, &entry);
     Note("breakpoint " + std::to_string(id) + (wasOn ? " is already " : " is switched on: ") + DescribeBreak(dbg, entry));
   } else {
-    id = AddBreak(dbg, entry);
+    SendBreak(static_cast<int>(DebugVerb::BreakAdd), 0, false, &entry);
+    const Breakpoint* added = SameBreak(dbg, entry);
+    id = added ? added->id : 0;
     Note("breakpoint " + std::to_string(id) + ": " + DescribeBreak(dbg, entry));
   }
   BreakpointsChanged();
@@ -434,37 +558,46 @@ void DebuggerPanel::RemoveSelectedBreakpoint() {
   if (selected.isEmpty()) return Note("select a breakpoint to remove");
   const int row = breakpoints_.row(selected.front());
   const int id = selected.front()->data(Qt::UserRole).toInt();
-  player_.dbg.Remove(id);
+  SendBreak(static_cast<int>(DebugVerb::BreakRemove), id);
   Note("removed breakpoint " + std::to_string(id));
   BreakpointsChanged();
   if (breakpoints_.count() > 0) breakpoints_.setCurrentRow(std::min(row, breakpoints_.count() - 1));
 }
 
 void DebuggerPanel::RemoveAllBreakpoints() {
-  player_.dbg.Clear();
+  SendBreak(static_cast<int>(DebugVerb::BreakClear), 0);
   Note("removed all breakpoints");
   BreakpointsChanged();
 }
 
-// Forgets what the panel showed of the last stop; the run control then takes the request.
-RunControl& DebuggerPanel::Going(bool step) {
-  player_.dbg.ForgetHit();
+// Forgets what the panel showed of the last stop; the request then goes to the input entry.
+void DebuggerPanel::Going(int verb, uint32_t address) {
   note_.clear();
   shownPaused_ = false;
-  player_.run.SetStepMode(step);
-  return player_.run;
+  if (!player_.Ended()) SendInput(player_, {.kind = InputKind::Debug, .code = verb, .address = address});
 }
 
-void DebuggerPanel::Continue() { Going(false).Continue(); }
+void DebuggerPanel::SendBreak(int verb, int id, bool on, const BreakEntry* entry) {
+  if (player_.Ended()) return;
+  InputEvent e{.kind = InputKind::Debug, .code = verb, .on = on, .detail = id};
+  if (entry) {
+    e.detail = static_cast<int>(entry->kind);
+    e.address = entry->address;
+    e.length = entry->length;
+  }
+  SendInput(player_, e);
+}
 
-void DebuggerPanel::StepInto() { Going(true).Continue(); }
+void DebuggerPanel::Continue() { Going(static_cast<int>(DebugVerb::Continue)); }
 
-void DebuggerPanel::StepOver() { Going(false).StepOver(); }
+void DebuggerPanel::StepInto() { Going(static_cast<int>(DebugVerb::StepInto)); }
+
+void DebuggerPanel::StepOver() { Going(static_cast<int>(DebugVerb::StepOver)); }
 
 void DebuggerPanel::RunToCursor() {
   const int row = disassembly_.currentRow();
   if (row < 0 || row >= static_cast<int>(rows_.size())) return;
-  Going(false).RunTo(rows_[row]);
+  Going(static_cast<int>(DebugVerb::RunTo), rows_[row]);
 }
 
 bool DebuggerPanel::eventFilter(QObject* watched, QEvent* event) {
@@ -476,16 +609,6 @@ bool DebuggerPanel::eventFilter(QObject* watched, QEvent* event) {
     }
   }
   return QWidget::eventFilter(watched, event);
-}
-
-void DebuggerPanel::keyPressEvent(QKeyEvent* event) {
-  switch (event->key()) {
-    case Qt::Key_F5: Continue(); return;
-    case Qt::Key_F9: ToggleBreakpointAtRow(disassembly_.currentRow()); return;
-    case Qt::Key_F10: StepOver(); return;
-    case Qt::Key_F11: StepInto(); return;
-    default: QWidget::keyPressEvent(event);
-  }
 }
 
 }  // namespace zavik

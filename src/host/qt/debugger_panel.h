@@ -1,7 +1,8 @@
 // The debugger panel of the console: the registers (the ones changed since the last stop
 // marked), the disassembly around EIP with symbols (a click in its margin or F9 sets or
 // clears a breakpoint; an address or symbol field shows other code), Continue (F5), Step
-// into (F11), Step over (F10) and Run to cursor, a memory view of data memory (hex and
+// into (F11), Step over (F10) and Run to cursor (Ctrl+F10) — the commands of the table, the
+// same as the Run menu's, whose keys act wherever the focus is — a memory view of data memory (hex and
 // CP932 text; go to an address, a symbol or a register; Watch sets a watchpoint on what
 // the address field names, ADDR[:LEN], or on the first byte shown; bytes changed since the
 // last stop marked; watched bytes marked, and a watchpoint's hit brought into view), the
@@ -15,8 +16,11 @@
 // in its status line, after the player's state, until the next such message or until the
 // guest goes on; a refused entry stays in its field to be mended.
 //
-// A tool window of the console, shown from View > Debugger or F12 while the console has
-// focus. It reads the player while the event loop runs, between ticks.
+// Every change it makes to the run or the breakpoints goes through the input entry, so a
+// recording holds it. A tool window of the console, shown from View > Debugger
+// (Ctrl+Shift+D), opened beside the console on the screen and keeping its place and size
+// across runs. It reads the player a few times a second, between ticks, whether the guest
+// runs or not; the current instruction's row stays in view, with rows around it.
 #pragma once
 
 #include <QAction>
@@ -37,6 +41,7 @@
 namespace zavik {
 
 struct BreakEntry;
+class CommandTable;
 class RunControl;
 struct System;
 class Emu;
@@ -47,7 +52,8 @@ class DebuggerPanel : public QWidget {
  public:
   static constexpr int DisassemblyRows = 24;
 
-  DebuggerPanel(System& player, Emu& console);
+  DebuggerPanel(System& player, Emu& console, CommandTable& table);
+  ~DebuggerPanel() override;
 
   // Shows the panel and brings it up to date.
   void ShowPanel();
@@ -88,16 +94,22 @@ class DebuggerPanel : public QWidget {
   void RemoveAllBreakpoints();
 
  protected:
-  void keyPressEvent(QKeyEvent* event) override;
   // Delete and Backspace on the breakpoint list.
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  // Forgets the last stop as the panel showed it and sets the step mode; the run control.
-  RunControl& Going(bool step);
+  // Forgets the last stop as the panel showed it, then sends the request.
+  void Going(int verb, uint32_t address = 0);
+  // Sends a change of the breakpoints.
+  void SendBreak(int verb, int id, bool on = false, const BreakEntry* entry = nullptr);
+  void AddCommands();
+  // Beside the console, on its screen, unless a place was kept.
+  void Place();
+  void ButtonCaptions();
   void BuildLayout();
   void RefreshRegisters();
   void RefreshDisassembly();
+  uint32_t ContextStart(uint32_t eip) const;
   void RefreshMemory();
   void RefreshBreakpoints();
   void RefreshHistory();
@@ -115,12 +127,15 @@ class DebuggerPanel : public QWidget {
   bool Paused() const;
 
   System& player_;
+  Emu& console_;
+  CommandTable& table_;
+  bool placed_ = false;
   QTableWidget registers_;
   QTableWidget disassembly_;
-  QPushButton continue_{"Continue (F5)"};
-  QPushButton stepInto_{"Step into (F11)"};
-  QPushButton stepOver_{"Step over (F10)"};
-  QPushButton runToCursor_{"Run to cursor"};
+  QPushButton continue_;
+  QPushButton stepInto_;
+  QPushButton stepOver_;
+  QPushButton runToCursor_;
   QLineEdit codeAddress_;
   QLineEdit memoryAddress_;
   QPlainTextEdit memory_;

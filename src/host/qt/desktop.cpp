@@ -3,25 +3,53 @@
 #include <QApplication>
 #include <QCoreApplication>
 
+#include "host/qt/zavik_win.h"
 #include "session/input.h"
+#include "session/record.h"
 #include "session/player.h"
 
 namespace zavik {
 
+namespace {
+
+constexpr int StatusMs = 250;
+
+}  // namespace
+
 Desktop::Desktop(QtHost& host, Player& player)
-    : host_(host), player_(player), emu_(player), commands_(host, player, emu_), debugger_(player, emu_), output_(player, emu_),
-      snapshots_(host, player, emu_) {
+    : host_(host), player_(player), emu_(player), table_(emu_),
+      toast_([&host, this]() -> QWidget* {
+        for (ZavikWin* w : host.Windows())
+          if (w->isVisible()) return w;
+        return &emu_;
+      }),
+      pace_(host, player, emu_), commands_(host, player, emu_, table_, pace_, toast_),
+      debugger_(player, emu_, table_), output_(player, emu_),
+      snapshots_(host, player, emu_, table_, [this](const QString& text) { toast_.Show(text); },
+                 [this] { return commands_.Screenshot(); }) {
   QGuiApplication::setQuitOnLastWindowClosed(false);
+  commands_.BuildMenus([this](QMenu& file) { snapshots_.AddSlotMenus(file); });
+  pace_.onMessage = [this](const QString& text) { toast_.Show(text); };
   if (const auto geometry = DesktopSettings().ConsoleGeometry()) emu_.RestoreGeometry(*geometry);
   host_.Attach(player_, emu_);
   QObject::connect(&emu_.Timer1(), &QTimer::timeout, &emu_, [this] { host_.RepaintWindows(); });
+  status_.setInterval(StatusMs);
+  QObject::connect(&status_, &QTimer::timeout, &emu_, [this] { ShowStatus(); });
+  status_.start();
 }
 
 Desktop::~Desktop() {
   DesktopSettings().SetConsoleGeometry(emu_.geometry());
   host_.onEnded = nullptr;
+  host_.onWindowKey = nullptr;
+  host_.onWindowKeyUp = nullptr;
   emu_.StopTimers();
   host_.Detach();
+}
+
+void Desktop::ShowStatus() {
+  const bool normal = player_.run.Running() && pace_.Speed() == 1;
+  emu_.SetStatus(player_.Ended() || normal ? QString() : commands_.StatusText());
 }
 
 bool Desktop::Start() {
@@ -29,6 +57,8 @@ bool Desktop::Start() {
   if (player_.Ended()) return false;
   commands_.Started();
   emu_.StartTimers();
+  if (const auto* recorder = dynamic_cast<const RecordingHost*>(&player_.host))
+    toast_.Show(QObject::tr("Recording on: %1").arg(QString::fromStdString(recorder->Path())));
   return true;
 }
 

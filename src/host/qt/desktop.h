@@ -1,13 +1,18 @@
 // One run of the desktop player: the console form, the host attached to the player, the
-// event loop.
+// table of commands and the parts that add to it, the event loop.
 #pragma once
 
+#include <QTimer>
+
+#include "host/qt/command_table.h"
 #include "host/qt/debugger_panel.h"
 #include "host/qt/desktop_commands.h"
 #include "host/qt/emu.h"
 #include "host/qt/output_pane.h"
+#include "host/qt/pace.h"
 #include "host/qt/qt_host.h"
 #include "host/qt/snapshot_menu.h"
+#include "host/qt/toast.h"
 
 namespace zavik {
 
@@ -29,20 +34,29 @@ class Desktop {
   int Run();
 
   Emu& Console() { return emu_; }
+  CommandTable& Table() { return table_; }
   DesktopCommands& Commands() { return commands_; }
   DebuggerPanel& Debugger() { return debugger_; }
   SnapshotCommands& Snapshots() { return snapshots_; }
+  Pace& Speed() { return pace_; }
+  Toast& Messages() { return toast_; }
   OutputPane& Output() { return output_; }
 
  private:
+  // The console's status line: why the guest is paused, the speed.
+  void ShowStatus();
+
   QtHost& host_;
   Player& player_;
   Emu emu_;
+  CommandTable table_;  // a child of the console, gone before it
+  Toast toast_;
+  Pace pace_;
   DesktopCommands commands_;
-  DebuggerPanel debugger_;  // a tool window of the console (View > Debugger, F12)
+  DebuggerPanel debugger_;  // a tool window of the console (View > Debugger)
   OutputPane output_;       // a profile image's debug output (View > Output)
   SnapshotCommands snapshots_;
+  QTimer status_;
 };
-
 
 }  // namespace zavik

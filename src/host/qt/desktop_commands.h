@@ -1,12 +1,20 @@
-// The console's menus and the application windows' title-bar menu: opening images (the
-// menu, the recent list, drops), reload, screenshots, pause and step, zoom, about.
+// The desktop's commands (see command_table.h) and the menus made of them: opening images
+// (the menu, the recent list, drops), reload, screenshots, pause, the steps and the
+// breakpoint key of the debugger, speed, zoom, fit to screen and fullscreen, the toggles,
+// the keys, help. The console's menus are built once every part of the desktop has added
+// its commands (BuildMenus); the title bar's menu is built from the same commands.
+//
+// Adding a command: CommandTable::Add in the part it belongs to, then its id in the menu
+// list of BuildMenus (an id no part has added is left out).
 #pragma once
 
-#include <QActionGroup>
 #include <QImage>
 #include <QObject>
 #include <QString>
+#include <functional>
+#include <memory>
 
+#include "host/qt/fullscreen.h"
 #include "host/qt/settings.h"
 
 class QAction;
@@ -15,18 +23,22 @@ class QMenu;
 namespace zavik {
 
 struct System;
+class CommandTable;
 class Emu;
+class Pace;
 class QtHost;
+class Toast;
 class ZavikWin;
 
 class DesktopCommands : public QObject {
   Q_OBJECT
 
  public:
-  // Fills the console's File, Run, View and Help menus and adds the title-bar menu's items;
-  // all three outlive the commands.
-  DesktopCommands(QtHost& host, System& player, Emu& console);
+  DesktopCommands(QtHost& host, System& player, Emu& console, CommandTable& table, Pace& pace, Toast& toast);
 
+  // Fills the console's menus from the commands added by then; `fileExtras` adds the File
+  // menu's submenus of other parts (the quick state slots) after its state items.
+  void BuildMenus(const std::function<void(QMenu& file)>& fileExtras = {});
   // After the player's start-up: the image that runs joins the recent list.
   void Started();
 
@@ -39,32 +51,51 @@ class DesktopCommands : public QObject {
   // (one window: exactly its surface); a null image when none is shown.
   QImage Screenshot() const;
   bool SaveScreenshot(const QString& path) const;
+  // The screenshot key: saved under a time-stamped name in the user's pictures folder (and
+  // put on the clipboard when that option is on); the path, or "" when none was saved.
+  QString QuickScreenshot();
+  // The folder of quick screenshots.
+  static QString PicturesFolder();
   // Applies the zoom to every application window and remembers it.
   void SetZoom(Zoom zoom);
-  // The texts of the About box.
+  // The largest whole zoom at which every application window shown fits the screen.
+  void FitToScreen();
+  void SetFullscreen(bool on);
+  bool IsFullscreen() const { return fullscreen_.On(); }
+  const Fullscreen& FullscreenView() const { return fullscreen_; }
+  // The texts of the About box and of the console's status line.
   QString AboutText() const;
+  QString StatusText() const;
+  // The user's guide, found beside the data or the sources; "" when there is none.
+  static QString UsersGuidePath();
 
  private:
-  void BuildFileMenu(QMenu& menu);
-  void BuildRunMenu(QMenu& menu);
-  void BuildViewMenu(QMenu& menu);
-  void BuildHelpMenu(QMenu& menu);
+  void AddFileCommands();
+  void AddRunCommands();
+  void AddViewCommands();
+  void AddToggleCommands();
+  void AddHelpCommands();
   void BuildTitleMenu(QMenu& menu, ZavikWin& window);
   void FillRecentMenu();
   void AskForImage();
   void AskForScreenshot();
-  void TogglePause();
-  void StepOne();
   void Reset();
   void ShowAbout();
+  void ShowShortcuts();
+  void ShowUsersGuide();
+  void ShowKeysDialog();
+  void Message(const QString& text);
+  bool Live() const;
 
   QtHost& host_;
   System& player_;
   Emu& console_;
+  CommandTable& table_;
+  Pace& pace_;
+  Toast& toast_;
   DesktopSettings settings_;
-  QMenu* recentMenu_ = nullptr;       // child of the File menu
-  QAction* pauseAction_ = nullptr;    // children of the Run menu
-  QActionGroup* zoomGroup_ = nullptr;  // child of this object
+  Fullscreen fullscreen_;
+  QMenu* recentMenu_ = nullptr;  // child of the File menu
 };
 
 // Whether the file holds a ZAVIK image: a loadable or a compressed one, by the signature

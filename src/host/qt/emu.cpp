@@ -79,7 +79,7 @@ QString DroppedFile(const QMimeData* data) {
 
 }  // namespace
 
-Emu::Emu(System& player) : player_(player), menuBar_(this), menu_(this), log_(this) {
+Emu::Emu(System& player) : player_(player), menuBar_(this), menu_(this), log_(this), status_(this) {
   setObjectName(QStringLiteral("Emu"));
   setWindowTitle(QString::fromStdString(player_.con.Caption));
   setAcceptDrops(true);
@@ -134,6 +134,11 @@ Emu::Emu(System& player) : player_(player), menuBar_(this), menu_(this), log_(th
   connect(copy, &QAction::triggered, this, &Emu::CopySelection);
   log_.addAction(copy);
 
+  status_.setObjectName(QStringLiteral("Status"));
+  status_.setStyleSheet(QStringLiteral("QLabel { background: #fff6c8; color: #000000; border-top: 1px solid #a0a0a0;"
+                                       " padding: 1px 4px; }"));
+  status_.hide();
+
   timer1_.setObjectName(QStringLiteral("Timer1"));
   timer1_.setInterval(Timer1Interval);
   timer1_.setTimerType(Qt::PreciseTimer);
@@ -161,6 +166,7 @@ void Emu::LayOut() {
   menu_.setGeometry(0, bar, InnerWidth, MenuInnerHeight + border);
   log_.setGeometry(0, menu_.y() + menu_.height(), InnerWidth, LogHeight);
   PlaceControls();
+  PlaceStatus();
   // A reload keeps the place and size the user gave the console.
   if (placed_) {
     resizeEvent(nullptr);
@@ -203,6 +209,20 @@ void Emu::resizeEvent(QResizeEvent* event) {
   const int top = menu_.y() + menu_.height();
   log_.setGeometry(0, top, width(), std::max(0, height() - top));
   PlaceControls();
+  PlaceStatus();
+}
+
+void Emu::PlaceStatus() {
+  const int h = status_.sizeHint().height();
+  status_.setGeometry(0, log_.y() + log_.height() - h, width(), h);
+  status_.raise();
+}
+
+void Emu::SetStatus(const QString& text) {
+  if (status_.text() == text && status_.isVisible() == !text.isEmpty()) return;
+  status_.setText(text);
+  status_.setVisible(!text.isEmpty());
+  PlaceStatus();
 }
 
 void Emu::dragEnterEvent(QDragEnterEvent* event) {

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <QFrame>
+#include <QLabel>
 #include <QListView>
 #include <QMenu>
 #include <QMenuBar>
@@ -62,6 +63,11 @@ class Emu : public QWidget {
   // Called with the path of an image file dropped on the console.
   std::function<void(const QString& path)> onDropImage;
 
+  // The status line over the foot of the log: why the guest is paused, the speed; hidden
+  // when empty.
+  void SetStatus(const QString& text);
+  const QLabel& Status() const { return status_; }
+
   QFrame& Menu() { return menu_; }
   QPushButton& Check1(int index) { return *check1_[index]; }
   QListView& Log() { return log_; }
@@ -79,6 +85,7 @@ class Emu : public QWidget {
 
  private:
   void PlaceControls();
+  void PlaceStatus();
 
   void ToggleChanged(int index, bool on);
   void CopySelection();
@@ -92,6 +99,7 @@ class Emu : public QWidget {
   QFrame menu_;
   std::array<QPushButton*, ToggleCount> check1_{};  // children of menu_
   LogView log_;
+  QLabel status_;
   LogModel* model_;  // child of this form
   QTimer timer1_;
   QTimer timer2_;

@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QGuiApplication>
+#include <QAudioDevice>
+#include <QMediaDevices>
 #include <QMenu>
 #include <QProcess>
 #include <QScreen>
@@ -74,15 +76,34 @@ void QtHost::ProcessEvents() {
   eventsProcessed_ = Clock::now();
 }
 
+namespace {
+constexpr double Day = 86400.0;
+double InDay(double t) { return t - Day * std::floor(t / Day); }
+}  // namespace
+
 double QtHost::TimeOfDay() {
-  constexpr double Day = 86400.0;
-  const double t = QTime::currentTime().msecsSinceStartOfDay() / 1000.0 + clockOffset_;
-  return t - Day * std::floor(t / Day);
+  if (tickClock_) return InDay(tickTime_);
+  return InDay(QTime::currentTime().msecsSinceStartOfDay() / 1000.0 + clockOffset_);
 }
 
 void QtHost::ContinueClockFrom(double timeOfDay) {
+  if (tickClock_) {
+    tickTime_ = timeOfDay;
+    return;
+  }
   clockOffset_ = 0;
   clockOffset_ = timeOfDay - TimeOfDay();
+}
+
+void QtHost::UseTickClock(bool on) {
+  if (on == tickClock_) return;
+  const double now = TimeOfDay();
+  tickClock_ = on;
+  ContinueClockFrom(now);
+}
+
+void QtHost::AdvanceTickClock(double seconds) {
+  if (tickClock_) tickTime_ = InDay(tickTime_ + seconds);
 }
 
 void QtHost::PlayLooping(const std::string& path) {
@@ -95,6 +116,12 @@ void QtHost::PlayLooping(const std::string& path) {
   sound_->stop();
   sound_->setSource(QUrl());
   sound_->setSource(QUrl::fromLocalFile(QFile::decodeName(path.c_str())));
+  // Without an audio device Qt would complain at every tone: said once, and kept silent.
+  if (QMediaDevices::audioOutputs().isEmpty()) {
+    if (!silentSaid_) std::cerr << "zavik: no audio device: tones are silent" << std::endl;
+    silentSaid_ = true;
+    return;
+  }
   sound_->play();
 }
 
@@ -130,6 +157,8 @@ std::unique_ptr<HostWindow> QtHost::CreateWindow(int slot) {
   window->onDropFile = [this](const QString& path) {
     if (onDropFile) onDropFile(path);
   };
+  window->onHotKey = [this](const QKeyEvent& event) { return onWindowKey && onWindowKey(event); };
+  window->onHotKeyUp = [this](const QKeyEvent& event) { return onWindowKeyUp && onWindowKeyUp(event); };
   std::erase_if(windows_, [](const QPointer<ZavikWin>& w) { return w.isNull(); });
   windows_.emplace_back(window);
   return std::make_unique<QtWindow>(window);

@@ -14,6 +14,7 @@
 #include "host/host.h"
 #include "host/qt/zoom.h"
 
+class QKeyEvent;
 class QMenu;
 class QSoundEffect;
 
@@ -59,6 +60,10 @@ class QtHost : public Host {
   // From now on the time of day goes on from `timeOfDay` (a loaded state's clock): the
   // wall clock keeps that offset.
   void ContinueClockFrom(double timeOfDay);
+  // The clock of the ticks (under a changed speed): the time of day stands, and goes on
+  // only by AdvanceTickClock; off, the wall clock goes on from where it stood.
+  void UseTickClock(bool on);
+  void AdvanceTickClock(double seconds);
 
   // Shows what the player drew since the windows were last painted.
   void RepaintWindows();
@@ -78,6 +83,10 @@ class QtHost : public Host {
   void AddTitleMenuBuilder(TitleMenuBuilder builder);
   // Called with the path of a file dropped on an application window.
   std::function<void(const QString& path)> onDropFile;
+  // Called first with each key pressed and let go on an application window: true when it
+  // was the desktop's own key (see ZavikWin::onHotKey).
+  std::function<bool(const QKeyEvent& event)> onWindowKey;
+  std::function<bool(const QKeyEvent& event)> onWindowKeyUp;
   // The sound effect of the tones (null before the first tone).
   const QSoundEffect* Sound() const { return sound_.get(); }
 
@@ -85,12 +94,15 @@ class QtHost : public Host {
   System* player_ = nullptr;
   Emu* console_ = nullptr;
   double clockOffset_ = 0;  // seconds added to the wall clock
+  bool tickClock_ = false;
+  double tickTime_ = 0;     // the time of day of the tick clock
   void ShowTitleMenu(ZavikWin& window, QPoint global);
 
   std::vector<QPointer<ZavikWin>> windows_;
   std::vector<TitleMenuBuilder> titleMenuBuilders_;
   zavik::Zoom zoom_;
   std::unique_ptr<QSoundEffect> sound_;
+  bool silentSaid_ = false;  // the missing audio device was said
   std::unique_ptr<GlyphRenderer> font_;  // set up at the first print
   // When ProcessEvents last let the event loop run (see there).
   std::chrono::steady_clock::time_point eventsProcessed_{};

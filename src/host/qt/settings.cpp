@@ -44,4 +44,41 @@ std::optional<QRect> DesktopSettings::ConsoleGeometry() const {
 
 void DesktopSettings::SetConsoleGeometry(const QRect& geometry) { Store().setValue(ConsoleKey, geometry); }
 
+std::optional<QRect> DesktopSettings::WindowGeometry(const QString& name) const {
+  const QRect rect = Store().value(QStringLiteral("windows/") + name).toRect();
+  if (!rect.isValid()) return std::nullopt;
+  return rect;
+}
+
+void DesktopSettings::SetWindowGeometry(const QString& name, const QRect& geometry) {
+  Store().setValue(QStringLiteral("windows/") + name, geometry);
+}
+
+std::optional<QKeySequence> DesktopSettings::Key(const QString& id) const {
+  const QVariant kept = Store().value(QStringLiteral("keys/") + id);
+  if (!kept.isValid()) return std::nullopt;
+  return QKeySequence::fromString(kept.toString(), QKeySequence::PortableText);
+}
+
+void DesktopSettings::SetKey(const QString& id, const std::optional<QKeySequence>& key) {
+  if (!key) Store().remove(QStringLiteral("keys/") + id);
+  else Store().setValue(QStringLiteral("keys/") + id, key->toString(QKeySequence::PortableText));
+}
+
+void DesktopSettings::ClearKeys() { Store().remove(QStringLiteral("keys")); }
+
+bool DesktopSettings::Flag(const QString& name, bool fallback) const {
+  return Store().value(QStringLiteral("view/") + name, fallback).toBool();
+}
+
+void DesktopSettings::SetFlag(const QString& name, bool on) { Store().setValue(QStringLiteral("view/") + name, on); }
+
+int DesktopSettings::FastForwardRate() const {
+  bool ok = false;
+  const int rate = Store().value(QStringLiteral("speed/fast-forward"), 4).toInt(&ok);
+  return ok && (rate == 0 || rate == 2 || rate == 4 || rate == 8) ? rate : 4;
+}
+
+void DesktopSettings::SetFastForwardRate(int rate) { Store().setValue(QStringLiteral("speed/fast-forward"), rate); }
+
 }  // namespace zavik

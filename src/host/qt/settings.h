@@ -1,8 +1,10 @@
 // What the desktop remembers between runs (QSettings, organisation and application
 // "zavik"): the recently opened images, the zoom of application windows, the console's
-// place and size.
+// and the debugger's place and size, the keys of commands, the view's options and the
+// fast-forward rate.
 #pragma once
 
+#include <QKeySequence>
 #include <QRect>
 #include <QString>
 #include <QStringList>
@@ -29,6 +31,22 @@ class DesktopSettings {
 
   std::optional<QRect> ConsoleGeometry() const;
   void SetConsoleGeometry(const QRect& geometry);
+
+  // A window's place and size kept by its name ("debugger").
+  std::optional<QRect> WindowGeometry(const QString& name) const;
+  void SetWindowGeometry(const QString& name, const QRect& geometry);
+
+  // The key the user gave a command (an empty sequence: none), or nullopt for its default.
+  std::optional<QKeySequence> Key(const QString& id) const;
+  void SetKey(const QString& id, const std::optional<QKeySequence>& key);
+  void ClearKeys();
+
+  // A view option kept by name ("fullscreen", "smooth"); `fallback` when none is kept.
+  bool Flag(const QString& name, bool fallback = false) const;
+  void SetFlag(const QString& name, bool on);
+  // The fast-forward rate (2, 4, 8; 0 unlimited), 4 when none is kept.
+  int FastForwardRate() const;
+  void SetFastForwardRate(int rate);
 };
 
 }  // namespace zavik

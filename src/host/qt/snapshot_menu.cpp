@@ -13,10 +13,11 @@
 
 #include "console/system.h"
 #include "core/cpu.h"
+#include "host/qt/command_table.h"
 #include "host/qt/emu.h"
 #include "host/qt/qt_host.h"
 #include "host/qt/zavik_win.h"
-#include "session/record.h"
+#include "session/input.h"
 #include "session/snapshot.h"
 #include "shell/state.h"
 
@@ -37,10 +38,11 @@ std::string Local(const QString& s) { return QFile::encodeName(s).toStdString();
 
 }  // namespace
 
-SnapshotCommands::SnapshotCommands(QtHost& host, System& player, Emu& console)
-    : host_(host), player_(player), console_(console) {
-  BuildFileItems(console_.FileMenu());
-  BuildRunItems(console_.RunMenu());
+SnapshotCommands::SnapshotCommands(QtHost& host, System& player, Emu& console, CommandTable& table,
+                                   std::function<void(const QString&)> message, std::function<QImage()> picture)
+    : host_(host), player_(player), console_(console), table_(table), message_(std::move(message)),
+      picture_(std::move(picture)) {
+  AddCommands();
   // On the title bar's menu the state items go before its last item (the console's),
   // between separators.
   host_.AddTitleMenuBuilder([this](QMenu& menu, ZavikWin&) {
@@ -56,7 +58,7 @@ SnapshotCommands::SnapshotCommands(QtHost& host, System& player, Emu& console)
             [this] { QTimer::singleShot(0, this, &SnapshotCommands::AskToSave); });
     connect(add(tr("Load state…"), "TitleLoadState"), &QAction::triggered, this,
             [this] { QTimer::singleShot(0, this, &SnapshotCommands::AskToLoad); });
-    AddSlotMenus(menu, last, false);
+    AddTitleSlotMenus(menu, last);
     connect(add(tr("Rewind"), "TitleRewind"), &QAction::triggered, this, [this] { WhenIdle([this] { Rewind(); }); });
     if (last) menu.insertSeparator(last);
   });
@@ -70,49 +72,71 @@ QString SnapshotCommands::RewindMemoryText() {
       .arg(RewindMemoryBound >> 20);
 }
 
-void SnapshotCommands::BuildFileItems(QMenu& menu) {
-  menu.addSeparator();
-  QAction* save = menu.addAction(tr("Save s&tate…"), this, [this] { WhenIdle([this] { AskToSave(); }); });
-  save->setObjectName(QStringLiteral("SaveState"));
-  save->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
-  QAction* load = menu.addAction(tr("Load st&ate…"), this, [this] { WhenIdle([this] { AskToLoad(); }); });
-  load->setObjectName(QStringLiteral("LoadState"));
-  load->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
-  AddSlotMenus(menu, nullptr, true);
+void SnapshotCommands::AddCommands() {
+  const QString file = QStringLiteral("File");
+  table_.Add({.id = "SaveState", .caption = tr("Save s&tate…"), .key = QKeySequence(Qt::CTRL | Qt::Key_S),
+              .tooltip = tr("Save the whole run in a state file"), .group = file,
+              .run = [this] { WhenIdle([this] { AskToSave(); }); }});
+  table_.Add({.id = "LoadState", .caption = tr("Load st&ate…"), .key = QKeySequence(Qt::CTRL | Qt::Key_L),
+              .tooltip = tr("Go back to a run saved in a state file"), .group = file,
+              .run = [this] { WhenIdle([this] { AskToLoad(); }); }});
+  for (int slot = 1; slot <= QuickSlots; ++slot) {
+    const auto digit = static_cast<Qt::Key>(Qt::Key_0 + slot);
+    table_.Add({.id = QStringLiteral("QuickSave%1").arg(slot), .caption = tr("Slot &%1").arg(slot),
+                .key = QKeySequence(Qt::CTRL | Qt::SHIFT | digit), .tooltip = tr("Quick save to slot %1").arg(slot),
+                .group = file, .run = [this, slot] { WhenIdle([this, slot] { SaveSlot(slot); }); }});
+    table_.Add({.id = QStringLiteral("QuickLoad%1").arg(slot), .caption = tr("Slot &%1").arg(slot),
+                .key = QKeySequence(Qt::CTRL | digit), .tooltip = tr("Quick load from slot %1").arg(slot),
+                .group = file, .run = [this, slot] { WhenIdle([this, slot] { LoadSlot(slot); }); }});
+  }
+  table_.Add({.id = "Rewind", .caption = tr("Re&wind"), .key = QKeySequence(Qt::CTRL | Qt::Key_Z),
+              .tooltip = tr("Go back one second of the run"), .group = QStringLiteral("Run"),
+              .run = [this] { WhenIdle([this] { Rewind(); }); }});
 }
 
-void SnapshotCommands::AddSlotMenus(QMenu& menu, QAction* before, bool shortcuts) {
-  const QString prefix = shortcuts ? QString() : QStringLiteral("Title");
+void SnapshotCommands::AddSlotMenus(QMenu& menu) {
+  auto* saves = menu.addMenu(tr("&Quick save"));
+  saves->setObjectName(QStringLiteral("QuickSaveMenu"));
+  auto* loads = menu.addMenu(tr("Quick l&oad"));
+  loads->setObjectName(QStringLiteral("QuickLoadMenu"));
+  for (int slot = 1; slot <= QuickSlots; ++slot) {
+    saves->addAction(table_.Find(QStringLiteral("QuickSave%1").arg(slot)));
+    loads->addAction(table_.Find(QStringLiteral("QuickLoad%1").arg(slot)));
+  }
+  connect(saves, &QMenu::aboutToShow, this, [this, saves] { ShowSlotPictures(*saves, false); });
+  connect(loads, &QMenu::aboutToShow, this, [this, loads] { ShowSlotPictures(*loads, false); });
+}
+
+void SnapshotCommands::AddTitleSlotMenus(QMenu& menu, QAction* before) {
+  const QString prefix = QStringLiteral("Title");
   auto* saves = new QMenu(tr("&Quick save"), &menu);  // the menu owns both
   saves->setObjectName(prefix + QStringLiteral("QuickSaveMenu"));
   menu.insertMenu(before, saves);
   auto* loads = new QMenu(tr("Quick l&oad"), &menu);
   loads->setObjectName(prefix + QStringLiteral("QuickLoadMenu"));
   menu.insertMenu(before, loads);
+  table_.RefreshStates();
   for (int slot = 1; slot <= QuickSlots; ++slot) {
-    QAction* save = saves->addAction(tr("Slot &%1").arg(slot), this, [this, slot] { WhenIdle([this, slot] { SaveSlot(slot); }); });
-    save->setObjectName(prefix + QStringLiteral("QuickSave%1").arg(slot));
-    QAction* load = loads->addAction(tr("Slot &%1").arg(slot), this, [this, slot] { WhenIdle([this, slot] { LoadSlot(slot); }); });
-    load->setObjectName(prefix + QStringLiteral("QuickLoad%1").arg(slot));
-    if (!shortcuts) continue;
-    const auto digit = static_cast<Qt::Key>(Qt::Key_0 + slot);
-    save->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | digit));
-    load->setShortcut(QKeySequence(Qt::CTRL | digit));
+    table_.AddCopy(*saves, QStringLiteral("QuickSave%1").arg(slot), prefix);
+    table_.AddCopy(*loads, QStringLiteral("QuickLoad%1").arg(slot), prefix);
   }
-  // A quick load names the slots that hold a state of this image.
-  connect(loads, &QMenu::aboutToShow, this, [this, loads] {
-    for (QAction* item : loads->actions()) {
-      const int slot = item->objectName().right(1).toInt();
-      item->setEnabled(QFileInfo::exists(SlotPath(slot)));
-    }
-  });
+  ShowSlotPictures(*saves, false);
+  ShowSlotPictures(*loads, true);
 }
 
-void SnapshotCommands::BuildRunItems(QMenu& menu) {
-  menu.addSeparator();
-  QAction* rewind = menu.addAction(tr("Re&wind"), this, [this] { WhenIdle([this] { Rewind(); }); });
-  rewind->setObjectName(QStringLiteral("Rewind"));
-  rewind->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+// Each slot's item shows the picture kept with its state. The title bar's quick load, a
+// menu of its own, offers only the slots that hold a state of this image (the File menu's
+// items are the commands themselves, whose keys stay live: a load from an empty slot says so).
+void SnapshotCommands::ShowSlotPictures(QMenu& menu, bool disableEmpty) {
+  for (QAction* item : menu.actions()) {
+    const int slot = item->objectName().right(1).toInt();
+    if (slot < 1) continue;
+    const bool held = QFileInfo::exists(SlotPath(slot));
+    const QString picture = SlotPicturePath(slot);
+    item->setIcon(held && QFileInfo::exists(picture) ? QIcon(picture) : QIcon());
+    if (disableEmpty) item->setEnabled(held);
+  }
+  menu.setStyleSheet(QStringLiteral("QMenu { icon-size: 48px; }"));
 }
 
 void SnapshotCommands::WhenIdle(std::function<void()> action) {
@@ -140,11 +164,6 @@ void SnapshotCommands::Warn(const QString& text) {
   box.exec();
 }
 
-void SnapshotCommands::Note(const std::string& words) {
-  // A recorded session cannot repeat a load or a rewind: the recording says where one was.
-  if (auto* recorder = dynamic_cast<RecordingHost*>(&player_.host)) recorder->Note(words);
-}
-
 bool SnapshotCommands::SaveTo(const QString& path) {
   if (player_.Ended() || player_.Busy()) return false;
   std::string error;
@@ -156,18 +175,26 @@ bool SnapshotCommands::SaveTo(const QString& path) {
 }
 
 bool SnapshotCommands::Load(const std::vector<uint8_t>& bytes, const QString& what) {
-  HostClock clock;
-  LoadNotes notes;
+  // Checked first: a state that is not one of this image reaches neither the run nor a
+  // recording.
+  PlayerState checked;
   std::string error;
-  if (!LoadState(player_, bytes.data(), bytes.size(), clock, notes, error)) {
+  if (!DecodeState(player_, bytes.data(), bytes.size(), checked, error)) {
     Warn(tr("Cannot load the state %1: %2").arg(what, Native(error)));
     return false;
   }
-  host_.ContinueClockFrom(clock.timeOfDay);
+  auto load = std::make_shared<StateLoad>();
+  load->bytes = bytes;
+  SendInput(player_, {.kind = InputKind::LoadState, .load = load});
+  if (!load->loaded) {
+    Warn(tr("Cannot load the state %1: %2").arg(what, Native(load->error)));
+    return false;
+  }
+  host_.ContinueClockFrom(load->timeOfDay);
   host_.RepaintWindows();
-  if (!notes.notes.empty()) {
+  if (!load->notes.empty()) {
     QStringList lines;
-    for (const std::string& note : notes.notes) lines << Native(note);
+    for (const std::string& note : load->notes) lines << Native(note);
     Warn(lines.join(QLatin1Char('\n')));
   }
   return true;
@@ -183,7 +210,6 @@ bool SnapshotCommands::LoadFrom(const QString& path) {
   }
   if (!Load(bytes, path)) return false;
   ring_.Clear();
-  Note("state-loaded " + EscapeWord(Local(path)));
   return true;
 }
 
@@ -195,10 +221,17 @@ QString SnapshotCommands::SlotPath(int slot) const {
   return QStringLiteral("%1/states/%2-%3-%4.zst").arg(folder, stem, digest).arg(slot);
 }
 
+QString SnapshotCommands::SlotPicturePath(int slot) const { return SlotPath(slot) + QStringLiteral(".png"); }
+
 bool SnapshotCommands::SaveSlot(int slot) {
   const QString path = SlotPath(slot);
   QDir().mkpath(QFileInfo(path).absolutePath());
-  return SaveTo(path);
+  if (!SaveTo(path)) return false;
+  const QImage picture = picture_ ? picture_() : QImage();
+  if (picture.isNull()) QFile::remove(SlotPicturePath(slot));
+  else picture.scaled(96, 96, Qt::KeepAspectRatio, Qt::SmoothTransformation).save(SlotPicturePath(slot), "PNG");
+  if (message_) message_(tr("State %1 saved").arg(slot));
+  return true;
 }
 
 bool SnapshotCommands::LoadSlot(int slot) {
@@ -207,7 +240,9 @@ bool SnapshotCommands::LoadSlot(int slot) {
     Warn(tr("Quick slot %1 holds no state of this image.").arg(slot));
     return false;
   }
-  return LoadFrom(path);
+  if (!LoadFrom(path)) return false;
+  if (message_) message_(tr("State %1 loaded").arg(slot));
+  return true;
 }
 
 bool SnapshotCommands::Rewind() {
@@ -217,9 +252,11 @@ bool SnapshotCommands::Rewind() {
     QApplication::beep();
     return false;
   }
+  const long from = ticks_;
   if (!Load(entry->state, tr("of the rewind"))) return false;
   ticks_ = entry->tick;
-  Note("rewind " + std::to_string(ticks_));
+  const long seconds = (from - ticks_ + RewindEveryTicks / 2) / RewindEveryTicks;
+  if (message_) message_(tr("Rewound %1 s").arg(seconds));
   return true;
 }
 

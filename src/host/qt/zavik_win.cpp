@@ -8,7 +8,11 @@
 #include <QUrl>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QGuiApplication>
 #include <QPainter>
+#include <QScreen>
+#include <algorithm>
+#include <cmath>
 
 #include "console/system.h"
 #include "display/frame.h"
@@ -71,20 +75,50 @@ void ZavikWin::RepaintIfDrawn() {
 
 void ZavikWin::SetClientSize(int width, int height) {
   client_ = QSize(width, height);
-  setFixedSize(zoom_.ToWindow(client_));
+  setFixedSize(fill_ ? *fill_ : zoom_.ToWindow(client_));
+}
+
+void ZavikWin::SetFill(std::optional<QSize> size) {
+  fill_ = size;
+  setFixedSize(fill_ ? *fill_ : zoom_.ToWindow(client_));
+  update();
+}
+
+QPointF ZavikWin::ToSurfacePoint(QPointF at) const {
+  if (!fill_ || fill_->isEmpty()) return zoom_.PointerToSurface(at);
+  return {std::floor(at.x() * client_.width() / fill_->width()), std::floor(at.y() * client_.height() / fill_->height())};
 }
 
 void ZavikWin::SetZoom(zavik::Zoom zoom) {
   if (zoom == zoom_) return;
   const QPoint centre = geometry().center();
   zoom_ = zoom;
+  if (fill_) return;  // filled, the window keeps its size and place
   setFixedSize(zoom_.ToWindow(client_));
-  move(centre - QPoint(width() / 2, height() / 2));
+  move(OnScreen(centre - QPoint(width() / 2, height() / 2), size()));
   update();
+}
+
+QPoint ZavikWin::OnScreen(QPoint at, QSize size) {
+  const QScreen* screen = QGuiApplication::screenAt(at + QPoint(size.width() / 2, size.height() / 2));
+  if (!screen) screen = QGuiApplication::primaryScreen();
+  if (!screen) return at;
+  // The whole window where it fits; else its top left corner, where the title bar begins.
+  const QRect room = screen->availableGeometry();
+  const int x = std::clamp(at.x(), room.left(), std::max(room.left(), room.right() + 1 - size.width()));
+  const int y = std::clamp(at.y(), room.top(), std::max(room.top(), room.bottom() + 1 - size.height()));
+  return {x, y};
 }
 
 void ZavikWin::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
+  if (fill_) {
+    // Filled: the whole surface scaled smoothly to the window.
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(rect(), SurfaceImage(scr_), QRect(QPoint(0, 0), client_));
+    paintedChanges_ = scr_.Changes();
+    return;
+  }
   // Enlarged pixel for pixel: the surface rectangle under the update, scaled by the zoom.
   painter.scale(zoom_.Factor(), zoom_.Factor());
   const QRect dirty = zoom_.ToSurface(event->rect());
@@ -99,6 +133,7 @@ void ZavikWin::paintEvent(QPaintEvent* event) {
 void ZavikWin::keyPressEvent(QKeyEvent* event) {
   event->accept();
   if (!player_) return;
+  if (onHotKey && onHotKey(*event)) return;  // the desktop's own key (speed, screenshot)
   System& p = *player_;
   // An auto-repeat is a key down and a key press for each repeat, without a key up.
   if (const int vk = VirtualKey(event->key(), event->modifiers()))
@@ -109,6 +144,7 @@ void ZavikWin::keyPressEvent(QKeyEvent* event) {
 void ZavikWin::keyReleaseEvent(QKeyEvent* event) {
   event->accept();
   if (!player_ || event->isAutoRepeat()) return;
+  if (onHotKeyUp && onHotKeyUp(*event)) return;
   System& p = *player_;
   if (const int vk = VirtualKey(event->key(), event->modifiers()))
     SendInput(p, {.kind = InputKind::KeyUp, .slot = slot_, .code = vk});
@@ -139,7 +175,7 @@ void ZavikWin::SendMouse(QMouseEvent* event, InputKind kind, int buttons) {
   event->accept();
   if (!player_) return;
   System& p = *player_;
-  const QPointF at = zoom_.PointerToSurface(event->position());
+  const QPointF at = ToSurfacePoint(event->position());
   SendInput(p, {.kind = kind, .slot = slot_, .code = buttons, .x = at.x(), .y = at.y()});
 }
 
@@ -147,7 +183,7 @@ void ZavikWin::mousePressEvent(QMouseEvent* event) {
   // The right button on the title bar opens the window's context menu; the player, which
   // has no title-bar action for it, does not see that press.
   if (event->button() == Qt::RightButton && onTitleMenu &&
-      frame::OnTitleBar(zoom_.PointerToSurface(event->position()).y())) {
+      frame::OnTitleBar(ToSurfacePoint(event->position()).y())) {
     event->accept();
     rightOnTitle_ = true;
     onTitleMenu(event->globalPosition().toPoint());

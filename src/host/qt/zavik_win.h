@@ -11,6 +11,7 @@
 #include <QPoint>
 #include <QWidget>
 #include <functional>
+#include <optional>
 
 #include "display/surface.h"
 #include "host/qt/zoom.h"
@@ -40,8 +41,17 @@ class ZavikWin : public QWidget {
   // The client size in surface pixels; the window is that times the zoom.
   void SetClientSize(int width, int height);
   QSize ClientSize() const { return client_; }
-  // A new zoom keeps the window's centre where it is.
+  // A new zoom keeps the window's centre where it is, as far as the screen allows: the
+  // window stays whole on the screen where it fits, its title bar always.
   void SetZoom(zavik::Zoom zoom);
+  // Filled (fullscreen with smooth scaling): the window is `size`, its surface scaled
+  // smoothly into it; nullopt: the zoom's size again.
+  void SetFill(std::optional<QSize> size);
+  bool Filled() const { return fill_.has_value(); }
+  // A pointer position on the window as the surface pixel under it.
+  QPointF ToSurfacePoint(QPointF at) const;
+  // The place nearest `at` for a window of `size` on the screen (see SetZoom).
+  static QPoint OnScreen(QPoint at, QSize size);
   zavik::Zoom Zoom() const { return zoom_; }
 
   // Called for a right press on the title bar, with the global position of the pointer:
@@ -49,6 +59,10 @@ class ZavikWin : public QWidget {
   std::function<void(QPoint global)> onTitleMenu;
   // Called with the path of a file dropped on the window.
   std::function<void(const QString& path)> onDropFile;
+  // Called first with each key pressed and let go: true when it was the desktop's own key
+  // (then the application does not see it).
+  std::function<bool(const QKeyEvent& event)> onHotKey;
+  std::function<bool(const QKeyEvent& event)> onHotKeyUp;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -75,6 +89,7 @@ class ZavikWin : public QWidget {
   uint64_t paintedChanges_ = ~uint64_t{0};  // the surface changes shown last
   QSize client_{1, 1};
   zavik::Zoom zoom_;
+  std::optional<QSize> fill_;
   bool rightOnTitle_ = false;  // the release of that press is not the player's either
 };
 
