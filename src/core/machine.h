@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/fpu/fpu_state.h"
 #include "core/register_names.h"
 
 namespace zavik {
@@ -117,6 +118,8 @@ struct Machine {
   int32_t InstrCount = 0;
   std::array<uint32_t, 128> EipTrace{};
   int EipTraceNext = 0;
+  // The x87 unit of a profile image (core/fpu/); a legacy image never reaches it.
+  fpu::FpuState Fpu;
 
   // Execution loop state.
   int TickBudget = DefaultTickBudget;
