@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/fpu/fpu_state.h"
+#include "core/profile.h"
 #include "core/register_names.h"
 
 namespace zavik {
@@ -121,6 +122,14 @@ struct Machine {
   // The x87 unit of a profile image (core/fpu/); a legacy image never reaches it.
   fpu::FpuState Fpu;
 
+  // The rule set the image runs by (core/profile.h), set by the loader; the Cpu's handler
+  // tables follow it (SelectProfile, core/decoder.h). For the 80386 profile: the flat
+  // address at which the data image starts, and the stack's lower end (the end of .bss),
+  // below which no push writes. Both 0 for a legacy image.
+  Profile profile = Profile::Legacy;
+  uint32_t DataBase = 0;
+  uint32_t StackLimit = 0;
+
   // Execution loop state.
   int TickBudget = DefaultTickBudget;
   std::array<uint8_t, InstrBytesLength + 5> InstrBytes{};
@@ -147,6 +156,8 @@ struct Machine {
   // state; not the memories (the code is the image, the data memory saves itself) nor
   // PrefixStart and LoopAttention. A loaded machine gets LoopAttention from its loader.
   void Serialize(Archive& ar);
+  // The profile and its layout (a profile image's state only).
+  void SerializeProfile(Archive& ar);
 };
 
 // The address of the running instruction as written: its first prefix byte while its

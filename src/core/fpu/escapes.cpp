@@ -5,6 +5,7 @@
 #include "core/fpu/environment.h"
 #include "core/fpu/formats.h"
 #include "core/fpu/unit.h"
+#include "core/instructions/i386/i386.h"
 #include "core/instructions/instructions.h"
 
 namespace zavik::fpu {
@@ -411,7 +412,7 @@ uint32_t EscapeD8(Cpu& m, uint32_t eip) {
 namespace {
 
 // D9 with a register operand: FLD, FXCH, FNOP and the one-byte group D9 E0-FF.
-uint32_t D9Register(Cpu& m, uint32_t eip, const Decoded& d) {
+uint32_t D9Register(Cpu& m, const Decoded& d) {
   const uint8_t modrm = m.InstrBytes[1];
   const int i = modrm & 7;
   FpuState& s = State(m);
@@ -456,7 +457,7 @@ uint32_t D9Register(Cpu& m, uint32_t eip, const Decoded& d) {
     case 0xFD: OnTopTwo(m, Binary::Scale); return d.next;
     case 0xFE: OnTop(m, Unary::Sin); return d.next;
     case 0xFF: OnTop(m, Unary::Cos); return d.next;
-    default: return UndefinedOpcode(m, eip);
+    default: return i386::InvalidOpcode(m, d.next);
   }
 }
 
@@ -468,7 +469,7 @@ uint32_t EscapeD9(Cpu& m, uint32_t eip) {
   if (d.op.IsRegister) {
     if (Blocked(m)) return m.EIP;
     Note(m, d);
-    return D9Register(m, eip, d);
+    return D9Register(m, d);
   }
   switch (d.op.Reg) {
     case 4: LoadEnvironment(m, d.at.selector, d.at.offset); return d.next;
@@ -489,7 +490,7 @@ uint32_t EscapeD9(Cpu& m, uint32_t eip) {
     case 0: Note(m, d); LoadConverted(m, ReadSingle(m, d.at)); return d.next;
     case 2: Note(m, d); StoreTop(m, d.at, Format::Single, false); return d.next;
     case 3: Note(m, d); StoreTop(m, d.at, Format::Single, true); return d.next;
-    default: return UndefinedOpcode(m, eip);
+    default: return i386::InvalidOpcode(m, d.next);
   }
 }
 
@@ -508,7 +509,7 @@ uint32_t EscapeDA(Cpu& m, uint32_t eip) {
     CompareTo(m, s.Empty(0) || s.Empty(1), s.St(1), Ordering::Quiet, 2);
     return d.next;
   }
-  if (modrm >= 0xE0) return UndefinedOpcode(m, eip);
+  if (modrm >= 0xE0) return i386::InvalidOpcode(m, d.next);
   Note(m, d);
   ConditionalMove(m, modrm & 7, FcmovCondition(m, d.op.Reg));
   return d.next;
@@ -540,7 +541,7 @@ uint32_t EscapeDB(Cpu& m, uint32_t eip) {
       CompareIntoFlags(m, i, modrm < 0xF0 ? Ordering::Quiet : Ordering::Signaling, false);
       return d.next;
     }
-    return UndefinedOpcode(m, eip);
+    return i386::InvalidOpcode(m, d.next);
   }
   if (Blocked(m)) return m.EIP;
   switch (d.op.Reg) {
@@ -549,7 +550,7 @@ uint32_t EscapeDB(Cpu& m, uint32_t eip) {
     case 3: Note(m, d); StoreTop(m, d.at, Format::Int32, true); return d.next;
     case 5: Note(m, d); LoadExact(m, ReadExtended(m, d.at.selector, d.at.offset)); return d.next;
     case 7: Note(m, d); StoreTop(m, d.at, Format::Extended, true); return d.next;
-    default: return UndefinedOpcode(m, eip);
+    default: return i386::InvalidOpcode(m, d.next);
   }
 }
 
@@ -562,7 +563,7 @@ uint32_t EscapeDC(Cpu& m, uint32_t eip) {
     MemoryArithmetic(m, reg, Operand(m, d.at, MemoryOperand::Double));
     return d.next;
   }
-  if (reg == 2 || reg == 3) return UndefinedOpcode(m, eip);
+  if (reg == 2 || reg == 3) return i386::InvalidOpcode(m, d.next);
   Note(m, d);
   ArithmeticRegisters(m, IntoI[reg], static_cast<int>(d.op.Ea), 0, false);
   return d.next;
@@ -583,7 +584,7 @@ uint32_t EscapeDD(Cpu& m, uint32_t eip) {
       case 0: Note(m, d); LoadConverted(m, ReadDouble(m, d.at)); return d.next;
       case 2: Note(m, d); StoreTop(m, d.at, Format::Double, false); return d.next;
       case 3: Note(m, d); StoreTop(m, d.at, Format::Double, true); return d.next;
-      default: return UndefinedOpcode(m, eip);
+      default: return i386::InvalidOpcode(m, d.next);
     }
   }
   if (Blocked(m)) return m.EIP;
@@ -597,7 +598,7 @@ uint32_t EscapeDD(Cpu& m, uint32_t eip) {
       Note(m, d);
       CompareTo(m, s.Empty(0) || s.Empty(i), s.St(i), Ordering::Quiet, d.op.Reg == 5 ? 1 : 0);
       return d.next;
-    default: return UndefinedOpcode(m, eip);
+    default: return i386::InvalidOpcode(m, d.next);
   }
 }
 
@@ -616,7 +617,7 @@ uint32_t EscapeDE(Cpu& m, uint32_t eip) {
     CompareTo(m, s.Empty(0) || s.Empty(1), s.St(1), Ordering::Signaling, 2);
     return d.next;
   }
-  if (reg == 2 || reg == 3) return UndefinedOpcode(m, eip);
+  if (reg == 2 || reg == 3) return i386::InvalidOpcode(m, d.next);
   Note(m, d);
   ArithmeticRegisters(m, IntoI[reg], static_cast<int>(d.op.Ea), 0, true);
   return d.next;
@@ -637,7 +638,7 @@ uint32_t EscapeDF(Cpu& m, uint32_t eip) {
       CompareIntoFlags(m, modrm & 7, modrm < 0xF0 ? Ordering::Quiet : Ordering::Signaling, true);
       return d.next;
     }
-    return UndefinedOpcode(m, eip);
+    return i386::InvalidOpcode(m, d.next);
   }
   if (Blocked(m)) return m.EIP;
   Note(m, d);
@@ -653,7 +654,7 @@ uint32_t EscapeDF(Cpu& m, uint32_t eip) {
     case 5: LoadConverted(m, ReadInt64(m, d.at)); return d.next;
     case 6: StoreTop(m, d.at, Format::Bcd, true); return d.next;
     case 7: StoreTop(m, d.at, Format::Int64, true); return d.next;
-    default: return UndefinedOpcode(m, eip);
+    default: return i386::InvalidOpcode(m, d.next);
   }
 }
 

@@ -1,6 +1,7 @@
 // The x87 instructions: the handlers of the escape opcodes 0xD8-0xDF and of FWAIT (0x9B),
-// with the core's handler signature (core/decoder.h). Only the profile table holds them;
-// a legacy image keeps its undefined opcodes there.
+// with the core's handler signature (core/decoder.h). Only the 80386 profile's table holds
+// them (core/instructions/i386/table.cpp); a legacy image keeps its undefined opcodes there.
+// An encoding the 387 does not define stops the run as the profile's invalid opcodes do.
 #pragma once
 
 #include <cstdint>

@@ -10,7 +10,7 @@ constexpr uint16_t AbortingFlags = IE | DE | ZE;
 
 // Reports the unmasked exceptions in `unmasked` and stops the run after the instruction.
 void Report(Cpu& m, uint16_t unmasked) {
-  m.Trace("FPU exception: " + ExceptionNames(unmasked) + " at " + Hex(InstructionAddress(m), 8), false);
+  m.Trace("x87 exception at " + Hex(InstructionAddress(m), 8) + ": " + ExceptionNames(unmasked), false);
   m.RequestStop(StopCause::Fault);
 }
 
