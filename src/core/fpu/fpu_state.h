@@ -8,6 +8,10 @@
 
 #include "core/fpu/float80.h"
 
+namespace zavik {
+class Archive;
+}
+
 namespace zavik::fpu {
 
 // Status word bits.
@@ -60,6 +64,10 @@ struct FpuState {
   }
   bool Empty(int i) const { return TagOf(Physical(i)) == TagEmpty; }
   const Float80& St(int i) const { return regs[Physical(i)]; }
+
+  // The saved unit (a profile image's state): the eight registers as mantissa and
+  // sign/exponent, the words, the pointers.
+  void Serialize(Archive& ar);
 
   // FNINIT: the control word 037F, status and pointers cleared, every register empty;
   // the registers keep their bits.

@@ -1,0 +1,95 @@
+// The x87 unit in a profile image, run by the instruction loop: results in memory equal
+// the host's x87's, an unmasked exception stops the run with its name and address and
+// blocks the next waiting instruction, a state carries the unit, and a legacy image
+// still refuses the escape opcodes.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+#include "console/console.h"
+#include "core/cpu.h"
+#include "image_kit.h"
+#include "session/snapshot.h"
+#include "support/testkit.h"
+
+namespace zavik {
+namespace {
+
+using test::ImageWithCode;
+using test::ProfileImage;
+using test::Rig;
+using test::TempFile;
+
+// After the jump at offset 0, at 0x1C: MOV dword [0x1010], 3.0f; MOV word [0x1030], 037B
+// (the control word with zero divide unmasked); FNINIT; FLD1; FLDPI; FADDP;
+// FSTP qword [0x1000]; FLD dword [0x1010]; FSQRT; FSTP tword [0x1020]; FLDCW [0x1030];
+// FLD1; FLDZ; FDIVP st(1), st (at 0x55); FWAIT (at 0x57); JMP $.
+const std::string Program(
+    "\xC7\x05\x10\x10\x00\x00\x00\x00\x40\x40" "\x66\xC7\x05\x30\x10\x00\x00\x7B\x03"
+    "\xDB\xE3" "\xD9\xE8" "\xD9\xEB" "\xDE\xC1" "\xDD\x1D\x00\x10\x00\x00"
+    "\xD9\x05\x10\x10\x00\x00" "\xD9\xFA" "\xDB\x3D\x20\x10\x00\x00"
+    "\xD9\x2D\x30\x10\x00\x00" "\xD9\xE8" "\xD9\xEE" "\xDE\xF9" "\x9B" "\xEB\xFE",
+    62);
+// The loop counts the jump and the operand-size prefix as instructions of their own.
+constexpr int BeforeTheControlWord = 12;  // the jump, the two moves, up to the FSTP tword
+
+std::string Image() { return ProfileImage(Program); }
+
+template <typename T>
+T At(Rig& rig, uint32_t address) {
+  T v;
+  std::memcpy(&v, rig.p().cpu.DataMemory.data() + address, sizeof v);
+  return v;
+}
+
+TEST(X87, ResultsAreTheHostsX87s) {
+  Rig rig(TempFile("x87_results.bin", Image()));
+  ASSERT_FALSE(rig.p().Ended()) << rig.p().EndReason();
+  rig.Instructions(BeforeTheControlWord);
+  volatile long double pi = 0xc.90fdaa22168c235p-2L;  // FLDPI's value
+  const double sum = static_cast<double>(1.0L + pi);
+  EXPECT_EQ(At<double>(rig, 0x1000), sum);
+  long double root;
+  std::memcpy(&root, rig.p().cpu.DataMemory.data() + 0x1020, 10);
+  EXPECT_EQ(root, std::sqrt(3.0L));
+  EXPECT_EQ(rig.p().cpu.Fpu.Top(), 0);
+  EXPECT_EQ(rig.p().cpu.Fpu.tags, 0xFFFF);
+}
+
+TEST(X87, AnUnmaskedExceptionStopsTheRunAndBlocksTheNextWait) {
+  Rig rig(TempFile("x87_unmasked.bin", Image()));
+  rig.Instructions(BeforeTheControlWord + 4);  // through the FDIVP
+  EXPECT_NE(rig.LogText().find("x87 exception at 00000055: zero divide"), std::string::npos) << rig.LogText();
+  const fpu::FpuState& f = rig.p().cpu.Fpu;
+  EXPECT_EQ(f.status & (fpu::ZE | fpu::ES | fpu::Busy), fpu::ZE | fpu::ES | fpu::Busy);
+  EXPECT_EQ(f.Top(), 6);  // FDIVP neither divided nor popped
+  rig.Instructions(1);  // FWAIT: the exception is still pending
+  EXPECT_EQ(rig.p().cpu.EIP, 0x57u);
+  EXPECT_NE(rig.LogText().find("x87 exception at 00000057: zero divide"), std::string::npos) << rig.LogText();
+}
+
+TEST(X87, AStateCarriesTheUnit) {
+  Rig rig(TempFile("x87_state.bin", Image()));
+  rig.Instructions(7);  // the jump, the moves, FNINIT, FLD1, FLDPI
+  const fpu::FpuState before = rig.p().cpu.Fpu;
+  HostClock clock;
+  const std::vector<uint8_t> state = SaveState(rig.p(), clock);
+  rig.Instructions(3);
+  ASSERT_NE(rig.p().cpu.Fpu, before);
+  LoadNotes notes;
+  std::string error;
+  ASSERT_TRUE(LoadState(rig.p(), state.data(), state.size(), clock, notes, error)) << error;
+  EXPECT_EQ(rig.p().cpu.Fpu, before);
+}
+
+// FLD1 in a legacy image: the undefined opcode's pause, as before.
+TEST(X87, ALegacyImageRefusesTheEscapeOpcodes) {
+  Rig rig(TempFile("x87_legacy.bin", ImageWithCode(std::string("\xD9\xE8\xEB\xFE", 4))));
+  rig.Instructions(2);  // the jump to the code, then FLD1
+  EXPECT_NE(rig.LogText().find("PANIC : D9E8"), std::string::npos) << rig.LogText();
+  EXPECT_EQ(rig.p().cpu.Fpu, fpu::FpuState{});
+}
+
+}  // namespace
+}  // namespace zavik
