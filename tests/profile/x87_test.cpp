@@ -1,11 +1,15 @@
 // The x87 unit in a profile image, run by the instruction loop: results in memory equal
 // the host's x87's, an unmasked exception stops the run with its name and address and
-// blocks the next waiting instruction, a state carries the unit, and a legacy image
-// still refuses the escape opcodes.
+// blocks the next waiting instruction, a state and --state carry the unit, and a legacy
+// image still refuses the escape opcodes.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 
 #include "console/console.h"
 #include "core/cpu.h"
@@ -81,6 +85,31 @@ TEST(X87, AStateCarriesTheUnit) {
   std::string error;
   ASSERT_TRUE(LoadState(rig.p(), state.data(), state.size(), clock, notes, error)) << error;
   EXPECT_EQ(rig.p().cpu.Fpu, before);
+}
+
+std::string StateJsonOf(const std::string& image, const std::string& name) {
+  const std::string json = TempFile(name + ".json", "");
+  const std::string command = std::string("'") + ZAVIK_RUN + "' --ticks 1 --state '" + json + "' '" + TempFile(name, image) + "' 2>/dev/null";
+  const int status = std::system(command.c_str());
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 3) << command;  // 3: the tick limit
+  std::ifstream in(json);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// zavik-run's --state shows a profile image's unit: the words and each ST(i) as raw bits,
+// value and tag. With every exception masked (FLDCW loads 037F here), 1/0 left +inf in ST(0).
+TEST(X87, TheStateJsonShowsTheUnit) {
+  std::string masked = Program;
+  masked[17] = '\x7F';  // the control word's low byte: 037F
+  const std::string json = StateJsonOf(ProfileImage(masked), "x87_json.bin");
+  EXPECT_NE(json.find(R"("x87": {"control": 895, "status": 14372, "tags": 49151, "top": 7, )"
+                      R"("st": [{"hex": "7FFF8000000000000000", "value": "inf", "tag": "special"}, )"
+                      R"({"hex": "00000000000000000000", "value": "0", "tag": "empty"})"),
+            std::string::npos)
+      << json;
+  EXPECT_EQ(StateJsonOf(ImageWithCode(std::string("\xEB\xFE", 2)), "x87_json_legacy.bin").find("x87"), std::string::npos);
 }
 
 // FLD1 in a legacy image: the undefined opcode's pause, as before.
