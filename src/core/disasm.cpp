@@ -7,6 +7,7 @@
 
 #include "core/decoder.h"
 #include "core/disasm_rules.h"
+#include "core/disasm_x87.h"
 #include "core/hex.h"
 #include "core/instructions/instructions.h"
 #include "core/string_opcodes.h"
@@ -80,7 +81,8 @@ struct ModRM {
 
 class Decoder {
  public:
-  Decoder(std::span<const uint8_t> code, uint32_t address) : in_{code, address}, start_(address) {}
+  Decoder(std::span<const uint8_t> code, uint32_t address, Profile profile)
+      : in_{code, address}, start_(address), profile_(profile) {}
 
   Disassembly Run();
 
@@ -88,6 +90,7 @@ class Decoder {
   void Prefixes();
   void OneByte(uint8_t op);
   void TwoByte(uint8_t op);
+  void X87(uint8_t op);
 
   ModRM ReadModRM();
   std::string Rm(const ModRM& m, int width, bool sized) const {
@@ -127,6 +130,7 @@ class Decoder {
 
   Reader in_;
   uint32_t start_;
+  Profile profile_;
   Disassembly d_;
   bool opsize_ = false;
   int segment_ = -1;  // the override's register, or none
@@ -495,6 +499,15 @@ void Decoder::TwoByte(uint8_t op) {
   }
 }
 
+// The x87 under the 80386 profile: FWAIT, or an escape opcode and its ModR/M byte.
+void Decoder::X87(uint8_t op) {
+  if (op == 0x9B) return Text("fwait");
+  const ModRM m = ReadModRM();
+  const std::optional<std::string> text = X87Text(op, ModRMByte(m), m.memory);
+  if (!text) return Refuse({"an encoding the 387 does not define", "an x87 instruction of the 387, or FCOMI and FCMOVcc"});
+  Text(*text);
+}
+
 Disassembly Decoder::Run() {
   d_.address = start_;
   Prefixes();
@@ -508,7 +521,10 @@ Disassembly Decoder::Run() {
   EncodingShape shape;
   shape.opcode = opcode_;
   shape.twoByte = twoByte_;
-  if (handler == UndefinedOpcode) {
+  const bool x87 = profile_ == Profile::I386 && !twoByte_ && (opcode_ == 0x9B || (opcode_ >= 0xD8 && opcode_ <= 0xDF));
+  if (x87) {
+    X87(opcode_);
+  } else if (handler == UndefinedOpcode) {
     Refuse(NoHandler(shape));
   } else if (twoByte_) {
     TwoByte(opcode_);
@@ -537,7 +553,7 @@ std::string Disassembly::BytesText() const {
   return s;
 }
 
-Disassembly Disassemble(std::span<const uint8_t> code, uint32_t address) {
+Disassembly Disassemble(std::span<const uint8_t> code, uint32_t address, Profile profile) {
   if (address >= code.size()) {
     Disassembly d;
     d.address = address;
@@ -548,7 +564,7 @@ Disassembly Disassemble(std::span<const uint8_t> code, uint32_t address) {
     d.flow = Flow::Stop;
     return d;
   }
-  return Decoder(code, address).Run();
+  return Decoder(code, address, profile).Run();
 }
 
 }  // namespace zavik

@@ -10,6 +10,8 @@
 #include <span>
 #include <string>
 
+#include "core/profile.h"
+
 namespace zavik {
 
 // How control leaves an instruction, for walking code.
@@ -47,7 +49,9 @@ struct Disassembly {
 };
 
 // Disassembles the instruction at `address` of `code` (a code memory image). Bytes past
-// the end of `code` make the instruction unsupported ("truncated").
-Disassembly Disassemble(std::span<const uint8_t> code, uint32_t address);
+// the end of `code` make the instruction unsupported ("truncated"). Under the 80386
+// profile the x87 instructions (0xD8-0xDF, FWAIT) read as objdump spells them
+// (core/disasm_x87.h); everything else reads by the legacy rules.
+Disassembly Disassemble(std::span<const uint8_t> code, uint32_t address, Profile profile = Profile::Legacy);
 
 }  // namespace zavik
