@@ -1,7 +1,7 @@
 // The x87 unit in a profile image, run by the instruction loop: results in memory equal
 // the host's x87's, an unmasked exception stops the run with its name and address and
-// blocks the next waiting instruction, a state and --state carry the unit, and a legacy
-// image still refuses the escape opcodes.
+// blocks the next waiting instruction, a state, --state and --trace carry the unit, and a
+// legacy image still refuses the escape opcodes.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -110,6 +110,22 @@ TEST(X87, TheStateJsonShowsTheUnit) {
             std::string::npos)
       << json;
   EXPECT_EQ(StateJsonOf(ImageWithCode(std::string("\xEB\xFE", 2)), "x87_json_legacy.bin").find("x87"), std::string::npos);
+}
+
+// zavik-run's --trace spells the x87 instructions and what they changed of the unit.
+TEST(X87, TheTraceShowsTheInstructionsAndTheUnit) {
+  const std::string trace = TempFile("x87_trace.txt", "");
+  const std::string command = std::string("'") + ZAVIK_RUN + "' --ticks 1 --trace '" + trace + "' '" +
+                              TempFile("x87_trace.bin", ProfileImage(Program)) + "' 2>/dev/null";
+  const int status = std::system(command.c_str());
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 3) << command;
+  std::ifstream in(trace);
+  std::stringstream text;
+  text << in.rdbuf();
+  for (const char* line : {"D9 EB                 fldpi ; TOP=6 ST0=4000C90FDAA22168C235 FSW=3000",
+                           "D9 FA                 fsqrt ; ST0=3FFFDDB3D742C265539E FSW=3A20",
+                           "DE F9                 fdivp st(1), st ; FSW=B0A4"})
+    EXPECT_NE(text.str().find(line), std::string::npos) << line << "\n" << text.str();
 }
 
 // FLD1 in a legacy image: the undefined opcode's pause, as before.

@@ -56,6 +56,8 @@ class DebuggerPanel : public QWidget {
 
   // The parts, for the tests.
   QTableWidget& Registers() { return registers_; }
+  // A profile image's x87 unit: ST0-ST7 (value, raw bits), FCW, FSW, FTW.
+  QTableWidget& X87() { return x87_; }
   QTableWidget& Disassembly() { return disassembly_; }
   QPlainTextEdit& Memory() { return memory_; }
   QLineEdit& MemoryAddress() { return memoryAddress_; }
@@ -97,6 +99,7 @@ class DebuggerPanel : public QWidget {
   RunControl& Going(bool step);
   void BuildLayout();
   void RefreshRegisters();
+  void RefreshX87();
   void RefreshDisassembly();
   void RefreshMemory();
   void RefreshBreakpoints();
@@ -116,6 +119,7 @@ class DebuggerPanel : public QWidget {
 
   System& player_;
   QTableWidget registers_;
+  QTableWidget x87_;
   QTableWidget disassembly_;
   QPushButton continue_{"Continue (F5)"};
   QPushButton stepInto_{"Step into (F11)"};
