@@ -2,11 +2,15 @@
 // same bytes: every ModR/M byte of every escape opcode (with a SIB byte and displacements
 // where the form takes them) reads as objdump spells it in Intel syntax, sizes written as
 // the disassembler writes them; what objdump knows only as an undocumented alias, FISTTP
-// or "(bad)" is unsupported; a legacy image's disassembly keeps them unsupported.
+// or "(bad)" is unsupported; a legacy image's disassembly keeps them unsupported;
+// zavik-check follows the image's profile.
 #include <gtest/gtest.h>
+
+#include <sys/wait.h>
 
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <regex>
 
@@ -95,6 +99,34 @@ TEST(X87Disassembly, ALegacyImageKeepsTheEscapeOpcodesUnsupported) {
   const Disassembly d = Disassemble(fld1, 0);
   EXPECT_FALSE(d.supported);
   EXPECT_EQ(Disassemble(fld1, 0, Profile::I386).text, "fld1");
+}
+
+// A 28-byte header with the profile marker (data base 0x1000) or without it, then the code.
+std::string Image(const std::string& code, bool profiled) {
+  std::string img(28, '\0');
+  img[0] = '\xE9';
+  img[1] = 23;
+  img.replace(8, 4, "KEME");
+  if (profiled) img.replace(12, 4, std::string("ZvP\x01", 4));
+  img[17] = 0x20;  // part 1: 0x2000
+  img[21] = 0x10;  // part 2: 0x1000
+  img[25] = 0x10;  // the data base: 0x1000
+  img += code;
+  img.resize(0x1000, '\0');
+  return img;
+}
+
+int CheckStatus(const std::string& image, const std::string& name) {
+  const std::string command = std::string("'") + ZAVIK_CHECK + "' '" + test::TempFile(name, image) + "' 2>/dev/null";
+  const int status = std::system(command.c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// zavik-check passes the x87 instructions of a profile image and names them in a legacy one.
+TEST(X87Disassembly, ZavikCheckKnowsTheX87OfProfileImages) {
+  const std::string code("\xD9\xE8\xD9\xFA\xDD\xD8\xEB\xFE", 8);  // fld1; fsqrt; fstp st(0); jmp $
+  EXPECT_EQ(CheckStatus(Image(code, true), "check_profile.bin"), 0);
+  EXPECT_EQ(CheckStatus(Image(code, false), "check_legacy.bin"), 1);
 }
 
 }  // namespace

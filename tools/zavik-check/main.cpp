@@ -11,6 +11,7 @@
 
 #include "console/format.h"
 #include "core/disasm_walk.h"
+#include "core/profile.h"
 #include "debugger/symbols.h"
 
 namespace {
@@ -93,7 +94,10 @@ int main(int argc, char** argv) {
   for (const auto& s : symbols.Symbols())
     if (s.space == SymbolSpace::Code) starts.push_back(s.address);
 
-  const auto found = zavik::UnsupportedReachable(*code, starts);
+  // A profile image (the SDK's marker) runs the x87 instructions too.
+  const zavik::ImageProfile header = zavik::ReadImageProfile(*code, code->size());
+  const zavik::Profile profile = header.kind == zavik::ImageProfile::Kind::I386 ? zavik::Profile::I386 : zavik::Profile::Legacy;
+  const auto found = zavik::UnsupportedReachable(*code, starts, profile);
   for (const auto& d : found) {
     const std::string where = symbols.Describe(d.address);
     std::cerr << image->string() << ": " << zavik::Hex(d.address, 8) << (where.empty() ? "" : " " + where) << " ["
