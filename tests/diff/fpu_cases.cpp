@@ -119,6 +119,7 @@ std::vector<FpuEncoding> Build() {
       {{"fldcw word [esi]"}, "the reserved bits are kept (bit 6 reads as 1 on the x87, bits 13-15 as 0)"},
       {{"fnstenv [esi]"}, "the unused upper halves of the words are stored as zeros, not ones"},
       {{"fsqrt"}, "C2 is set for a negative operand"},
+      {{"fincstp", "fdecstp"}, "C0, C2 and C3 are cleared, not kept"},
       {{"fxtract"}, "a denormal is split without being normalised"},
       {{"fprem", "fprem1"}, "the invalid result is the positive NaN, denormal operands are not normalised"},
       {{"fscale"}, "a signalling NaN passes unchanged, infinite and NaN scales give other results"},

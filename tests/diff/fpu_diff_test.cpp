@@ -99,7 +99,8 @@ void MakeImage(const Input& in, uint8_t* image) {
       tags = static_cast<uint16_t>((tags & ~(3u << (2 * r))) | (unsigned{fpu::TagFor(v)} << (2 * r)));
     }
   }
-  const uint16_t status = Top << 11;
+  // C3, C2 and C0 set before: what leaves them must leave them.
+  const uint16_t status = (Top << 11) | 0x4500;
   std::memcpy(image + 0, &in.control, 2);
   std::memcpy(image + 4, &status, 2);
   std::memcpy(image + 8, &tags, 2);

@@ -104,9 +104,16 @@ void CompareIntoFlags(Cpu& m, int i, Ordering ordering, bool pop) {
 }
 
 // An operation on ST(0) alone (FSQRT, FRNDINT, FSIN, FCOS, F2XM1).
+// The instructions whose C2 tells an incomplete reduction or an operand out of range:
+// a stack fault clears it.
+void ClearC2OnStackFault(FpuState& s, bool reports) {
+  if (reports) s.status &= static_cast<uint16_t>(~C2);
+}
+
 void OnTop(Cpu& m, Unary op) {
   FpuState& s = State(m);
   if (s.Empty(0)) {
+    ClearC2OnStackFault(s, op == Unary::Sin || op == Unary::Cos);
     if (StackUnderflow(m)) SetSt(s, 0, Indefinite);
     return;
   }
@@ -122,6 +129,7 @@ void OnTopTwo(Cpu& m, Binary op) {
   const bool intoSecond = op == Binary::Atan || op == Binary::Yl2x || op == Binary::Yl2xp1;
   const int dest = intoSecond ? 1 : 0;
   if (s.Empty(0) || s.Empty(1)) {
+    ClearC2OnStackFault(s, op == Binary::Prem || op == Binary::Prem1);
     if (!StackUnderflow(m)) return;
     SetSt(s, dest, Indefinite);
   } else {
@@ -135,6 +143,7 @@ void OnTopTwo(Cpu& m, Binary op) {
 // FXTRACT, FSINCOS, FPTAN: ST(0) replaced, a second value pushed.
 void OnTopSplit(Cpu& m, Split op) {
   FpuState& s = State(m);
+  if (s.Empty(0) || !s.Empty(7)) ClearC2OnStackFault(s, op != Split::Extract);
   if (s.Empty(0)) {
     if (!StackUnderflow(m)) return;
     SetSt(s, 0, Indefinite);
@@ -341,14 +350,17 @@ Outcome ReadSingle(Cpu& m, Mem at) {
 Outcome ReadDouble(Cpu& m, Mem at) {
   return active::LoadDouble(ReadQword(m, at.selector, at.offset), EnvOf(State(m)));
 }
+// An exact conversion: no flags, C0, C2 and C3 as they were (C1 is cleared by the load).
+Outcome Exact(const Cpu& m, const Float80& v) { return {v, static_cast<uint16_t>(m.Fpu.status & (C0 | C2 | C3))}; }
+
 Outcome ReadInt16(Cpu& m, Mem at) {
-  return {FromInteger(static_cast<int16_t>(ReadMemory<WordWidth>(m, at.selector, at.offset))), 0};
+  return Exact(m, FromInteger(static_cast<int16_t>(ReadMemory<WordWidth>(m, at.selector, at.offset))));
 }
 Outcome ReadInt32(Cpu& m, Mem at) {
-  return {FromInteger(static_cast<int32_t>(ReadMemory<DwordWidth>(m, at.selector, at.offset))), 0};
+  return Exact(m, FromInteger(static_cast<int32_t>(ReadMemory<DwordWidth>(m, at.selector, at.offset))));
 }
 Outcome ReadInt64(Cpu& m, Mem at) {
-  return {FromInteger(static_cast<int64_t>(ReadQword(m, at.selector, at.offset))), 0};
+  return Exact(m, FromInteger(static_cast<int64_t>(ReadQword(m, at.selector, at.offset))));
 }
 
 // The common start of every escape: the operand decoded, EIP past the instruction, a
@@ -648,7 +660,7 @@ uint32_t EscapeDF(Cpu& m, uint32_t eip) {
     case 3: StoreTop(m, d.at, Format::Int16, true); return d.next;
     case 4: {
       const Float80 raw = ReadExtended(m, d.at.selector, d.at.offset);
-      LoadConverted(m, {FromBcd(raw.mantissa, raw.signExp), 0});
+      LoadConverted(m, Exact(m, FromBcd(raw.mantissa, raw.signExp)));
       return d.next;
     }
     case 5: LoadConverted(m, ReadInt64(m, d.at)); return d.next;
