@@ -42,7 +42,7 @@ constexpr uint64_t IntegerBits[] = {0, 1, 0xFFFF, 0x7FFF, 0x8000, 0xFFFFFFFF, 0x
 std::vector<Env> Environments() {
   std::vector<Env> envs;
   for (int pc : {0, 2, 3})
-    for (int rc = 0; rc < 4; ++rc) envs.push_back({static_cast<uint16_t>(0x007F | (pc << 8) | (rc << 10)), 0x4100});
+    for (int rc = 0; rc < 4; ++rc) envs.push_back({static_cast<uint16_t>(0x007F | (pc << 8) | (rc << 10)), 0x4500});  // C3, C2, C0 set
   return envs;
 }
 

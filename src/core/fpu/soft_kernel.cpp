@@ -372,7 +372,7 @@ Integral ToIntegral(const Unpacked& u, Rounding rc) {
     half = 2;
   } else {
     const int drop = 63 - e;
-    whole = u.sig >> drop;
+    whole = u128{u.sig} >> drop;  // drop may be 64
     rest = u.sig & ((u128{1} << drop) - 1);
     half = u128{1} << (drop - 1);
   }
