@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "console/console.h"
+#include "core/archive_fields.h"
 #include "core/cpu.h"
 #include "image_kit.h"
 #include "session/snapshot.h"
@@ -85,6 +86,21 @@ TEST(X87, AStateCarriesTheUnit) {
   std::string error;
   ASSERT_TRUE(LoadState(rig.p(), state.data(), state.size(), clock, notes, error)) << error;
   EXPECT_EQ(rig.p().cpu.Fpu, before);
+}
+
+// The x87 section of the state the player would save now, read through the archive of fields.
+bool HasX87Section(const System& p) {
+  FieldArchive fields({"X87U"});
+  WriteState(fields, p, HostClock{}, {.withLog = false, .checkModuleFiles = false});
+  return fields.First("X87U") != nullptr;
+}
+
+// Only a profile image's state has the x87 section; a legacy state is as it always was.
+TEST(X87, OnlyAProfileStateHasTheUnit) {
+  Rig profiled(TempFile("x87_section_p.bin", Image()));
+  EXPECT_TRUE(HasX87Section(profiled.p()));
+  Rig legacy(TempFile("x87_section_l.bin", ImageWithCode(std::string("\xEB\xFE", 2))));
+  EXPECT_FALSE(HasX87Section(legacy.p()));
 }
 
 std::string StateJsonOf(const std::string& image, const std::string& name) {
