@@ -216,7 +216,10 @@ Float80 PropagateNaN(const Unpacked& a, const Unpacked& b, uint16_t& flags) {
   return Quiet(a.raw.Negative() ? b.raw : a.raw);
 }
 
+// A finished result. An unmasked denormal operand stops the x87 before it computes: only
+// DE is raised and C1 is clear (the unit stores nothing then).
 Outcome Done(Float80 v, uint16_t flags, Env env) {
+  if ((flags & DE) && !(env.control & DE)) flags = DE;
   return {v, static_cast<uint16_t>(flags | (env.conditions & KeptConditions))};
 }
 
@@ -342,7 +345,7 @@ Float80 FromLong(long double x, Env env, uint16_t& flags) {
   const long double rest = scaled - std::ldexp(static_cast<long double>(high), 64);
   const auto low = static_cast<uint64_t>(rest);
   const u128 sig = (u128{high} << 64) | low;
-  return Round(x < 0, e - 1 + ExponentBias, sig, PrecisionOf(env), RoundingOf(env), flags);
+  return Round(x < 0, e + ExponentBias, sig, PrecisionOf(env), RoundingOf(env), flags);  // x = m * 2^e
 }
 
 Outcome ViaLong(long double x, Env env) {
@@ -685,6 +688,10 @@ Stored StoreBinary(Float80 x, int fractionBits, int exponentBits, Env env) {
     }
     exponentField = static_cast<uint64_t>(e);
   }
+  // Unmasked, an overflow or a tiny result (inexact or not) is all the store reports; it
+  // writes nothing then.
+  if (!tiny && e >= static_cast<int32_t>(expAll) && !(env.control & OE)) return {0, 0, static_cast<uint16_t>(OE | kept)};
+  if (tiny && !(env.control & UE)) return {0, 0, static_cast<uint16_t>(UE | kept)};
   if (!tiny && e >= static_cast<int32_t>(expAll)) {
     flags |= OE | PE;
     const bool toInfinity = rc == Rounding::Nearest || (rc == Rounding::Up && !u.negative) || (rc == Rounding::Down && u.negative);
