@@ -10,6 +10,7 @@
 #include "host/headless/replay.h"
 #include "host/headless/runner_debug.h"
 #include "host/headless/runner_signals.h"
+#include "media/video_capture.h"
 #include "services/regularfile.h"
 #include "session/input.h"
 #include "session/player.h"
@@ -113,11 +114,19 @@ bool SaveStateTo(const std::string& path, const std::vector<uint8_t>& bytes) {
   return false;
 }
 
+// Reports a video's error on stderr; false when there was one.
+bool ReportVideo(const std::string& error) {
+  if (error.empty()) return true;
+  std::cerr << "zavik-run: " << error << "\n";
+  return false;
+}
+
 // The tick loop: the clock refreshes due (Timer2 every 25 ms of virtual time), the events
-// due, then the tick (Timer1). A termination signal ends it before the next tick. Returns
-// the number of ticks run.
+// due, then the tick (Timer1), then the video's picture of it. A termination signal ends
+// it before the next tick. Returns the number of ticks run.
 long RunTicks(Player& p, HeadlessHost& host, VirtualClock& clock, const RunOptions& o,
-              const std::vector<ScriptEvent>& events, DebugSession& debug, StopSignals& signals) {
+              const std::vector<ScriptEvent>& events, DebugSession& debug, StopSignals& signals,
+              VideoCapture& video, bool& videoOk) {
   for (const std::string& caption : o.on) p.run.SetToggle(ToggleIndex(caption), true);
   long ticks = 0;
   if (!debug.Begin(p)) return ticks;
@@ -137,6 +146,7 @@ long RunTicks(Player& p, HeadlessHost& host, VirtualClock& clock, const RunOptio
     debug.BeforeTick(ticks);
     p.Timer1();
     ++ticks;
+    videoOk = ReportVideo(video.AfterTick()) && videoOk;
     if (debug.AfterTick(p)) break;
     if (o.realtime) std::this_thread::sleep_until(wallStart + std::chrono::milliseconds(20 * ticks));
   }
@@ -175,7 +185,17 @@ int RunPlayer(const RunOptions& o, const std::vector<ScriptEvent>& events, const
     }
   }
 
-  const long ticks = p.Ended() ? 0 : RunTicks(p, host, clock, o, events, debug, signals);
+  // The video is opened before the first tick, so a file that cannot be written is bad usage.
+  VideoCapture video(p);
+  if (!o.videoFile.empty() && !p.Ended()) {
+    if (const std::string error = video.Start(o.videoFile, o.videoZoom); !error.empty()) {
+      ShutdownCleanup(p);
+      return BadUsage(error);
+    }
+  }
+  bool videoOk = true;
+  const long ticks = p.Ended() ? 0 : RunTicks(p, host, clock, o, events, debug, signals, video, videoOk);
+  videoOk = ReportVideo(video.Stop()) && videoOk;
   // The state as the run left it: at the tick limit (or a termination signal) before the
   // shutdown's clean-up, which stops the tone and deletes the tone file.
   std::vector<uint8_t> state;
@@ -199,7 +219,7 @@ int RunPlayer(const RunOptions& o, const std::vector<ScriptEvent>& events, const
   }
   bool written = outputs.Write(p, ticks, end);
   if (!o.saveStateFile.empty()) written = SaveStateTo(o.saveStateFile, state) && written;
-  return written ? status : ExitBadUsage;
+  return written && videoOk ? status : ExitBadUsage;
 }
 
 int RunHeadless(int argc, char** argv) {

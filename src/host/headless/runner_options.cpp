@@ -6,6 +6,8 @@
 #include <string_view>
 
 #include "console/console.h"
+#include "media/canvas.h"
+#include "media/video_format.h"
 
 namespace zavik {
 
@@ -85,6 +87,20 @@ constexpr auto Options = std::to_array<Option>({
     {"--screenshots", "DIR", "every open window's surface as DIR/window<slot>.png",
      [](RunOptions& o, const std::string& v) -> std::string {
        o.screenshotDir = v;
+       return "";
+     }},
+    {"--video", "FILE", "a video of the lowest open window and the tone (.mp4, .webm, .gif)",
+     [](RunOptions& o, const std::string& v) -> std::string {
+       if (!media::FormatForPath(v)) return "--video takes a file named " + std::string(media::VideoExtensions);
+       o.videoFile = v;
+       return "";
+     }},
+    {"--video-zoom", "N", "the video's zoom, 1 to 4 (default 1)",
+     [](RunOptions& o, const std::string& v) -> std::string {
+       long zoom = 0;
+       if (!ParseLong(v, zoom) || zoom < media::MinVideoZoom || zoom > media::MaxVideoZoom)
+         return "--video-zoom takes 1, 2, 3 or 4";
+       o.videoZoom = static_cast<int>(zoom);
        return "";
      }},
     {"--state", "FILE", "registers, counters, windows and toggles as JSON",
@@ -201,6 +217,7 @@ Parsed<RunOptions> ParseOptions(const std::vector<std::string>& args) {
   }
   if (o.help || o.version) return o;
   if (o.image.empty() && o.replayFile.empty()) return Result::Fail("no image given");
+  if (!o.videoFile.empty() && !o.replayFile.empty()) return Result::Fail("--video does not go with --replay");
   return o;
 }
 

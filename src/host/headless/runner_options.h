@@ -18,6 +18,8 @@ struct RunOptions {
   std::vector<std::string> choose;
   double clockSeconds = 12 * 3600.0;
   std::string logFile, screenshotDir, stateFile, memoryFile;
+  std::string videoFile;          // "" for none
+  int videoZoom = 1;
   bool realtime = false;
   bool keepTemp = false;
   std::string saveStateFile;      // a snapshot of the whole run at the end

@@ -20,6 +20,7 @@
 #include "host/qt/qt_host.h"
 #include "host/qt/snapshot_menu.h"
 #include "host/qt/surface_image.h"
+#include "host/qt/video_menu.h"
 #include "host/qt/zavik_win.h"
 #include "host/qt/zoom.h"
 #include "session/input.h"
@@ -88,6 +89,7 @@ void DesktopCommands::BuildFileMenu(QMenu& menu) {
   QAction* shot = menu.addAction(tr("Save &screenshot…"), this, &DesktopCommands::AskForScreenshot);
   shot->setObjectName(QStringLiteral("SaveScreenshot"));
   shot->setShortcut(QKeySequence(Qt::Key_Print));
+  AddRecordVideoItem(menu, player_, console_.Timer1(), [this] { return host_.Zoom().Factor(); }, console_);
   menu.addSeparator();
   QAction* quit = menu.addAction(tr("&Quit"), this, [this] {
     if (!player_.Ended()) SendInput(player_, {.kind = InputKind::CloseConsole});
