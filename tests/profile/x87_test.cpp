@@ -88,6 +88,36 @@ TEST(X87, AStateCarriesTheUnit) {
   EXPECT_EQ(rig.p().cpu.Fpu, before);
 }
 
+// A float loop: FNINIT; FLD1; MOV ECX, 2000; then 2000 times ST(0) += sin(sqrt(ST(0)));
+// FSTP qword [0x1000]; JMP $.
+const std::string FloatLoop("\xDB\xE3" "\xD9\xE8" "\xB9\xD0\x07\x00\x00"
+                            "\xD9\xC0" "\xD9\xFA" "\xD9\xFE" "\xDE\xC1" "\x49" "\x75\xF5"
+                            "\xDD\x1D\x00\x10\x00\x00" "\xEB\xFE",
+                            28);
+
+// A state taken in the middle of the loop, put back and run again, ends bit for bit where
+// the first run ended: the unit, the registers and the stored result.
+TEST(X87, ARunPutBackFromAStateEndsTheSame) {
+  Rig rig(TempFile("x87_rewind.bin", ProfileImage(FloatLoop)));
+  rig.Instructions(4 + 6 * 700);  // the jump, the set-up, 700 rounds
+  HostClock clock;
+  const std::vector<uint8_t> middle = SaveState(rig.p(), clock);
+  constexpr long Rest = 6 * 1300 + 2;  // the other rounds and the store
+  rig.Instructions(Rest);
+  const fpu::FpuState unit = rig.p().cpu.Fpu;
+  const auto regs = rig.p().cpu.Regs;
+  const double result = At<double>(rig, 0x1000);
+  ASSERT_EQ(regs[ECX], 0);
+  ASSERT_TRUE(std::isfinite(result) && result > 1.0) << result;
+  LoadNotes notes;
+  std::string error;
+  ASSERT_TRUE(LoadState(rig.p(), middle.data(), middle.size(), clock, notes, error)) << error;
+  rig.Instructions(Rest);
+  EXPECT_EQ(rig.p().cpu.Fpu, unit);
+  EXPECT_EQ(rig.p().cpu.Regs, regs);
+  EXPECT_EQ(At<double>(rig, 0x1000), result);
+}
+
 // The x87 section of the state the player would save now, read through the archive of fields.
 bool HasX87Section(const System& p) {
   FieldArchive fields({"X87U"});
