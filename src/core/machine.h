@@ -165,6 +165,13 @@ struct Machine {
 // of its own, and a repetition restarts at the opcode.
 inline uint32_t InstructionAddress(const Machine& m) { return m.PrefixLife == 1 ? m.PrefixStart : m.InstrStart; }
 
+// The memory a flat address of a profile image names (docs/profiles.md): code memory below
+// DataBase, data memory from it. For the debugger and DWARF addresses; the instructions
+// reach memory through their selectors.
+inline const GuestMemory& FlatMemory(const Machine& m, uint32_t address) {
+  return address < m.DataBase ? m.CodeMemory : m.DataMemory;
+}
+
 // The general registers as unsigned 32-bit values (guest arithmetic wraps modulo 2^32).
 inline uint32_t Reg32(const Machine& m, int r) { return static_cast<uint32_t>(m.Regs[r]); }
 inline void SetReg32(Machine& m, int r, uint32_t v) { m.Regs[r] = static_cast<int32_t>(v); }

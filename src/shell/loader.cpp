@@ -70,15 +70,16 @@ int64_t ReadImage(System& p, const RegularFile& f, int64_t position, uint8_t* in
 }
 
 // The profile the header names (core/profile.h); a marker this player cannot run by is
-// refused before anything is loaded.
+// refused before anything is loaded. Only an image with the marker has its descriptor read.
 ImageProfile ProfileOf(System& p, const RegularFile& file, const std::array<uint8_t, HeaderSize>& header) {
-  std::array<uint8_t, DescriptorEnd> head{};
-  std::copy(header.begin(), header.end(), head.begin());
-  size_t have = HeaderSize;
-  if (file.size >= DescriptorEnd &&
-      ReadImage(p, file, HeaderSize, head.data() + HeaderSize, DescriptorEnd - HeaderSize) == DescriptorEnd - HeaderSize)
-    have = DescriptorEnd;
-  ImageProfile profile = ReadImageProfile(std::span<const uint8_t>(head.data(), have), static_cast<uint64_t>(file.size));
+  const auto size = static_cast<uint64_t>(file.size);
+  ImageProfile profile = ReadImageProfile(header, size);
+  if (profile.kind == ImageProfile::Kind::BadDescriptor && file.size >= DescriptorEnd) {
+    std::array<uint8_t, DescriptorEnd> head{};
+    std::copy(header.begin(), header.end(), head.begin());
+    const int64_t more = DescriptorEnd - HeaderSize;
+    if (ReadImage(p, file, HeaderSize, head.data() + HeaderSize, more) == more) profile = ReadImageProfile(head, size);
+  }
   if (profile.kind == ImageProfile::Kind::UnknownVersion || profile.kind == ImageProfile::Kind::BadDescriptor)
     RefuseProfile(p, profile.problem);
   return profile;

@@ -175,6 +175,7 @@ bool Generator::Make(const Encoding& e, uint8_t* data, Case& c) {
   if (e.needs & NeedRel32) imm = Below(0x1000) - 0x800;
   if (e.needs & NeedMoffs) imm = Margin + Below(DataSize - 2 * Margin);
   if (e.needs & NeedSmallImmediate) imm = Below(0x800);
+  if ((e.needs & NeedNonZeroImmediate) && (imm & 0xFF) == 0) imm |= 1;
   for (int i = 0; i < e.imm; ++i) c.bytes.push_back(static_cast<uint8_t>(imm >> (8 * i)));
 
   // Registers the instruction uses as pointers.

@@ -52,6 +52,7 @@ enum Need : unsigned {
   NeedXlat = 1u << 13,       // XLAT: EBX inside data memory
   NeedEnter = 1u << 14,      // ENTER: a small frame and nesting level
   NeedSmallImmediate = 1u << 15,  // RET imm16: a release below 0x800 (Unicorn sign-extends it)
+  NeedNonZeroImmediate = 1u << 16,  // AAM: a base other than 0 (0 is the divide error)
 };
 
 struct Encoding {

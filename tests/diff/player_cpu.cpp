@@ -25,7 +25,7 @@ void PlayerCpu::Fresh() {
   Machine& m = player_->cpu;
   m.CodeMemory.Zeroed(CodeBase + CodeWindow);
   m.DataMemory.Zeroed(DataSize);
-  SelectProfile(player_->cpu, profile_);
+  if (profile_ != Profile::Legacy) SelectProfile(player_->cpu, profile_);
 }
 
 void PlayerCpu::SetCode(const uint8_t* bytes, size_t length, uint32_t at) {

@@ -93,6 +93,20 @@ void Arithmetic(Builder& b) {
   }
 }
 
+void Decimal(Builder& b) {
+  b.Add(Group::Alu, "DAA", {0x27}, 1).undefinedFlags = OF;
+  b.Add(Group::Alu, "DAS", {0x2F}, 1).undefinedFlags = OF;
+  b.Add(Group::Alu, "AAA", {0x37}, 1).undefinedFlags = OF | SF | ZF | PF;
+  b.Add(Group::Alu, "AAS", {0x3F}, 1).undefinedFlags = OF | SF | ZF | PF;
+  Encoding& aam = b.Add(Group::Alu, "AAM imm8", {0xD4}, 1);
+  aam.imm = 1;
+  aam.needs = NeedNonZeroImmediate;
+  aam.undefinedFlags = OF | AF | 0x1;
+  Encoding& aad = b.Add(Group::Alu, "AAD imm8", {0xD5}, 1);
+  aad.imm = 1;
+  aad.undefinedFlags = OF | AF | 0x1;
+}
+
 void Unary(Builder& b) {
   for (const int w : {1, 4}) {
     const uint8_t opcode = w == 1 ? 0xF6 : 0xF7;
@@ -198,6 +212,9 @@ void Bits(Builder& b) {
   b.ModRM(Group::Alu, "XADD r/m32, r32", {0x0F, 0xC1}, 4).writesRm = true;
   b.Word();
   for (int r = 0; r < 8; ++r) b.Add(Group::Data, std::string("BSWAP ") + RegNames[r], {0x0F, uint8_t(0xC8 + r)});
+  b.ModRM(Group::Data, "NOP r/m32 (0F 1F)", {0x0F, 0x1F}, 4, 0);
+  b.Word();
+  b.Add(Group::Data, "ENDBR32", {0xF3, 0x0F, 0x1E, 0xFB});
 }
 
 void Data(Builder& b) {
@@ -369,6 +386,7 @@ const std::vector<Encoding>& ProfileEncodings() {
     Stack(b);
     Arithmetic(b);
     Bits(b);
+    Decimal(b);
     Unary(b);
     Shifts(b);
     Control(b);

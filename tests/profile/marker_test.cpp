@@ -114,6 +114,13 @@ TEST(ProfileMarker, DataBasePastTheImageIsRefused) {
   EXPECT_NE(rig.p().EndReason().find("past the end"), std::string::npos) << rig.p().EndReason();
 }
 
+TEST(ProfileMarker, AVersionOneHeaderWithoutItsDescriptorIsRefused) {
+  const std::string image = WithBytesAt12(ImageWithCode(""), std::string("ZvP\x01", 4));  // 24 bytes
+  Rig rig(TempFile("short.bin", image));
+  ASSERT_TRUE(rig.p().Ended());
+  EXPECT_NE(rig.p().EndReason().find("the profile descriptor is missing"), std::string::npos) << rig.p().EndReason();
+}
+
 // A reset reloads the image, and with it the profile; a legacy image loaded after a
 // profile image gets the legacy tables back.
 TEST(ProfileMarker, ResetFollowsTheImage) {

@@ -1,5 +1,6 @@
 // zavik-check IMAGE [--symbols FILE]: names every encoding in the code of a ZAVIK image
-// that the player does not run, reached from the entry point or from a code symbol.
+// that the player does not run, reached from the entry point or from a code symbol. For an
+// image with the profile marker that is what the 80386 refuses.
 // Exit status: 0 none found, 1 some found, 2 bad usage or an unreadable image.
 #include <cstdint>
 #include <filesystem>
@@ -90,13 +91,17 @@ int main(int argc, char** argv) {
     if (const std::string e = symbols.Load(*symbolFile); !e.empty()) return Usage(e);
   }
 
+  // A profile image is checked by the 80386's rules: only what the 80386 refuses is named.
+  const zavik::ImageProfile marker = zavik::ReadImageProfile(*code, code->size());
+  if (marker.kind == zavik::ImageProfile::Kind::UnknownVersion || marker.kind == zavik::ImageProfile::Kind::BadDescriptor)
+    return Usage("unsupported image profile: " + image->string() + " (" + marker.problem + ")");
+  const zavik::Profile profile =
+      marker.kind == zavik::ImageProfile::Kind::I386 ? zavik::Profile::I386 : zavik::Profile::Legacy;
+
   std::vector<uint32_t> starts{0};
   for (const auto& s : symbols.Symbols())
     if (s.space == SymbolSpace::Code) starts.push_back(s.address);
 
-  // A profile image (the SDK's marker) runs the x87 instructions too.
-  const zavik::ImageProfile header = zavik::ReadImageProfile(*code, code->size());
-  const zavik::Profile profile = header.kind == zavik::ImageProfile::Kind::I386 ? zavik::Profile::I386 : zavik::Profile::Legacy;
   const auto found = zavik::UnsupportedReachable(*code, starts, profile);
   for (const auto& d : found) {
     const std::string where = symbols.Describe(d.address);

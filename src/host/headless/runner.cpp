@@ -2,10 +2,12 @@
 
 #include <QGuiApplication>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <thread>
 
+#include "console/console.h"
 #include "host/headless/headless_host.h"
 #include "host/headless/replay.h"
 #include "host/headless/runner_debug.h"
@@ -153,6 +155,28 @@ long RunTicks(Player& p, HeadlessHost& host, VirtualClock& clock, const RunOptio
   return ticks;
 }
 
+// A profile image's debug output: to stdout as it comes, or gathered for the --output file
+// (at most MaxDebugOutput bytes; the rest is dropped with a note).
+constexpr size_t MaxDebugOutput = size_t{64} << 20;
+
+void ListenToDebugOutput(Player& p, bool toFile, std::string& gathered) {
+  if (!toFile) {
+    p.con.Output.listener = [](uint8_t byte) {
+      std::fputc(byte, stdout);
+      if (byte == '\n') std::fflush(stdout);
+    };
+    return;
+  }
+  p.con.Output.listener = [&gathered](uint8_t byte) {
+    if (gathered.size() < MaxDebugOutput) {
+      gathered.push_back(static_cast<char>(byte));
+    } else if (gathered.size() == MaxDebugOutput) {
+      gathered.push_back('\n');
+      std::cerr << "zavik-run: the debug output is longer than " << MaxDebugOutput << " bytes; the rest is dropped\n";
+    }
+  };
+}
+
 int BadUsage(const std::string& error) {
   std::cerr << "zavik-run: " << error << "\n" << UsageText();
   return ExitBadUsage;
@@ -171,6 +195,8 @@ int RunPlayer(const RunOptions& o, const std::vector<ScriptEvent>& events, const
   // The image always comes from the command line, whatever the program is called.
   Player p(host, o.programPath, o.image);
   p.sh.ProgramPath = o.programPath;
+  std::string debugOutput;
+  ListenToDebugOutput(p, outputs.HasDebugOutputFile(), debugOutput);
   p.Start();
   if (!p.Ended() && !o.loadStateFile.empty() && !LoadStateInto(p, o.loadStateFile, clock, host)) {
     ShutdownCleanup(p);
@@ -217,7 +243,9 @@ int RunPlayer(const RunOptions& o, const std::vector<ScriptEvent>& events, const
   } else if (!o.keepTemp) {
     ShutdownCleanup(p);
   }
+  std::fflush(stdout);
   bool written = outputs.Write(p, ticks, end);
+  written = outputs.WriteDebugOutput(debugOutput) && written;
   if (!o.saveStateFile.empty()) written = SaveStateTo(o.saveStateFile, state) && written;
   return written && videoOk ? status : ExitBadUsage;
 }

@@ -113,6 +113,11 @@ constexpr auto Options = std::to_array<Option>({
        o.memoryFile = v;
        return "";
      }},
+    {"--output", "FILE", "a profile image's debug output (port 0xE9), instead of stdout",
+     [](RunOptions& o, const std::string& v) -> std::string {
+       o.outputFile = v;
+       return "";
+     }},
     {"--realtime", "", "pace ticks at 20 ms of wall time",
      [](RunOptions& o, const std::string&) -> std::string {
        o.realtime = true;

@@ -25,6 +25,7 @@ struct RunOptions {
   std::string saveStateFile;      // a snapshot of the whole run at the end
   std::string loadStateFile;      // loaded after the image, before the first tick
   std::string replayFile;         // a recorded session to feed and compare
+  std::string outputFile;         // a profile image's debug output (port 0xE9); "" for stdout
   // The debugger (runner_debug): symbols, where to stop, the trace and the prompt.
   std::string symbolsFile;        // "" for the file beside the image
   std::vector<std::string> breaks, breakApis, watches;  // as given: resolved after the start

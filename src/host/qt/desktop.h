@@ -5,6 +5,7 @@
 #include "host/qt/debugger_panel.h"
 #include "host/qt/desktop_commands.h"
 #include "host/qt/emu.h"
+#include "host/qt/output_pane.h"
 #include "host/qt/qt_host.h"
 #include "host/qt/snapshot_menu.h"
 
@@ -31,6 +32,7 @@ class Desktop {
   DesktopCommands& Commands() { return commands_; }
   DebuggerPanel& Debugger() { return debugger_; }
   SnapshotCommands& Snapshots() { return snapshots_; }
+  OutputPane& Output() { return output_; }
 
  private:
   QtHost& host_;
@@ -38,6 +40,7 @@ class Desktop {
   Emu emu_;
   DesktopCommands commands_;
   DebuggerPanel debugger_;  // a tool window of the console (View > Debugger, F12)
+  OutputPane output_;       // a profile image's debug output (View > Output)
   SnapshotCommands snapshots_;
 };
 

@@ -15,6 +15,7 @@
 #include <cstdlib>
 
 #include "console/system.h"
+#include "core/cpu.h"
 #include "host/qt/dialogs.h"
 #include "host/qt/emu.h"
 #include "host/qt/qt_host.h"
@@ -286,6 +287,7 @@ QString DesktopCommands::AboutText() const {
                            : QFileInfo(QFile::decodeName(player_.sh.FontBitmapPath.c_str())).absolutePath();
   return tr("zavik %1\n\n"
             "Runs applications written for ZAVIK, a small 32-bit x86 operating system.\n\n"
+            "Image profile: %6\n\n"
             "%5\n\n"
             "Font bitmap: %2\n"
             "Data folder: %3\n\n"
@@ -293,7 +295,8 @@ QString DesktopCommands::AboutText() const {
             "public domain (FONT-LICENSE in the data folder). Text is drawn in the IPA fonts "
             "(IPA Font License). Built with Qt %4 (LGPL 3).")
       .arg(QStringLiteral(ZAVIK_VERSION), font, data.isEmpty() ? tr("not found") : data,
-           QString::fromLatin1(qVersion()), SnapshotCommands::RewindMemoryText());
+           QString::fromLatin1(qVersion()), SnapshotCommands::RewindMemoryText(),
+           QString::fromLatin1(ProfileName(player_.cpu.profile)));
 }
 
 void DesktopCommands::ShowAbout() {

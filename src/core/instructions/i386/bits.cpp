@@ -117,3 +117,12 @@ uint32_t Setcc(Cpu& m, uint32_t eip) {
 }
 
 }  // namespace zavik::i386
+
+namespace zavik::i386 {
+
+// 0x0F 0x18-0x1F with a ModR/M operand: the hint space, NOPs since the Pentium Pro, where
+// compilers put ENDBR32 (F3 0F 1E FB) and the long NOPs (0F 1F). The 80386 had no such
+// opcodes; the profile runs them as NOPs so that code built for a later processor runs.
+uint32_t HintNop(Cpu& m, uint32_t eip) { return LeaveAt(m, eip + DecodeModRM(m, 2, WideFlag).Length); }
+
+}  // namespace zavik::i386

@@ -157,6 +157,11 @@ uint32_t TestRm(Cpu& m, uint32_t eip);          // 0x84, 0x85
 uint32_t TestAccumulator(Cpu& m, uint32_t eip); // 0xA8, 0xA9
 uint32_t IncDecRegister(Cpu& m, uint32_t eip);  // 0x40-0x4F
 
+// Decimal adjustments (bcd.cpp).
+uint32_t DecimalAdjust(Cpu& m, uint32_t eip);        // 0x27 DAA, 0x2F DAS
+uint32_t AsciiAdjust(Cpu& m, uint32_t eip);          // 0x37 AAA, 0x3F AAS
+uint32_t AsciiMultiplyDivide(Cpu& m, uint32_t eip);  // 0xD4 AAM, 0xD5 AAD
+
 // Unary, multiply and divide (unary.cpp).
 uint32_t UnaryGroup(Cpu& m, uint32_t eip);      // 0xF6, 0xF7
 uint32_t IncDecGroup(Cpu& m, uint32_t eip);     // 0xFE, 0xFF
@@ -175,6 +180,7 @@ uint32_t CompareExchange(Cpu& m, uint32_t eip); // 0x0F 0xB0, 0xB1
 uint32_t ExchangeAdd(Cpu& m, uint32_t eip);     // 0x0F 0xC0, 0xC1
 uint32_t ByteSwap(Cpu& m, uint32_t eip);        // 0x0F 0xC8-0xCF
 uint32_t Setcc(Cpu& m, uint32_t eip);           // 0x0F 0x90-0x9F
+uint32_t HintNop(Cpu& m, uint32_t eip);         // 0x0F 0x18-0x1F
 
 // Data movement (movement.cpp).
 uint32_t MovRm(Cpu& m, uint32_t eip);           // 0x88-0x8B

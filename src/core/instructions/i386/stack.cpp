@@ -71,7 +71,7 @@ uint32_t PopSegment(Cpu& m, uint32_t eip) {
   return eip;
 }
 
-// The guard looks at the whole frame first, so PUSHA writes all of it or nothing.
+// The guard looks at all eight first, so PUSHA writes all of them or nothing.
 uint32_t PushAll(Cpu& m, uint32_t eip) {
   WithStackWidth(m, [&]<int W>() {
     if (Reg32(m, ESP) - 8 * W < m.StackLimit) StackOverflow(m);
@@ -107,13 +107,15 @@ uint32_t PopFlags(Cpu& m, uint32_t eip) {
 
 // ENTER imm16, imm8: pushes EBP, copies the outer frames' pointers for a nesting level
 // above 0 (cut to 5 bits), points EBP at the new frame and reserves imm16 bytes below it.
+// The guard looks at all its pushes first (the reserved bytes are not written by it).
 uint32_t EnterFrame(Cpu& m, uint32_t eip) {
   const uint32_t size = InstrWord(m, 1);
   const uint32_t level = InstrByte(m, 3) & 0x1F;
   const uint32_t next = LeaveAt(m, eip + 3);
   WithStackWidth(m, [&]<int W>() {
-    const uint32_t frameBytes = W * (level + (level > 0 ? 1 : 0) + 1) + size;
-    if (Reg32(m, ESP) - frameBytes < m.StackLimit) StackOverflow(m);
+    // What it pushes: EBP, and for a level above 0 level - 1 outer pointers and the frame.
+    const uint32_t pushed = W * (level > 0 ? level + 1 : 1);
+    if (Reg32(m, ESP) - pushed < m.StackLimit) StackOverflow(m);
     Push<W>(m, ReadRegister<W>(m, EBP));
     const uint32_t frame = ReadRegister<W>(m, ESP);
     if (level > 0) {

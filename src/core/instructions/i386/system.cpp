@@ -53,12 +53,19 @@ uint32_t RepeatPrefix(Cpu& m, uint32_t eip) {
 // LOCK changes nothing for a single processor.
 uint32_t LockPrefix(Cpu& m, uint32_t eip) { return ContinuePrefixes(m, eip); }
 
-// The run stops after the instruction (its bytes are consumed), with the address of its
-// first byte, prefixes included.
-uint32_t InvalidOpcode(Cpu& m, uint32_t eip) {
-  m.Trace("Invalid opcode at " + Hex(InstructionAddress(m), 8) + ": " + HexBytes(m.InstrBytes.data(), 6));
+// The run stops with EIP at the instruction's first byte, prefixes included, as the 80386
+// reports an invalid opcode: going on meets it again.
+uint32_t InvalidOpcode(Cpu& m, uint32_t /*eip*/) {
+  std::string line = "Invalid opcode at ";
+  line += Hex(InstructionAddress(m), 8);
+  line += ':';
+  for (int i = 0; i < 6; ++i) {
+    line += ' ';
+    line += Hex(m.InstrBytes[i], 2);
+  }
+  m.Trace(line);
   m.RequestStop(StopCause::Fault);
-  return eip;
+  return LeaveAt(m, InstructionAddress(m));
 }
 
 void StackOverflow(Cpu& m) {

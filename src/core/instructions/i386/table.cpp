@@ -18,6 +18,7 @@ constexpr InstructionHandler TwoByteHandlerFor(uint8_t second) {
   if (second >= 0x80 && second <= 0x8F) return JccNear;
   if (second >= 0x90 && second <= 0x9F) return i386::Setcc;
   if (second >= 0xC8) return ByteSwap;
+  if (second >= 0x18 && second <= 0x1F) return HintNop;
   switch (second) {
     case 0xA0: case 0xA8: return i386::PushSegment;
     case 0xA1: case 0xA9: return i386::PopSegment;
@@ -47,7 +48,7 @@ uint32_t ExecuteTwoByte(Cpu& m, uint32_t eip) {
 
 constexpr InstructionHandler HandlerFor(uint8_t opcode) {
   // Two-operand arithmetic and logic: the eight operations in the low 0x40, except the
-  // segment pushes and pops, the prefixes and the BCD adjustments at xx6 and xx7.
+  // segment pushes and pops, the prefixes and the decimal adjustments at xx6 and xx7.
   if (opcode < 0x40 && (opcode & 7) < 6) return (opcode & 7) < 4 ? AluRm : AluAccumulator;
   if (opcode >= 0x40 && opcode <= 0x4F) return IncDecRegister;
   if (opcode >= 0x50 && opcode <= 0x57) return i386::PushRegister;
@@ -59,6 +60,9 @@ constexpr InstructionHandler HandlerFor(uint8_t opcode) {
     case 0x80: case 0x81: case 0x82: case 0x83: return AluImmediate;
     case 0x84: case 0x85: return i386::TestRm;
     case 0xA8: case 0xA9: return i386::TestAccumulator;
+    case 0x27: case 0x2F: return DecimalAdjust;
+    case 0x37: case 0x3F: return AsciiAdjust;
+    case 0xD4: case 0xD5: return AsciiMultiplyDivide;
 
     // Prefixes.
     case 0x26: case 0x2E: case 0x36: case 0x3E: case 0x64: case 0x65: return SegmentOverridePrefix;

@@ -35,10 +35,12 @@ uint64_t Dividend(const Cpu& m) {
 }
 
 // The divide error: a zero divisor or a quotient that does not fit. No register changes;
-// the run stops after the instruction.
+// the run stops with EIP at the instruction, as the 80386 reports it.
 void DivideError(Cpu& m) {
-  m.Trace("Divide error at " + Hex(InstructionAddress(m), 8));
+  const uint32_t at = InstructionAddress(m);
+  m.Trace("Divide error at " + Hex(at, 8));
   m.RequestStop(StopCause::Fault);
+  LeaveAt(m, at);
 }
 
 template <int W>
@@ -108,7 +110,7 @@ uint32_t UnaryGroup(Cpu& m, uint32_t eip) {
       Logic<W>(m, ReadRm<W>(m, op) & Immediate<W>(m, 1 + op.Length));
       return next;
     }
-    const uint32_t next = LeaveAt(m, eip + op.Length);
+    LeaveAt(m, eip + op.Length);
     const uint32_t d = ReadRm<W>(m, op);
     switch (op.Reg) {
       case 2: WriteRm<W>(m, op, ~d); break;
@@ -118,7 +120,7 @@ uint32_t UnaryGroup(Cpu& m, uint32_t eip) {
       case 6: Divide<W>(m, d); break;
       default: SignedDivide<W>(m, d); break;
     }
-    return next;
+    return m.EIP;  // next, or the instruction itself after a divide error
   });
 }
 
