@@ -7,9 +7,10 @@ include(GNUInstallDirs)
 install(FILES data/FONT-LICENSE DESTINATION share/zavik)
 install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
-# The example applications, assembled, and their sources.
+# The example applications, assembled, and their sources (the folders of objects that
+# older builds kept beside the images are left out).
 install(DIRECTORY ${CMAKE_BINARY_DIR}/examples/ DESTINATION share/zavik/examples
-  FILES_MATCHING PATTERN "*.bin" PATTERN "CMakeFiles" EXCLUDE)
+  FILES_MATCHING PATTERN "*.bin" PATTERN "CMakeFiles" EXCLUDE PATTERN "*.objs" EXCLUDE)
 file(GLOB ZAVIK_EXAMPLE_SOURCES ${CMAKE_SOURCE_DIR}/examples/*.asm ${CMAKE_SOURCE_DIR}/examples/*.c)
 install(FILES ${ZAVIK_EXAMPLE_SOURCES} DESTINATION share/zavik/examples)
 
@@ -19,7 +20,7 @@ install(FILES data/zavik.desktop DESTINATION share/applications)
 install(FILES data/zavik-mime.xml DESTINATION share/mime/packages RENAME zavik.xml)
 
 # Manual pages, with the project's version.
-foreach(page zavik.1 zavik-run.1)
+foreach(page zavik.1 zavik-run.1 zavik-check.1)
   set(ZAVIK_VERSION ${PROJECT_VERSION})
   configure_file(docs/man/${page} ${CMAKE_BINARY_DIR}/man/${page} @ONLY)
   install(FILES ${CMAKE_BINARY_DIR}/man/${page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
