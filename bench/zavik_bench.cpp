@@ -14,6 +14,9 @@
 // The web line runs the C workload once on the player built for web browsers, in headless
 // Chromium, and gives its MIPS beside the native player's and their ratio (web_line.h).
 //
+// The fpu_workload line: an x87 float kernel in a profile image, the player against Unicorn
+// (fpu_bench.h).
+//
 // The draw line gives the milliseconds of full redraws of text boxes, a graphics box and
 // an ImageDraw, beside one memcpy of a 640 x 480 buffer (see draw_bench.h).
 //
@@ -36,6 +39,7 @@
 //                                        for comparing two builds in interleaved runs
 //                                        (bench/compare_builds)
 //        zavik-bench --web-once          the web line alone, beside one run on the native player
+//        zavik-bench --fpu-once          the fpu_workload line alone
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -50,6 +54,7 @@
 #include "core/cpu.h"
 #include "desktop_cmp.h"
 #include "draw_bench.h"
+#include "fpu_bench.h"
 #include "host/headless/headless_host.h"
 #include "session/player.h"
 #include "soak.h"
@@ -311,6 +316,10 @@ int main(int argc, char** argv) {
     PrintWebResult(g.image, g.halt, Mips(r.instructions, r.seconds));
     return 0;
   }
+  if (argc > 1 && std::string(argv[1]) == "--fpu-once") {
+    PrintFpuResult(3);
+    return 0;
+  }
   if (argc > 1 && std::string(argv[1]) == "--soak") {
     Soak(FullSoakTicks);
     return 0;
@@ -330,6 +339,7 @@ int main(int argc, char** argv) {
   std::printf("RESULT c_workload ours_mips=%.0f unicorn_mips=%.0f native_mips=%.0f\n", Mips(work.instructions, work.ours),
               Mips(work.instructions, work.unicorn), Mips(work.instructions, work.native));
   PrintWebResult(c.image, c.halt, Mips(work.instructions, work.ours));
+  PrintFpuResult(runs);
   PrintDrawResult(std::max(50, 10 * runs));
   const LogFigures log = MedianLog(runs);
   std::printf("RESULT log entries_per_s=%.0f bytes_per_entry=%.1f worst_tick_ms=%.2f\n", log.entriesPerSecond,

@@ -47,7 +47,9 @@ if(NOT ZAVIK_C_LIBGCC)
   set(ZAVIK_C_LIBGCC ${libgcc} CACHE FILEPATH "gcc's 32-bit libgcc.a (64-bit division and friends)")
 endif()
 
-# No floating-point unit yet: floating point becomes a link error instead of x87 opcodes.
+# A legacy image has no floating-point unit: there floating point becomes a link error
+# instead of x87 opcodes. A profile image has the x87 (docs/fpu.md): the program's own
+# sources are compiled for it. (The C library does without floating point either way.)
 set(ZAVIK_C_FPU_FLAGS -mno-80387)
 
 # -nostdinc: only the SDK's headers (include/), never the host's C library.
@@ -145,6 +147,9 @@ function(zavik_c_app name outdir)
   set(layout_define)
   set(script ${ZAVIK_C_SDK_DIR}/zavik.ld)
   set(layout_flags)
+  if(NOT A_LEGACY)
+    list(REMOVE_ITEM flags ${ZAVIK_C_FPU_FLAGS})
+  endif()
   if(A_LEGACY)
     set(layout_define -DZAVIK_LEGACY)
     set(script ${ZAVIK_C_SDK_DIR}/zavik_legacy.ld)

@@ -7,6 +7,7 @@
 
 #include "core/decoder.h"
 #include "core/disasm_rules.h"
+#include "core/disasm_x87.h"
 #include "core/hex.h"
 #include "core/instructions/i386/i386.h"
 #include "core/instructions/instructions.h"
@@ -91,6 +92,7 @@ class Decoder {
   void OneByte(uint8_t op);
   void TwoByte(uint8_t op);
   bool TwoByteOf386(uint8_t op);
+  void X87(uint8_t op);
 
   ModRM ReadModRM();
   std::string Rm(const ModRM& m, int width, bool sized) const {
@@ -585,6 +587,15 @@ void Decoder::TwoByte(uint8_t op) {
   }
 }
 
+// The x87 under the 80386 profile: FWAIT, or an escape opcode and its ModR/M byte.
+void Decoder::X87(uint8_t op) {
+  if (op == 0x9B) return Text("fwait");
+  const ModRM m = ReadModRM();
+  const std::optional<std::string> text = X87Text(op, ModRMByte(m), m.memory);
+  if (!text) return Refuse({"an encoding the 387 does not define", "an x87 instruction of the 387, or FCOMI and FCMOVcc"});
+  Text(*text);
+}
+
 Disassembly Decoder::Run() {
   d_.address = start_;
   Prefixes();
@@ -598,7 +609,10 @@ Disassembly Decoder::Run() {
   EncodingShape shape;
   shape.opcode = opcode_;
   shape.twoByte = twoByte_;
-  if (handler == UndefinedOpcode || handler == i386::InvalidOpcode) {
+  const bool x87 = profiled_ && !twoByte_ && (opcode_ == 0x9B || (opcode_ >= 0xD8 && opcode_ <= 0xDF));
+  if (x87) {
+    X87(opcode_);
+  } else if (handler == UndefinedOpcode || handler == i386::InvalidOpcode) {
     Refuse(NoHandler(shape));
   } else if (twoByte_) {
     TwoByte(opcode_);

@@ -51,7 +51,8 @@ struct Disassembly {
 // Disassembles the instruction at `address` of `code` (a code memory image). Bytes past
 // the end of `code` make the instruction unsupported ("truncated"). What is unsupported
 // follows the profile's rules: the legacy subset's, or for the 80386 profile only what the
-// 80386 refuses.
+// 80386 refuses; its x87 instructions (0xD8-0xDF, FWAIT) read as objdump spells them
+// (core/disasm_x87.h).
 Disassembly Disassemble(std::span<const uint8_t> code, uint32_t address, Profile profile = Profile::Legacy);
 
 }  // namespace zavik

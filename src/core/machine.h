@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/fpu/fpu_state.h"
 #include "core/profile.h"
 #include "core/register_names.h"
 
@@ -118,6 +119,8 @@ struct Machine {
   int32_t InstrCount = 0;
   std::array<uint32_t, 128> EipTrace{};
   int EipTraceNext = 0;
+  // The x87 unit of a profile image (core/fpu/); a legacy image never reaches it.
+  fpu::FpuState Fpu;
 
   // The rule set the image runs by (core/profile.h), set by the loader; the Cpu's handler
   // tables follow it (SelectProfile, core/decoder.h). For the 80386 profile: the flat

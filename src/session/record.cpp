@@ -46,6 +46,25 @@ std::string SurfaceDigest(Surface& s) {
   return DigestHex(Sha256Of(saved.Output().data(), saved.Output().size()));
 }
 
+// A profile image's x87 unit in the check: the registers, the control, status and tag words.
+uint64_t RollX87(uint64_t h, const fpu::FpuState& f) {
+  for (const fpu::Float80& r : f.regs) {
+    h = Fnv(h, static_cast<uint32_t>(r.mantissa));
+    h = Fnv(h, static_cast<uint32_t>(r.mantissa >> 32));
+    h = Fnv(h, r.signExp);
+  }
+  h = Fnv(h, f.control | (uint32_t{f.status} << 16));
+  return Fnv(h, f.tags);
+}
+
+// The unit's end digest: SHA-256 of its state as a state file holds it.
+std::string X87Digest(const fpu::FpuState& f) {
+  ArchiveWriter saved;
+  fpu::FpuState copy = f;
+  copy.Serialize(saved);
+  return DigestHex(Sha256Of(saved.Output().data(), saved.Output().size()));
+}
+
 }  // namespace
 
 uint64_t RollCheck(uint64_t h, const System& p) {
@@ -54,6 +73,7 @@ uint64_t RollCheck(uint64_t h, const System& p) {
   for (int32_t s : p.cpu.SegRegs) h = Fnv(h, static_cast<uint32_t>(s));
   h = Fnv(h, p.cpu.EIP);
   h = Fnv(h, p.cpu.EFLAGS);
+  if (p.cpu.profile != Profile::Legacy) h = RollX87(h, p.cpu.Fpu);
   return h;
 }
 
@@ -64,6 +84,7 @@ EndDigests DigestsOf(const System& p) {
     const WindowSlot& w = p.disp.WindowTable[i];
     if (w.hwnd != 0 && w.form) d.windows[i] = SurfaceDigest(w.form->Scr());
   }
+  if (p.cpu.profile != Profile::Legacy) d.x87 = X87Digest(p.cpu.Fpu);
   return d;
 }
 
@@ -240,6 +261,7 @@ void RecordingHost::ProgramEnded(int status, const std::string& reason) {
     const EndDigests d = DigestsOf(*player_);
     Line("digest data " + d.data);
     for (const auto& [slot, digest] : d.windows) Line("digest window " + std::to_string(slot) + " " + digest);
+    if (!d.x87.empty()) Line("digest x87 " + d.x87);
     out_.flush();
   }
   inner_.ProgramEnded(status, reason);
@@ -404,6 +426,8 @@ bool ParseRecording(std::istream& in, Recording& rec, std::string& error) {
         std::string digest;
         if (!(a >> slot >> digest)) return fail("a bad window digest");
         rec.digests.windows[slot] = digest;
+      } else if (what == "x87") {
+        a >> rec.digests.x87;
       } else {
         return fail("a bad digest");
       }

@@ -41,6 +41,7 @@ uint64_t RollCheck(uint64_t previous, const System& p);
 struct EndDigests {
   std::string data;
   std::map<int, std::string> windows;
+  std::string x87;  // a profile image's x87 unit; empty for a legacy image
 };
 EndDigests DigestsOf(const System& p);
 

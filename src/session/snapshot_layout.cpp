@@ -72,6 +72,9 @@ void SerializeState(Archive& ar, const StateParts& s) {
   // was, and one without the section is legacy.
   const bool profiled = ar.Reading() ? ar.NextSectionIs("PROF") : s.machine.profile != Profile::Legacy;
   if (profiled) ar.Section("PROF", "profile", [&] { s.machine.SerializeProfile(ar); });
+  // The x87 unit of a profile image; a profile state written before it had none (the unit
+  // then starts as FNINIT leaves it).
+  if (profiled && (!ar.Reading() || ar.NextSectionIs("X87U"))) ar.Section("X87U", "x87", [&] { s.machine.Fpu.Serialize(ar); });
   ar.Section("DATA", "data", [&] { s.machine.DataMemory.Serialize(ar); });
   ar.Section("CONS", "console", [&] { s.console.Serialize(ar); });
   if (s.withLog) ar.Section("LOGT", "log", [&] { s.console.Log.Serialize(ar); });

@@ -18,6 +18,7 @@ void workload_sort(uint32_t* out);
 void workload_sieve(uint32_t* out);
 void workload_format(uint32_t* out);
 void workload_memory(uint32_t* out);
+void workload_float(uint32_t* out);
 }
 
 namespace zavik::test {
@@ -33,7 +34,7 @@ struct Program {
 };
 constexpr Program Programs[] = {
     {"crc32", workload_crc32}, {"sort", workload_sort},     {"sieve", workload_sieve},
-    {"format", workload_format}, {"memory", workload_memory},
+    {"format", workload_format}, {"memory", workload_memory}, {"float", workload_float},
 };
 
 std::string Path(const std::string& name, const std::string& ext) {

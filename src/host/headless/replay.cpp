@@ -283,7 +283,8 @@ int RunReplay(const RunOptions& o) {
   }
   const EndDigests got = DigestsOf(p);
   const bool same = !toTheEnd || (p.Ended() && p.ExitStatus() == rec.endStatus && got.data == rec.digests.data &&
-                                  got.windows == rec.digests.windows);
+                                  got.windows == rec.digests.windows &&
+                                  (rec.digests.x87.empty() || got.x87 == rec.digests.x87));
   if (!p.Ended()) ShutdownCleanup(p);
   if (rec.checks.count(tick + 1) != 0) {
     std::cerr << "zavik-run: the program ended after tick " << tick << "; the recorded run went on\n";

@@ -17,6 +17,7 @@
 #include "console/system.h"
 #include "core/archive_fields.h"
 #include "core/cpu.h"
+#include "core/fpu/describe.h"
 #include "core/machine.h"
 #include "display/state.h"
 #include "host/qt/surface_image.h"
@@ -166,6 +167,23 @@ bool Outputs::Write(const System& p, long ticks, const std::string& end) const {
   return ok;
 }
 
+namespace {
+
+// A profile image's x87 unit: the words, TOP, and ST(0) to ST(7) with their raw bits in
+// hexadecimal, their values and tags.
+std::string X87Json(const fpu::FpuState& f) {
+  std::ostringstream o;
+  o << "  \"x87\": {\"control\": " << f.control << ", \"status\": " << f.status << ", \"tags\": " << f.tags
+    << ", \"top\": " << f.Top() << ", \"st\": [";
+  for (int i = 0; i < 8; ++i)
+    o << (i ? ", " : "") << "{\"hex\": " << JsonString(fpu::RawHex(f.St(i))) << ", \"value\": " << JsonString(fpu::ValueText(f.St(i)))
+      << ", \"tag\": " << JsonString(fpu::TagName(f.TagOf(f.Physical(i)))) << "}";
+  o << "]},\n";
+  return o.str();
+}
+
+}  // namespace
+
 std::string StateJson(const System& p, long ticks, const std::string& end) {
   // The fields come from the state as a save would write it: the machine, the console and
   // each open window.
@@ -199,6 +217,7 @@ std::string StateJson(const System& p, long ticks, const std::string& end) {
     first = false;
   }
   o << (first ? "],\n" : "\n  ],\n");
+  if (p.cpu.profile != Profile::Legacy) o << X87Json(p.cpu.Fpu);
   o << "  \"toggles\": {";
   for (int i = 0; i < ToggleCount; ++i)
     o << (i ? ", " : "") << JsonString(ToggleCaptions[i]) << ": " << (console.Number(ToggleCaptions[i]) ? "true" : "false");

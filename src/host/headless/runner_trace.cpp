@@ -6,6 +6,7 @@
 #include "console/system.h"
 #include "core/cpu.h"
 #include "core/disasm.h"
+#include "core/fpu/describe.h"
 #include "core/machine.h"
 #include "debugger/breakpoints.h"
 
@@ -13,6 +14,21 @@ namespace zavik {
 
 namespace {
 
+
+// What an instruction changed of the x87 unit: TOP, ST(0) (its raw bits, or "empty"), the
+// status and control words.
+std::string X87Changes(const fpu::FpuState& before, const fpu::FpuState& after, bool first) {
+  std::string out;
+  auto add = [&](const std::string& item) {
+    out += (first && out.empty() ? "" : " ") + item;
+  };
+  if (after.Top() != before.Top()) add("TOP=" + std::to_string(after.Top()));
+  if (after.St(0) != before.St(0) || after.Empty(0) != before.Empty(0))
+    add("ST0=" + (after.Empty(0) ? std::string("empty") : fpu::RawHex(after.St(0))));
+  if (after.status != before.status) add("FSW=" + Hex(after.status, 4));
+  if (after.control != before.control) add("FCW=" + Hex(after.control, 4));
+  return out;
+}
 
 std::string Padded(std::string s, size_t width) {
   if (s.size() < width) s.append(width - s.size(), ' ');
@@ -35,6 +51,7 @@ InstructionTrace::Snapshot InstructionTrace::Take(const System& p) {
   s.eflags = p.cpu.EFLAGS;
   s.eip = p.cpu.EIP;
   s.cs = static_cast<uint32_t>(p.cpu.SegRegs[CS]);
+  s.fpu = p.cpu.Fpu;
   return s;
 }
 
@@ -75,6 +92,7 @@ std::string InstructionTrace::Line(const System& p, const Snapshot& after) const
       changed += std::string(changed.empty() ? "" : " ") + UpperName(SegmentNames[s]) + "=" +
                  Hex(static_cast<uint32_t>(after.segs[s]), 4);
   if (after.eflags != before_.eflags) changed += std::string(changed.empty() ? "" : " ") + "EFLAGS=" + Hex(after.eflags, 8);
+  changed += X87Changes(before_.fpu, after.fpu, changed.empty());
   if (!changed.empty()) line += " ; " + changed;
   return line;
 }

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <string>
 
+#include "core/fpu/fpu_state.h"
 #include "session/tick.h"
 
 namespace zavik {
@@ -36,6 +37,7 @@ class InstructionTrace : public InstructionObserver {
     uint32_t eflags = 0;
     uint32_t eip = 0;
     uint32_t cs = 0;
+    fpu::FpuState fpu;  // a profile image's x87 unit
   };
   static Snapshot Take(const System& p);
   std::string Line(const System& p, const Snapshot& after) const;

@@ -17,6 +17,8 @@
 #include "console/system.h"
 #include "core/cpu.h"
 #include "core/disasm.h"
+#include "core/fpu/describe.h"
+#include "core/fpu/environment.h"
 #include "core/machine.h"
 #include "debugger/break_entry.h"
 #include "display/text_codec.h"
@@ -36,6 +38,12 @@ constexpr int RefreshMs = 200;
 // The rows of the register view: the eight general registers, then EIP and EFLAGS.
 std::string RegisterRowName(int row) { return row < 8 ? UpperName(Reg32Names[row]) : row == 8 ? "EIP" : "EFLAGS"; }
 const QColor ChangedColour(200, 0, 0);
+// The rows of the x87 view: ST0-ST7, then the control, status and tag words.
+constexpr int X87Rows = 11;
+std::string X87RowName(int row) {
+  static const char* const Words[3] = {"FCW", "FSW", "FTW"};
+  return row < 8 ? "ST" + std::to_string(row) : Words[row - 8];
+}
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
@@ -138,6 +146,15 @@ void DebuggerPanel::BuildLayout() {
   registers_.setColumnWidth(0, 70);
   registers_.setColumnWidth(1, 90);
   registers_.setMinimumWidth(180);
+  x87_.setColumnCount(3);
+  x87_.setRowCount(X87Rows);
+  x87_.horizontalHeader()->hide();
+  x87_.verticalHeader()->hide();
+  x87_.setEditTriggers(QAbstractItemView::NoEditTriggers);
+  x87_.setFont(fixed);
+  for (int r = 0; r < X87Rows; ++r)
+    for (int c = 0; c < 3; ++c) x87_.setItem(r, c, new QTableWidgetItem(c == 0 ? Q(X87RowName(r)) : QString()));
+  x87_.setVisible(false);
 
   disassembly_.setColumnCount(4);
   disassembly_.setHorizontalHeaderLabels({"", "address", "bytes", "instruction"});
@@ -204,7 +221,10 @@ void DebuggerPanel::BuildLayout() {
   code->addWidget(&disassembly_);
   code->addWidget(&status_);
   auto* top = new QHBoxLayout;
-  top->addWidget(&registers_);
+  auto* registerViews = new QVBoxLayout;
+  registerViews->addWidget(&registers_);
+  registerViews->addWidget(&x87_);
+  top->addLayout(registerViews);
   top->addLayout(code, 1);
   auto* memory = new QVBoxLayout;
   memory->addWidget(new QLabel("Memory"));
@@ -319,6 +339,7 @@ void DebuggerPanel::Note(const std::string& text) {
 }
 
 void DebuggerPanel::RefreshRegisters() {
+  RefreshX87();
   const auto now = RegisterValues(player_);
   for (int r = 0; r < 10; ++r) {
     auto* item = registers_.item(r, 1);
@@ -353,6 +374,21 @@ uint32_t DebuggerPanel::ContextStart(uint32_t eip) const {
     }
   }
   return best;
+}
+
+// The x87 view, shown for a profile image only: ST(i) as a value and as its 80 bits (the
+// tag for an empty one), then the control, status and tag words.
+void DebuggerPanel::RefreshX87() {
+  const bool profiled = player_.cpu.profile != Profile::Legacy;
+  x87_.setVisible(profiled);
+  if (!profiled) return;
+  const fpu::FpuState& f = player_.cpu.Fpu;
+  for (int i = 0; i < 8; ++i) {
+    x87_.item(i, 1)->setText(f.Empty(i) ? QString("empty") : Q(fpu::ValueText(f.St(i))));
+    x87_.item(i, 2)->setText(Q(fpu::RawHex(f.St(i))));
+  }
+  const uint16_t words[3] = {f.control, f.status, fpu::StoredTags(f)};
+  for (int w = 0; w < 3; ++w) x87_.item(8 + w, 1)->setText(Q(Hex(words[w], 4)));
 }
 
 void DebuggerPanel::RefreshDisassembly() {

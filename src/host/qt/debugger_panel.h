@@ -62,6 +62,8 @@ class DebuggerPanel : public QWidget {
 
   // The parts, for the tests.
   QTableWidget& Registers() { return registers_; }
+  // A profile image's x87 unit: ST0-ST7 (value, raw bits), FCW, FSW, FTW.
+  QTableWidget& X87() { return x87_; }
   QTableWidget& Disassembly() { return disassembly_; }
   QPlainTextEdit& Memory() { return memory_; }
   QLineEdit& MemoryAddress() { return memoryAddress_; }
@@ -108,6 +110,7 @@ class DebuggerPanel : public QWidget {
   void ButtonCaptions();
   void BuildLayout();
   void RefreshRegisters();
+  void RefreshX87();
   void RefreshDisassembly();
   uint32_t ContextStart(uint32_t eip) const;
   void RefreshMemory();
@@ -131,6 +134,7 @@ class DebuggerPanel : public QWidget {
   CommandTable& table_;
   bool placed_ = false;
   QTableWidget registers_;
+  QTableWidget x87_;
   QTableWidget disassembly_;
   QPushButton continue_;
   QPushButton stepInto_;

@@ -5,6 +5,7 @@
 #include <array>
 
 #include "core/decoder.h"
+#include "core/fpu/escapes.h"
 #include "core/instructions/i386/i386.h"
 
 namespace zavik {
@@ -127,8 +128,17 @@ constexpr InstructionHandler HandlerFor(uint8_t opcode) {
     case 0xCC: return Breakpoint;
     case 0xF4: return Halt;
 
-    // The x87 escapes 0xD8-0xDF and WAIT (0x9B) are refused until the FPU's handlers
-    // (core/fpu) take their place here.
+    // The x87 (core/fpu/).
+    case 0xD8: return fpu::EscapeD8;
+    case 0xD9: return fpu::EscapeD9;
+    case 0xDA: return fpu::EscapeDA;
+    case 0xDB: return fpu::EscapeDB;
+    case 0xDC: return fpu::EscapeDC;
+    case 0xDD: return fpu::EscapeDD;
+    case 0xDE: return fpu::EscapeDE;
+    case 0xDF: return fpu::EscapeDF;
+    case 0x9B: return fpu::Wait;
+
     default: return InvalidOpcode;
   }
 }

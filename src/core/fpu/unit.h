@@ -1,0 +1,61 @@
+// The x87 unit's rules over its state: the register stack (push, pop, empty and full
+// registers), the exception flags against the masks, and the pointers of the last
+// instruction. The instructions (escapes.cpp) are written in these terms; the values they
+// compute come from the kernel (kernel.h).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "core/cpu.h"
+#include "core/fpu/kernel.h"
+
+namespace zavik::fpu {
+
+inline FpuState& State(Cpu& m) { return m.Fpu; }
+inline Env EnvOf(const FpuState& s) { return {s.control, s.status}; }
+
+// The names of the exception flags in `flags`: "invalid operation, zero divide".
+std::string ExceptionNames(uint16_t flags);
+
+// A waiting instruction (every one but the FN control forms) first looks for an unmasked
+// exception still pending from an earlier one: then it reports it, does not run, and the
+// run stops with EIP at the instruction. True when blocked.
+bool Blocked(Cpu& m);
+// EIP back at the running instruction (its first prefix byte).
+void LeaveAtInstruction(Cpu& m);
+
+// Takes the status bits an operation produced: the exception flags join the sticky ones,
+// the condition codes replace those that `conditions` names. An unmasked exception sets ES
+// and B, is reported with the instruction's address and stops the run. Returns true when
+// the operation must not store its result (an unmasked invalid operation, denormal or
+// zero divide: the operands stay as they were).
+bool Signal(Cpu& m, uint16_t flags, uint16_t conditions = ConditionBits);
+
+// The stack fault of reading an empty register (IE and SF, C1 clear) or of pushing onto a
+// full stack (C1 set). Returns true when the exception is masked and the instruction goes
+// on with the indefinite.
+bool StackUnderflow(Cpu& m);
+bool StackOverflow(Cpu& m);
+
+// Writes ST(i) (and its tag), pushes, pops.
+void SetSt(FpuState& s, int i, const Float80& v);
+void Push(FpuState& s, const Float80& v);
+void Pop(FpuState& s);
+
+// Pushes v after the overflow check: a full stack (ST(7) not empty) pushes the
+// indefinite when masked and nothing otherwise.
+void PushChecked(Cpu& m, const Float80& v);
+
+// Records the instruction for FSTENV and FSAVE: its address, the low eleven bits of its
+// opcode, and its memory operand (none for a register form).
+void NoteInstruction(Cpu& m);
+void NoteOperand(Cpu& m, int32_t selector, uint32_t offset);
+
+// Sets C1 alone (the stack instructions clear it, FXAM gives the sign).
+inline void SetC1(FpuState& s, bool on) { s.status = static_cast<uint16_t>(on ? s.status | C1 : s.status & ~C1); }
+
+// ES and B follow the flags that are set and not masked (after FLDCW, FLDENV, FRSTOR).
+void Resummarize(FpuState& s);
+
+}  // namespace zavik::fpu
