@@ -18,11 +18,8 @@ const work = path.join(args.work, args.case);
 fs.rmSync(work, { recursive: true, force: true });
 fs.mkdirSync(work, { recursive: true });
 
-// Text printed in the window font is drawn by the browser's rasteriser, not by the
-// desktop's: at most this share of a window's pixels may differ, and only on rows that
-// hold such text. Everything else (the font bitmap's glyphs, graphics boxes, the frame)
-// is equal bit for bit.
-const WindowFontTolerance = 0.02;
+// Text printed in the window font comes from the desktop's glyphs (the page's glyph atlas),
+// so a window equals zavik-run's bit for bit, text and all.
 
 function check(condition, message) {
   if (!condition) throw new Error(message);
@@ -101,23 +98,11 @@ async function compareWithPng(page, slot, pngName) {
   }, slot, `/extra/${pngName}`);
 }
 
-function textRowsOk(result, textRows) {
-  return result.rows.every((r) => textRows.some(([top, bottom]) => r >= top && r < bottom));
-}
-
-function expectPixelsMatch(result, what, textRows) {
+function expectPixelsMatch(result, what) {
   check(result.width === result.refWidth && result.height === result.refHeight,
     `${what}: the canvas is ${result.width}x${result.height}, zavik-run's window ${result.refWidth}x${result.refHeight}`);
-  const share = result.diff / (result.width * result.height);
-  check(share <= WindowFontTolerance, `${what}: ${result.diff} pixels differ (${(share * 100).toFixed(2)}%)`);
   if (process.env.ZAVIK_WEB_VERBOSE) console.error(`${what}: ${result.diff} pixels differ, rows ${result.rows.join(',')}`);
-  check(textRowsOk(result, textRows), `${what}: pixels differ outside the window-font text, on rows ${result.rows.join(',')}`);
-}
-
-// Where the demo's window shows text in the window font: the caption on the title bar and
-// the two help lines below the board (surface rows, from the top of the window).
-function demoTextRows() {
-  return [[3, 22], [286, 324]];
+  check(result.diff === 0, `${what}: ${result.diff} pixels differ, on rows ${result.rows.join(',')}`);
 }
 
 // The bright head of the snake: the box of its pixels in the window's canvas.
@@ -237,7 +222,7 @@ const cases = {
     check(r.status === 3, `zavik-run: status ${r.status}: ${r.stderr}`);
     await withPage('?virtual', { 'window0.png': path.join(shots, 'window0.png') }, async (page) => {
       await playScript(page, DemoScript, DemoTicks);
-      expectPixelsMatch(await compareWithPng(page, 0, 'window0.png'), 'after the script', demoTextRows());
+      expectPixelsMatch(await compareWithPng(page, 0, 'window0.png'), 'after the script');
     });
   },
 
@@ -277,7 +262,7 @@ const cases = {
         await window.zavikPage.loadState(bytes);
       });
       await playScript(page, [[10, 'ArrowDown']], 40);
-      expectPixelsMatch(await compareWithPng(page, 0, 'window0.png'), 'after the state', demoTextRows());
+      expectPixelsMatch(await compareWithPng(page, 0, 'window0.png'), 'after the state');
       // A file that is no state is refused with a reason, and the run goes on as it was.
       const before = await page.evaluate(() => window.zavikPage.canvas(0).toDataURL());
       const refused = await page.evaluate(() => window.zavikPage.loadState(new Uint8Array([1, 2, 3, 4]))
@@ -327,14 +312,12 @@ const cases = {
   },
 
   // The demo recorded in the page follows the recorded run tick for tick in zavik-run (the
-  // instruction counts and the registers after every tick, and the end); its window shows
-  // text in the window font, whose pixels come from another rasteriser, so the end's
-  // digests may differ.
+  // instruction counts and the registers after every tick) and ends with the same data
+  // memory and window pixels, the window-font text included.
   async recording_replays_demo() {
     const recFile = await recordInPage('', {}, ['ArrowRight', 'ArrowUp', 'ArrowLeft']);
     const r = zavikRun(['--replay', recFile, args.demo]);
-    check(r.status === 0 || (r.status === 5 && /the end of the run differs/.test(r.stderr)),
-      `zavik-run --replay: status ${r.status}: ${r.stderr}`);
+    check(r.status === 0 && /replay: identical/.test(r.stdout), `zavik-run --replay: status ${r.status}: ${r.stdout} ${r.stderr}`);
     check(!/after tick|more than the recording holds|ended after tick/.test(r.stderr),
       `the replay left the recorded run: ${r.stderr}`);
   },

@@ -1,7 +1,9 @@
 // The window text font in the page: the IPA Mincho web font (served with the page) drawn
 // by the browser's canvas at 16 pixels, its coverage cut at one half, so that a glyph sets
 // whole pixels as the desktop's unantialiased rendering does. The browser's rasteriser is
-// not FreeType's: the pixels may differ from the desktop's at a glyph's edges.
+// not FreeType's: the pixels may differ from the desktop's at a glyph's edges, so the host
+// prints from the desktop's glyph atlas (display/glyph_atlas.h) and this draws only what
+// the atlas lacks.
 #pragma once
 
 #include "display/glyphs.h"

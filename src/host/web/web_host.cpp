@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <fstream>
+#include <iterator>
 
 #include "console/system.h"
 #include "display/text_codec.h"
@@ -29,6 +31,19 @@ std::optional<std::string> WebHost::ChooseFile(const std::string& title, const s
   std::string path = web::ChooseFile(title, filter);
   if (path.empty()) return std::nullopt;
   return path;
+}
+
+// The glyph atlas the page put beside the font bitmap, read at the first print: the
+// desktop's own glyphs, so that text prints the same pixels as there. A character the
+// atlas lacks, or a page without one, prints through the canvas.
+const GlyphRenderer& WebHost::WindowFont() {
+  if (!atlasRead_) {
+    atlasRead_ = true;
+    std::ifstream in("/zavik/glyphs.bin", std::ios::binary);
+    const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (!bytes.empty()) font_.Load(bytes);
+  }
+  return font_;
 }
 
 ScreenSize WebHost::Screen() { return {web::ScreenWidth(), web::ScreenHeight()}; }

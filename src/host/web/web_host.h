@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "display/glyph_atlas.h"
 #include "host/host.h"
 #include "host/web/web_font.h"
 #include "host/web/web_window.h"
@@ -37,7 +38,7 @@ class WebHost : public Host {
   bool StartProcess(const std::string& program, const std::vector<std::string>& args,
                     std::string& error) override;
   int OpenDocument(const std::string& path, const std::string& workingFolder) override;
-  const GlyphRenderer& WindowFont() override { return font_; }
+  const GlyphRenderer& WindowFont() override;
   std::unique_ptr<HostWindow> CreateWindow(int slot) override;
   void SetConsoleVisible(bool visible) override;
   bool ConsoleVisible() const override { return consoleVisible_; }
@@ -51,7 +52,9 @@ class WebHost : public Host {
 
  private:
   System* player_ = nullptr;
-  WebWindowFont font_;
+  WebWindowFont canvasFont_;
+  AtlasFont font_{canvasFont_};  // the desktop's glyphs, from the page's atlas
+  bool atlasRead_ = false;
   bool consoleVisible_ = false;
   std::vector<WebWindow*> windows_;  // not owned: the window table owns them
 };

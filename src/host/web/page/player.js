@@ -626,6 +626,9 @@
     M.FS.mkdir('/zavik');
     const bitmap = await fetch('zavik.bmp');
     if (bitmap.ok) M.FS.writeFile('/zavik/zavik.bmp', new Uint8Array(await bitmap.arrayBuffer()));
+    // The desktop's glyphs of the window text font, so that text prints the same pixels.
+    const glyphs = await fetch('glyphs.bin');
+    if (glyphs.ok) M.FS.writeFile('/zavik/glyphs.bin', new Uint8Array(await glyphs.arrayBuffer()));
     M.FS.mkdir(Folder);
     M.FS.mount(M.FS.filesystems.IDBFS, {}, Folder);
     await syncFolder(true);
