@@ -97,6 +97,14 @@ class RandomInput {
   std::mt19937 random_{20261221u};
 };
 
+// What a run looks like at one of its tenths.
+struct Checkpoint {
+  long tick = 0;
+  long rssKb = 0;
+  bool storesFull = false;  // the log at its ceiling and the rewind ring at its count of states
+  uint32_t progress = 0;    // the guest's own count of work done, when the run reads one
+};
+
 struct SoakFigures {
   long ticks = 0;
   double seconds = 0;
@@ -104,8 +112,13 @@ struct SoakFigures {
   double worstTickMs = 0;
   size_t logBytes = 0, ringBytes = 0, ringStates = 0;
   uint64_t logDropped = 0;
-  std::vector<long> rssAlong;  // at each tenth of the run
+  std::vector<Checkpoint> along;  // at each tenth of the run
 };
+
+// Once every bounded store is full, the resident set may still move by what malloc keeps
+// back or hands out a little later (a few of the log's 64 KiB chunks, a rewind state);
+// beyond this it is growing.
+constexpr long RssGrowthBoundKb = 2048;
 
 // The run stops at `ticks` ticks or, when `seconds` is above 0, once that long has passed.
 struct SoakLimits {
@@ -121,8 +134,10 @@ SaveOptions RewindOptions() { return {.withLog = false, .checkModuleFiles = fals
 // longest of these rounds.
 class SoakRun {
  public:
-  SoakRun(const std::string& image, std::function<void(Player&)> input)
-      : player_(host_, "zavik-run", image), input_(std::move(input)) {
+  // `progress` reads the guest's count of work done at each tenth of the run.
+  SoakRun(const std::string& image, std::function<void(Player&)> input,
+          std::function<uint32_t(const Player&)> progress = nullptr)
+      : player_(host_, "zavik-run", image), input_(std::move(input)), progress_(std::move(progress)) {
     host_.messages = nullptr;
     player_.Start();
     if (player_.Ended()) Fail("the player did not load " + image + ": " + player_.EndReason());
@@ -147,11 +162,11 @@ class SoakRun {
       ++f.ticks;
       if (player_.Ended()) Fail(name + " ended after " + std::to_string(f.ticks) + " ticks: " + EndNote());
       if (f.ticks == std::min(FirstTicks, limits.ticks)) f.rssStartKb = ResidentKb();
-      const bool timed = limits.seconds > 0 && f.ticks % 1000 == 0;
+      const bool timed = limits.seconds > 0 && f.ticks % 10 == 0;
       const double elapsed = timed ? std::chrono::duration<double>(Clock::now() - start).count() : 0;
-      const double nextTenth = limits.seconds * static_cast<double>(f.rssAlong.size() + 1) / 10;
+      const double nextTenth = limits.seconds * static_cast<double>(f.along.size() + 1) / 10;
       const bool tenth = checkpoint > 0 ? f.ticks % checkpoint == 0 : timed && elapsed >= nextTenth;
-      if (tenth) f.rssAlong.push_back(ResidentKb());
+      if (tenth) f.along.push_back(Now(f.ticks));
       if (timed && elapsed >= limits.seconds) break;
     }
     f.seconds = std::chrono::duration<double>(Clock::now() - start).count();
@@ -166,6 +181,13 @@ class SoakRun {
   Player& player() { return player_; }
 
  private:
+  Checkpoint Now(long ticks) const {
+    return {.tick = ticks,
+            .rssKb = ResidentKb(),
+            .storesFull = player_.con.Log.DroppedEntries() > 0 && ring_.Size() == RewindStates,
+            .progress = progress_ ? progress_(player_) : 0};
+  }
+
   // Why the run ended, and the newest lines of its log.
   std::string EndNote() const {
     std::string note = "status " + std::to_string(player_.ExitStatus()) + " " + player_.EndReason();
@@ -196,6 +218,7 @@ class SoakRun {
   HeadlessHost host_;
   Player player_;
   std::function<void(Player&)> input_;
+  std::function<uint32_t(const Player&)> progress_;
   InstructionTrace trace_;
   RewindRing ring_;
   long ticks_ = 0;
@@ -204,25 +227,58 @@ class SoakRun {
 
 void Print(const char* name, const SoakFigures& f) {
   std::printf("soak %s: %.1f s, rss_kb along the run:", name, f.seconds);
-  for (const long kb : f.rssAlong) std::printf(" %ld", kb);
+  for (const Checkpoint& c : f.along) std::printf(" %ld", c.rssKb);
   std::printf("; log %zu KiB (%llu entries dropped), rewind ring %zu states %zu KiB\n", f.logBytes >> 10,
               static_cast<unsigned long long>(f.logDropped), f.ringStates, f.ringBytes >> 10);
 }
 
 // The heap guest's counters (heap_main.c): operations, allocations, frees, refusals,
 // damaged blocks, timer signals.
-std::vector<uint32_t> HeapResults(const Player& p, const std::string& image) {
-  const std::string base = image.substr(0, image.size() - 4);
-  const auto at = sdk::Symbols(base + ".sym").Find("results");
-  if (!at) Fail("no symbol results beside " + image);
-  std::vector<uint32_t> words(6);
-  for (size_t i = 0; i < words.size(); ++i) {
-    const uint32_t offset = *at + 4 * static_cast<uint32_t>(i);
-    if (offset + 4 > p.cpu.DataMemory.size) Fail("results outside the data of " + image);
-    const uint8_t* b = p.cpu.DataMemory.bytes.data() + offset;
-    words[i] = b[0] | b[1] << 8 | b[2] << 16 | static_cast<uint32_t>(b[3]) << 24;
+class HeapCounters {
+ public:
+  enum { Ops, Allocs, Frees, Refused, Damaged, Signals, Count };
+
+  explicit HeapCounters(const std::string& image) {
+    const std::string base = image.substr(0, image.size() - 4);
+    const auto at = sdk::Symbols(base + ".sym").Find("results");
+    if (!at) Fail("no symbol results beside " + image);
+    at_ = *at;
   }
-  return words;
+
+  uint32_t Word(const Player& p, int index) const {
+    const uint32_t offset = at_ + 4 * static_cast<uint32_t>(index);
+    if (offset + 4 > p.cpu.DataMemory.size) Fail("the heap guest's results lie outside its data");
+    const uint8_t* b = p.cpu.DataMemory.bytes.data() + offset;
+    return b[0] | b[1] << 8 | b[2] << 16 | static_cast<uint32_t>(b[3]) << 24;
+  }
+
+ private:
+  uint32_t at_ = 0;
+};
+
+// The growth of the resident set from the first tenth of the second half at which every
+// bounded store is full (the one at half the run when they filled before) to the end; a
+// note when it grew beyond the bound, or when the stores never filled and it is not known.
+std::string RssGrowthNote(const char* name, const SoakFigures& f, std::string& failure) {
+  const auto from = std::find_if(f.along.begin(), f.along.end(),
+                                 [&f](const Checkpoint& c) { return c.storesFull && 2 * c.tick >= f.ticks; });
+  if (from == f.along.end())
+    return std::string("soak ") + name + ": rss growth not checked: the log or the rewind ring was not full by the second half";
+  const long growth = f.rssEndKb - from->rssKb;
+  const std::string line = std::string("soak ") + name + ": rss grew " + std::to_string(growth) + " KiB from tick " +
+                           std::to_string(from->tick) + " to the end (bound " + std::to_string(RssGrowthBoundKb) +
+                           " KiB)";
+  if (growth > RssGrowthBoundKb) failure = line;
+  return line;
+}
+
+// The first tenth of the run over which the guest's count did not grow, as a failure.
+std::string StalledNote(const SoakFigures& f) {
+  for (size_t i = 1; i < f.along.size(); ++i)
+    if (f.along[i].progress <= f.along[i - 1].progress)
+      return "the heap guest's timer signals stopped growing: " + std::to_string(f.along[i].progress) + " at tick " +
+             std::to_string(f.along[i - 1].tick) + " and still at tick " + std::to_string(f.along[i].tick);
+  return {};
 }
 
 }  // namespace
@@ -236,6 +292,7 @@ void RunSoaks(const std::string& demoImage, const std::string& heapImage, long d
   char* argv[] = {name, nullptr};
   std::unique_ptr<QGuiApplication> app;
   if (!QGuiApplication::instance()) app = std::make_unique<QGuiApplication>(argc, argv);
+  std::vector<std::string> failures;
   SoakFigures demo;
   {
     RandomInput input;
@@ -243,21 +300,35 @@ void RunSoaks(const std::string& demoImage, const std::string& heapImage, long d
     demo = run.Run("the demo", {.ticks = demoTicks});
   }
   Print("demo", demo);
+  std::string failure;
+  std::printf("%s\n", RssGrowthNote("demo", demo, failure).c_str());
+  if (!failure.empty()) failures.push_back(failure);
   std::printf("RESULT soak demo ticks=%ld rss_start_kb=%ld rss_end_kb=%ld worst_tick_ms=%.2f\n", demo.ticks,
               demo.rssStartKb, demo.rssEndKb, demo.worstTickMs);
   std::fflush(stdout);
 
-  SoakRun run(heapImage, [](Player&) {});
+  const HeapCounters counters(heapImage);
+  SoakRun run(heapImage, [](Player&) {},
+              [&counters](const Player& p) { return counters.Word(p, HeapCounters::Signals); });
   const double seconds = heapSeconds > 0 ? heapSeconds : std::max(demo.seconds, 1.0);
   const SoakFigures heap = run.Run("the heap guest", {.seconds = seconds});
-  const std::vector<uint32_t> r = HeapResults(run.player(), heapImage);
-  if (r[0] == 0) Fail("the heap guest did no operation in " + std::to_string(heap.ticks) + " ticks");
-  if (r[4] != 0) Fail("the heap guest found " + std::to_string(r[4]) + " damaged blocks");
+  std::vector<uint32_t> r(HeapCounters::Count);
+  for (int i = 0; i < HeapCounters::Count; ++i) r[i] = counters.Word(run.player(), i);
+  if (r[HeapCounters::Ops] == 0) Fail("the heap guest did no operation in " + std::to_string(heap.ticks) + " ticks");
+  if (r[HeapCounters::Damaged] != 0)
+    Fail("the heap guest found " + std::to_string(r[HeapCounters::Damaged]) + " damaged blocks");
   Print("heap", heap);
   std::printf("soak heap: %u operations, %u allocations, %u frees, %u refused, %u timer signals\n", r[0], r[1], r[2],
               r[3], r[5]);
+  failure.clear();
+  std::printf("%s\n", RssGrowthNote("heap", heap, failure).c_str());
+  if (!failure.empty()) failures.push_back(failure);
+  if (const std::string stalled = StalledNote(heap); !stalled.empty()) failures.push_back(stalled);
   std::printf("RESULT soak heap ticks=%ld rss_start_kb=%ld rss_end_kb=%ld worst_tick_ms=%.2f\n", heap.ticks,
               heap.rssStartKb, heap.rssEndKb, heap.worstTickMs);
+  std::fflush(stdout);
+  for (const std::string& f : failures) std::fprintf(stderr, "zavik-bench: soak: %s\n", f.c_str());
+  if (!failures.empty()) std::exit(1);
 }
 
 }  // namespace zavik::bench
