@@ -21,10 +21,22 @@ std::string OneLine(const std::string& text) {
   return out;
 }
 
+namespace {
+
+// Appends to one of the host's records; past the bound, the older half gives way, so that
+// the record neither grows nor moves once it is full.
+void Note(std::vector<std::string>& record, const std::string& what) {
+  if (record.size() >= HeadlessHost::KeptHappenings)
+    record.erase(record.begin(), record.begin() + static_cast<std::ptrdiff_t>(HeadlessHost::KeptHappenings / 2));
+  record.push_back(what);
+}
+
+}  // namespace
+
 HeadlessHost::HeadlessHost() : messages(&std::cerr) {}
 
 bool HeadlessHost::MessageBox(const std::string& text, BoxIcon, BoxButtons buttons) {
-  boxes.push_back(text);
+  Note(boxes, text);
   if (messages) *messages << "box: " << OneLine(text) << std::endl;
   return buttons == BoxButtons::Ok ? true : answerYes;
 }
@@ -41,7 +53,7 @@ void HeadlessHost::ProcessEvents() {
 }
 
 void HeadlessHost::PlayLooping(const std::string& path) {
-  played.push_back(path);
+  Note(played, path);
   soundLooping = true;
 }
 
@@ -62,7 +74,7 @@ bool HeadlessHost::StartProcess(const std::string& program, const std::vector<st
 }
 
 int HeadlessHost::OpenDocument(const std::string& path, const std::string&) {
-  opened.push_back(path);
+  Note(opened, path);
   if (messages) *messages << "open: " << path << std::endl;
   return 33;
 }

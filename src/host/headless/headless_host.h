@@ -29,10 +29,13 @@ class HeadlessHost : public Host {
   std::ostream* messages;                 // where boxes and document opens are reported (stderr)
   double virtualSeconds = 12 * 3600.0;    // the virtual time of day
 
-  // What happened, for tests and the state file.
-  std::vector<std::string> boxes;         // every message box's text
-  std::vector<std::string> opened;        // every document asked to open
-  std::vector<std::string> played;        // every sound file started looping
+  // What happened, for tests and the state file: the latest KeptHappenings of each kind.
+  // A long run of zavik-run plays a tone every few seconds; keeping every one would grow
+  // its memory without end.
+  static constexpr size_t KeptHappenings = 8192;
+  std::vector<std::string> boxes;         // the message boxes' texts
+  std::vector<std::string> opened;        // the documents asked to open
+  std::vector<std::string> played;        // the sound files started looping
   int soundStops = 0;
   bool soundLooping = false;
   int processEventsCalls = 0;
