@@ -115,9 +115,11 @@ struct SoakFigures {
   std::vector<Checkpoint> along;  // at each tenth of the run
 };
 
-// Once every bounded store is full, the resident set may still move by what malloc keeps
-// back or hands out a little later (a few of the log's 64 KiB chunks, a rewind state);
-// beyond this it is growing.
+// Once the log and the rewind ring are full, the resident set may still move by what malloc
+// hands out and takes back as rewind states come and go, and by the host's records of
+// tones and boxes until they are full too (8192 each; the demo's tones fill theirs after
+// about two million ticks, some 100 KiB a quarter of a million ticks before that); beyond
+// this bound it is growing.
 constexpr long RssGrowthBoundKb = 2048;
 
 // The run stops at `ticks` ticks or, when `seconds` is above 0, once that long has passed.
@@ -256,29 +258,34 @@ class HeapCounters {
   uint32_t at_ = 0;
 };
 
-// The growth of the resident set from the first tenth of the second half at which every
-// bounded store is full (the one at half the run when they filled before) to the end; a
-// note when it grew beyond the bound, or when the stores never filled and it is not known.
-std::string RssGrowthNote(const char* name, const SoakFigures& f, std::string& failure) {
+// A line of the soak's findings, and whether it fails the soak.
+struct Verdict {
+  std::string line;
+  bool failed = false;
+};
+
+// The growth of the resident set from the first tenth of the second half at which the log
+// and the rewind ring are full (the one at half the run when they filled before) to the end.
+Verdict RssGrowth(const std::string& name, const SoakFigures& f) {
   const auto from = std::find_if(f.along.begin(), f.along.end(),
                                  [&f](const Checkpoint& c) { return c.storesFull && 2 * c.tick >= f.ticks; });
   if (from == f.along.end())
-    return std::string("soak ") + name + ": rss growth not checked: the log or the rewind ring was not full by the second half";
+    return {"soak " + name + ": rss growth not checked: the log or the rewind ring was not full by the second half"};
   const long growth = f.rssEndKb - from->rssKb;
-  const std::string line = std::string("soak ") + name + ": rss grew " + std::to_string(growth) + " KiB from tick " +
-                           std::to_string(from->tick) + " to the end (bound " + std::to_string(RssGrowthBoundKb) +
-                           " KiB)";
-  if (growth > RssGrowthBoundKb) failure = line;
-  return line;
+  return {"soak " + name + ": rss grew " + std::to_string(growth) + " KiB from tick " + std::to_string(from->tick) +
+              " to the end (bound " + std::to_string(RssGrowthBoundKb) + " KiB)",
+          growth > RssGrowthBoundKb};
 }
 
-// The first tenth of the run over which the guest's count did not grow, as a failure.
-std::string StalledNote(const SoakFigures& f) {
+// Whether the guest's count grew over every tenth of the run.
+Verdict SignalsGrowing(const SoakFigures& f) {
   for (size_t i = 1; i < f.along.size(); ++i)
     if (f.along[i].progress <= f.along[i - 1].progress)
-      return "the heap guest's timer signals stopped growing: " + std::to_string(f.along[i].progress) + " at tick " +
-             std::to_string(f.along[i - 1].tick) + " and still at tick " + std::to_string(f.along[i].tick);
-  return {};
+      return {"soak heap: the guest's timer signals stopped growing: " + std::to_string(f.along[i].progress) +
+                  " at tick " + std::to_string(f.along[i - 1].tick) + " and still at tick " +
+                  std::to_string(f.along[i].tick),
+              true};
+  return {"soak heap: the guest's timer signals grew over every tenth of the run"};
 }
 
 }  // namespace
@@ -293,6 +300,10 @@ void RunSoaks(const std::string& demoImage, const std::string& heapImage, long d
   std::unique_ptr<QGuiApplication> app;
   if (!QGuiApplication::instance()) app = std::make_unique<QGuiApplication>(argc, argv);
   std::vector<std::string> failures;
+  const auto report = [&failures](const Verdict& v) {
+    std::printf("%s\n", v.line.c_str());
+    if (v.failed) failures.push_back(v.line);
+  };
   SoakFigures demo;
   {
     RandomInput input;
@@ -300,9 +311,7 @@ void RunSoaks(const std::string& demoImage, const std::string& heapImage, long d
     demo = run.Run("the demo", {.ticks = demoTicks});
   }
   Print("demo", demo);
-  std::string failure;
-  std::printf("%s\n", RssGrowthNote("demo", demo, failure).c_str());
-  if (!failure.empty()) failures.push_back(failure);
+  report(RssGrowth("demo", demo));
   std::printf("RESULT soak demo ticks=%ld rss_start_kb=%ld rss_end_kb=%ld worst_tick_ms=%.2f\n", demo.ticks,
               demo.rssStartKb, demo.rssEndKb, demo.worstTickMs);
   std::fflush(stdout);
@@ -320,14 +329,12 @@ void RunSoaks(const std::string& demoImage, const std::string& heapImage, long d
   Print("heap", heap);
   std::printf("soak heap: %u operations, %u allocations, %u frees, %u refused, %u timer signals\n", r[0], r[1], r[2],
               r[3], r[5]);
-  failure.clear();
-  std::printf("%s\n", RssGrowthNote("heap", heap, failure).c_str());
-  if (!failure.empty()) failures.push_back(failure);
-  if (const std::string stalled = StalledNote(heap); !stalled.empty()) failures.push_back(stalled);
+  report(RssGrowth("heap", heap));
+  report(SignalsGrowing(heap));
   std::printf("RESULT soak heap ticks=%ld rss_start_kb=%ld rss_end_kb=%ld worst_tick_ms=%.2f\n", heap.ticks,
               heap.rssStartKb, heap.rssEndKb, heap.worstTickMs);
   std::fflush(stdout);
-  for (const std::string& f : failures) std::fprintf(stderr, "zavik-bench: soak: %s\n", f.c_str());
+  for (const std::string& f : failures) std::fprintf(stderr, "zavik-bench: %s\n", f.c_str());
   if (!failures.empty()) std::exit(1);
 }
 
