@@ -141,6 +141,7 @@ class SoakRun {
           std::function<uint32_t(const Player&)> progress = nullptr)
       : player_(host_, "zavik-run", image), input_(std::move(input)), progress_(std::move(progress)) {
     host_.messages = nullptr;
+    host_.keepRecords = false;  // as zavik-run has it
     player_.Start();
     if (player_.Ended()) Fail("the player did not load " + image + ": " + player_.EndReason());
     SendInput(player_, {.kind = InputKind::Toggle, .code = TLog, .on = true});

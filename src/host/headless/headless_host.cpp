@@ -21,19 +21,16 @@ std::string OneLine(const std::string& text) {
   return out;
 }
 
-namespace {
+HeadlessHost::HeadlessHost() : messages(&std::cerr) {}
 
-// Appends to one of the host's records; past the bound, the older half gives way, so that
-// the record neither grows nor moves once it is full.
-void Note(std::vector<std::string>& record, const std::string& what) {
-  if (record.size() >= HeadlessHost::KeptHappenings)
-    record.erase(record.begin(), record.begin() + static_cast<std::ptrdiff_t>(HeadlessHost::KeptHappenings / 2));
+// Appends to one of the records; past the bound, the older half gives way, so that the
+// record neither grows nor moves once it is full.
+void HeadlessHost::Note(std::vector<std::string>& record, const std::string& what) {
+  if (!keepRecords) return;
+  if (record.size() >= KeptHappenings)
+    record.erase(record.begin(), record.begin() + static_cast<std::ptrdiff_t>(KeptHappenings / 2));
   record.push_back(what);
 }
-
-}  // namespace
-
-HeadlessHost::HeadlessHost() : messages(&std::cerr) {}
 
 bool HeadlessHost::MessageBox(const std::string& text, BoxIcon, BoxButtons buttons) {
   Note(boxes, text);
