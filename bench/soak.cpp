@@ -22,6 +22,7 @@
 #include "session/player.h"
 #include "session/snapshot.h"
 #include "session/snapshot_ring.h"
+#include "shell/large_blocks.h"
 #include "zavik_symbols.h"
 
 namespace zavik::bench {
@@ -115,12 +116,11 @@ struct SoakFigures {
   std::vector<Checkpoint> along;  // at each tenth of the run
 };
 
-// Once the log and the rewind ring are full, the resident set may still move by what malloc
-// hands out and takes back as rewind states come and go, and by the host's records of
-// tones and boxes until they are full too (8192 each; the demo's tones fill theirs after
-// about two million ticks, some 100 KiB a quarter of a million ticks before that); beyond
-// this bound it is growing.
-constexpr long RssGrowthBoundKb = 2048;
+// Once the log and the rewind ring are full, the resident set moves only by what malloc does
+// with the small blocks that come and go (some tens of KiB in the demo); a growth beyond this
+// bound is memory kept. (Before the host stopped keeping a record of every tone, the demo
+// grew by about 4 MiB over the second half of the whole soak.)
+constexpr long RssGrowthBoundKb = 1024;
 
 // The run stops at `ticks` ticks or, when `seconds` is above 0, once that long has passed.
 struct SoakLimits {
@@ -292,6 +292,7 @@ Verdict SignalsGrowing(const SoakFigures& f) {
 }  // namespace
 
 void RunSoaks(const std::string& demoImage, const std::string& heapImage, long demoTicks, double heapSeconds) {
+  MapLargeBlocks();  // as zavik-run and the desktop set the heap up
   // The headless host draws text with Qt's fonts: an application, offscreen, must exist.
   if (!QGuiApplication::instance() && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
     qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -11,7 +11,7 @@ namespace zavik::bench {
 // input, then "RESULT soak heap ..." for the heap guest run for `heapSeconds` (0: about as
 // long as the demo took), each with a line of the resident set size along the run.
 // Exits with 1, after a line that says why, when the resident set of either grew by more
-// than 2 MiB over the second half of its run once the log and the rewind ring were full,
+// than 1 MiB over the second half of its run once the log and the rewind ring were full,
 // or when the heap guest's count of timer signals stood still over a tenth of its run.
 void RunSoaks(const std::string& demoImage, const std::string& heapImage, long demoTicks, double heapSeconds = 0);
 
