@@ -163,8 +163,9 @@ static int32_t put[] = {ZAVIK_PUT_STRING, ZAVIK_PUT_BACKGROUND | ZAVIK_PUT_ELSEW
 /* The timer signals once: each signal arms it again, and acknowledges what was read up to
  * it. A batch lasts longer than the interval, so the next signal is already in the buffer
  * when a batch ends and the reading loop seldom meets the end mark; acknowledged only there,
- * the unread count would reach the buffer's size, the player would drop the next expiry, and
- * the timer, armed only by a signal, would never signal again. */
+ * the count of unacknowledged doublewords would reach the buffer's full mark, the player
+ * would drop the next expiry as it drops any event then, and the timer, armed only by a
+ * signal, would never signal again. */
 static int32_t timer[] = {ZAVIK_SIGNAL_ACK, 0, 0 /* consumed */, 0,
                           ZAVIK_TIMER_SET, ZAVIK_TIMER_BASE | ZAVIK_TIMER_ARM | ZAVIK_TIMER_INTERVAL, TIMER_CODE,
                           ZAVIK_TIME_LOW(STEP_MS), ZAVIK_TIME_SECONDS(STEP_MS), 0, ZAVIK_LIST_END};
