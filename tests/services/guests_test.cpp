@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 
 #include "fixture.h"
 #include "services/signals.h"
@@ -102,6 +103,8 @@ struct TimerRingCase {
   uint32_t received;
   uint32_t rewinds;
 };
+
+void PrintTo(const TimerRingCase& c, std::ostream* os) { *os << c.name; }
 
 class GuestTimerRing : public ::testing::TestWithParam<TimerRingCase> {};
 
