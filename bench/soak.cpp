@@ -98,7 +98,7 @@ class RandomInput {
   std::mt19937 random_{20261221u};
 };
 
-// What a run looks like at one of its tenths.
+// What a run looks like at one of its hundredths.
 struct Checkpoint {
   long tick = 0;
   long rssKb = 0;
@@ -113,13 +113,20 @@ struct SoakFigures {
   double worstTickMs = 0;
   size_t logBytes = 0, ringBytes = 0, ringStates = 0;
   uint64_t logDropped = 0;
-  std::vector<Checkpoint> along;  // at each tenth of the run
+  std::vector<Checkpoint> along;  // at each hundredth of the run
+
+  // The checkpoints at each tenth of the run.
+  std::vector<Checkpoint> Tenths() const {
+    std::vector<Checkpoint> tenths;
+    for (size_t i = 9; i < along.size(); i += 10) tenths.push_back(along[i]);
+    return tenths;
+  }
 };
 
-// Once the log and the rewind ring are full, the resident set moves only by what malloc does
-// with the small blocks that come and go (some tens of KiB in the demo); a growth beyond this
-// bound is memory kept. (Before the host stopped keeping a record of every tone, the demo
-// grew by about 4 MiB over the second half of the whole soak.)
+// Once the log and the rewind ring are full, the floor of the resident set moves only by what
+// malloc does with the blocks that come and go (under 100 KiB in the demo); a growth beyond
+// this bound is memory kept. (Before the host stopped keeping a record of every tone, the
+// demo grew by about 4 MiB over the second half of the whole soak.)
 constexpr long RssGrowthBoundKb = 1024;
 
 // The run stops at `ticks` ticks or, when `seconds` is above 0, once that long has passed.
@@ -136,7 +143,7 @@ SaveOptions RewindOptions() { return {.withLog = false, .checkModuleFiles = fals
 // longest of these rounds.
 class SoakRun {
  public:
-  // `progress` reads the guest's count of work done at each tenth of the run.
+  // `progress` reads the guest's count of work done at each hundredth of the run.
   SoakRun(const std::string& image, std::function<void(Player&)> input,
           std::function<uint32_t(const Player&)> progress = nullptr)
       : player_(host_, "zavik-run", image), input_(std::move(input)), progress_(std::move(progress)) {
@@ -156,7 +163,7 @@ class SoakRun {
   SoakFigures Run(const std::string& name, const SoakLimits& limits) {
     SoakFigures f;
     constexpr long FirstTicks = 1000;
-    const long checkpoint = limits.ticks == LONG_MAX ? 0 : std::max(1L, limits.ticks / 10);
+    const long checkpoint = limits.ticks == LONG_MAX ? 0 : std::max(1L, limits.ticks / 100);
     const auto start = Clock::now();
     while (f.ticks < limits.ticks) {
       const auto tick = Clock::now();
@@ -165,11 +172,11 @@ class SoakRun {
       ++f.ticks;
       if (player_.Ended()) Fail(name + " ended after " + std::to_string(f.ticks) + " ticks: " + EndNote());
       if (f.ticks == std::min(FirstTicks, limits.ticks)) f.rssStartKb = ResidentKb();
-      const bool timed = limits.seconds > 0 && f.ticks % 10 == 0;
+      const bool timed = limits.seconds > 0;
       const double elapsed = timed ? std::chrono::duration<double>(Clock::now() - start).count() : 0;
-      const double nextTenth = limits.seconds * static_cast<double>(f.along.size() + 1) / 10;
-      const bool tenth = checkpoint > 0 ? f.ticks % checkpoint == 0 : timed && elapsed >= nextTenth;
-      if (tenth) f.along.push_back(Now(f.ticks));
+      const double nextHundredth = limits.seconds * static_cast<double>(f.along.size() + 1) / 100;
+      const bool due = checkpoint > 0 ? f.ticks % checkpoint == 0 : timed && elapsed >= nextHundredth;
+      if (due) f.along.push_back(Now(f.ticks));
       if (timed && elapsed >= limits.seconds) break;
     }
     f.seconds = std::chrono::duration<double>(Clock::now() - start).count();
@@ -230,7 +237,7 @@ class SoakRun {
 
 void Print(const char* name, const SoakFigures& f) {
   std::printf("soak %s: %.1f s, rss_kb along the run:", name, f.seconds);
-  for (const Checkpoint& c : f.along) std::printf(" %ld", c.rssKb);
+  for (const Checkpoint& c : f.Tenths()) std::printf(" %ld", c.rssKb);
   std::printf("; log %zu KiB (%llu entries dropped), rewind ring %zu states %zu KiB\n", f.logBytes >> 10,
               static_cast<unsigned long long>(f.logDropped), f.ringStates, f.ringBytes >> 10);
 }
@@ -265,26 +272,43 @@ struct Verdict {
   bool failed = false;
 };
 
-// The growth of the resident set from the first tenth of the second half at which the log
-// and the rewind ring are full (the one at half the run when they filled before) to the end.
+// The lowest resident set among checkpoints [first, last).
+long LowestKb(std::vector<Checkpoint>::const_iterator first, std::vector<Checkpoint>::const_iterator last) {
+  return std::min_element(first, last, [](const Checkpoint& a, const Checkpoint& b) { return a.rssKb < b.rssKb; })->rssKb;
+}
+
+// The growth of the resident set's floor over the stretch from the first hundredth of the
+// second half at which the log and the rewind ring are full to the end: the lowest value
+// over the stretch's last quarter against the lowest over its first. The set goes up and
+// down by a megabyte or two as malloc takes pages and gives them back, by turns that can
+// last a tenth of the run; what the player keeps raises the floor.
 Verdict RssGrowth(const std::string& name, const SoakFigures& f) {
   const auto from = std::find_if(f.along.begin(), f.along.end(),
                                  [&f](const Checkpoint& c) { return c.storesFull && 2 * c.tick >= f.ticks; });
-  if (from == f.along.end())
+  const long stretch = f.along.end() - from;
+  if (stretch < 8)
     return {"soak " + name + ": rss growth not checked: the log or the rewind ring was not full by the second half"};
-  const long growth = f.rssEndKb - from->rssKb;
-  return {"soak " + name + ": rss grew " + std::to_string(growth) + " KiB from tick " + std::to_string(from->tick) +
-              " to the end (bound " + std::to_string(RssGrowthBoundKb) + " KiB)",
-          growth > RssGrowthBoundKb};
+  const long quarter = stretch / 4;
+  const long before = LowestKb(from, from + quarter);
+  const long after = LowestKb(f.along.end() - quarter, f.along.end());
+  const long highest = std::max_element(from, f.along.end(), [](const Checkpoint& a, const Checkpoint& b) {
+                         return a.rssKb < b.rssKb;
+                       })->rssKb;
+  return {"soak " + name + ": rss floor grew " + std::to_string(after - before) + " KiB from tick " +
+              std::to_string(from->tick) + " to the end (" + std::to_string(before) + " KiB over the first quarter, " +
+              std::to_string(after) + " KiB over the last, " + std::to_string(highest) + " KiB at most; bound " +
+              std::to_string(RssGrowthBoundKb) + " KiB)",
+          after - before > RssGrowthBoundKb};
 }
 
 // Whether the guest's count grew over every tenth of the run.
 Verdict SignalsGrowing(const SoakFigures& f) {
-  for (size_t i = 1; i < f.along.size(); ++i)
-    if (f.along[i].progress <= f.along[i - 1].progress)
-      return {"soak heap: the guest's timer signals stopped growing: " + std::to_string(f.along[i].progress) +
-                  " at tick " + std::to_string(f.along[i - 1].tick) + " and still at tick " +
-                  std::to_string(f.along[i].tick),
+  const std::vector<Checkpoint> tenths = f.Tenths();
+  for (size_t i = 1; i < tenths.size(); ++i)
+    if (tenths[i].progress <= tenths[i - 1].progress)
+      return {"soak heap: the guest's timer signals stopped growing: " + std::to_string(tenths[i].progress) +
+                  " at tick " + std::to_string(tenths[i - 1].tick) + " and still at tick " +
+                  std::to_string(tenths[i].tick),
               true};
   return {"soak heap: the guest's timer signals grew over every tenth of the run"};
 }
