@@ -10,6 +10,10 @@ namespace zavik::bench {
 // Prints "RESULT soak demo ..." for `demoTicks` ticks of the demo under scripted random
 // input, then "RESULT soak heap ..." for the heap guest run for `heapSeconds` (0: about as
 // long as the demo took), each with a line of the resident set size along the run.
+// Exits with 1, after a line that says why, when the floor of the resident set of either
+// grew by more than 1 MiB over the second half of its run once the log and the rewind ring
+// were full, or when the heap guest's count of timer signals stood still over a tenth of
+// its run.
 void RunSoaks(const std::string& demoImage, const std::string& heapImage, long demoTicks, double heapSeconds = 0);
 
 }  // namespace zavik::bench

@@ -29,7 +29,9 @@
 // The soak: the demo under scripted random input, then the heap guest for about as long,
 // with the log, rewind and the instruction trace on: the resident set size after the first
 // ticks and at the end, and the worst tick (see soak.h). The default run soaks for half a
-// million ticks; --soak runs the whole soak of 10 million (about 40 minutes here).
+// million ticks; --soak runs the whole soak of 10 million (about 40 minutes here). The soak
+// fails (exit status 1) when the resident set grows over the second half of a run once the
+// bounded stores are full, or when the heap guest stops receiving its timer signals.
 //
 // Usage: zavik-bench [runs]   (default 5)
 //        zavik-bench --soak              the whole soak alone (10 million ticks of the demo)

@@ -160,9 +160,16 @@ enum {
 
 static int32_t put[] = {ZAVIK_PUT_STRING, ZAVIK_PUT_BACKGROUND | ZAVIK_PUT_ELSEWHERE, 0, 0, 0, ZAVIK_COLOUR_WHITE,
                         ZAVIK_COLOUR_DARK_BLUE, 0, 0, ZAVIK_DATA_SELECTOR, ZAVIK_LIST_END};
-/* The timer signals once: each signal arms it again. */
-static int32_t timer[] = {ZAVIK_TIMER_SET, ZAVIK_TIMER_BASE | ZAVIK_TIMER_ARM | ZAVIK_TIMER_INTERVAL, TIMER_CODE,
+/* The timer signals once: each signal arms it again, and acknowledges what was read up to
+ * it. A batch lasts longer than the interval, so the next signal is already in the buffer
+ * when a batch ends and the reading loop seldom meets the end mark; acknowledged only there,
+ * the count of unacknowledged doublewords would reach the buffer's full mark, the player
+ * would drop the next expiry as it drops any event then, and the timer, armed only by a
+ * signal, would never signal again. */
+static int32_t timer[] = {ZAVIK_SIGNAL_ACK, 0, 0 /* consumed */, 0,
+                          ZAVIK_TIMER_SET, ZAVIK_TIMER_BASE | ZAVIK_TIMER_ARM | ZAVIK_TIMER_INTERVAL, TIMER_CODE,
                           ZAVIK_TIME_LOW(STEP_MS), ZAVIK_TIME_SECONDS(STEP_MS), 0, ZAVIK_LIST_END};
+enum { TIMER_CONSUMED = 2 };
 static int32_t ack[] = {ZAVIK_SIGNAL_ACK, ZAVIK_ACK_WAIT_SIGNAL, 0, 0, ZAVIK_LIST_END};
 
 static int32_t address(const volatile void *p) { return (int32_t)(uintptr_t)p; }
@@ -201,6 +208,8 @@ int main(void) {
       ++read;
       ++consumed;
       if (signal != SIG_TICK) continue;
+      timer[TIMER_CONSUMED] = consumed;
+      consumed = 0;
       zavik_call(timer);
       one_batch();
       if (++results[R_SIGNALS] % 25u == 0) {

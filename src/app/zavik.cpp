@@ -10,8 +10,10 @@
 #include "host/qt/termination.h"
 #include "session/player.h"
 #include "session/record.h"
+#include "shell/large_blocks.h"
 
 int main(int argc, char** argv) {
+  zavik::MapLargeBlocks();
   const zavik::CommandLine line = zavik::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
   if (!line.error.empty()) {
     std::cerr << "zavik: " << line.error << "\nTry 'zavik --help'.\n";

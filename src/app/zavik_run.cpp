@@ -1,3 +1,7 @@
 #include "host/headless/runner.h"
+#include "shell/large_blocks.h"
 
-int main(int argc, char** argv) { return zavik::RunHeadless(argc, argv); }
+int main(int argc, char** argv) {
+  zavik::MapLargeBlocks();
+  return zavik::RunHeadless(argc, argv);
+}

@@ -75,12 +75,37 @@ uint32_t Crc(const uint8_t* data, size_t length) {
 
 // ---- writing -----------------------------------------------------------------------------
 
+// The same stream as compress2 gives, into a buffer that grows as the stream needs it: a
+// state packs to a small part of its payload, and a buffer of the payload's whole bound,
+// zeroed, would be a megabyte written and given back for every rewind state.
 std::vector<uint8_t> Compress(const std::vector<uint8_t>& raw, int level) {
-  uLongf packedLength = compressBound(static_cast<uLong>(raw.size()));
-  std::vector<uint8_t> packed(packedLength);
-  if (compress2(packed.data(), &packedLength, raw.data(), static_cast<uLong>(raw.size()), level) != Z_OK)
-    return {};
-  packed.resize(packedLength);
+  z_stream z{};
+  if (deflateInit(&z, level) != Z_OK) return {};
+  const size_t bound = compressBound(static_cast<uLong>(raw.size()));
+  std::vector<uint8_t> packed(std::min<size_t>(bound, size_t{64} << 10));
+  // zlib takes lengths as uInt: the input goes in pieces, as compress2 feeds it.
+  constexpr size_t Piece = std::numeric_limits<uInt>::max();
+  const uint8_t* next = raw.data();
+  size_t left = raw.size();
+  size_t written = 0;
+  int result = Z_OK;
+  while (result == Z_OK) {
+    if (written == packed.size()) packed.resize(std::min(bound, 2 * packed.size()));
+    z.next_out = packed.data() + written;
+    z.avail_out = static_cast<uInt>(std::min(Piece, packed.size() - written));
+    if (z.avail_in == 0) {
+      z.next_in = const_cast<Bytef*>(next);
+      z.avail_in = static_cast<uInt>(std::min(Piece, left));
+      next += z.avail_in;
+      left -= z.avail_in;
+    }
+    const uInt room = z.avail_out;
+    result = deflate(&z, left > 0 ? Z_NO_FLUSH : Z_FINISH);
+    written += room - z.avail_out;
+  }
+  packed.resize(written);
+  deflateEnd(&z);
+  if (result != Z_STREAM_END) return {};
   return packed;
 }
 

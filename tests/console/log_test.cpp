@@ -3,12 +3,14 @@
 // entry by entry restores to the same text.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "console/format.h"
 #include "console/log.h"
+#include "console/log_chunks.h"
 
 namespace zavik {
 namespace {
@@ -166,6 +168,34 @@ TEST(LogStorage, TheCeilingKeepsTheNewestEntriesExactly) {
   const std::string kept = text.substr(0, text.size() - note.size());
   EXPECT_EQ(full.substr(0, kept.size()), kept);
   EXPECT_EQ(full.substr(kept.size() - 2, 2), "\r\n");
+}
+
+// At the ceiling the log gives chunks up and needs new ones all the time: the ones given
+// up are taken again, so that it allocates nothing once full.
+TEST(LogStorage, AChunkGivenUpIsTakenAgain) {
+  ChunkedSequence<uint32_t, 4> items;
+  for (uint32_t i = 0; i < 8; ++i) items.PushBack(i);
+  const uint32_t* first = &items[0];
+  items.DropFront(4);
+  // An allocation of the chunk's size in between: handed back to malloc, the chunk would be
+  // what this one gets.
+  const auto other = std::make_unique<uint32_t[]>(4);
+  for (uint32_t i = 8; i < 12; ++i) items.PushBack(i);
+  EXPECT_EQ(&items[4], first);
+  EXPECT_NE(other.get(), first);
+  for (uint32_t i = 0; i < 8; ++i) EXPECT_EQ(items[i], i + 4);
+
+  TextChunks text;
+  const std::string a(TextChunks::ChunkBytes, 'a');
+  text.Append(a);
+  const uint64_t b = text.Append(std::string(TextChunks::ChunkBytes, 'b'));
+  text.ReleaseBefore(b);
+  const uint64_t c = text.Append(std::string(10, 'c'));
+  std::string out;
+  text.Read(b + TextChunks::ChunkBytes - 2, 12, out);
+  EXPECT_EQ(out, "bb" + std::string(10, 'c'));
+  EXPECT_EQ(c, 2 * TextChunks::ChunkBytes);
+  EXPECT_EQ(text.Bytes(), 2 * TextChunks::ChunkBytes);
 }
 
 TEST(LogStorage, AnEntryLargerThanTheCeilingIsStillShown) {

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 
 #include "fixture.h"
 #include "services/signals.h"
@@ -91,6 +92,46 @@ TEST(GuestFiles, NamedFileIsMappedChangedWrittenBackAndResized) {
   EXPECT_EQ(Dword(p, 36), 0x6Fu);
   EXPECT_EQ(Dword(p, 40), 0x50u);
 }
+
+// timer_ring.asm: a hundred timer signals through a buffer that holds five, each read while
+// the next is already waiting. Acknowledged as they are read, every one arrives, in order,
+// across the rewinds; acknowledged only at the end mark, the unacknowledged count fills the
+// buffer after four, the fifth expiry is dropped, and the one-shot timer falls silent.
+struct TimerRingCase {
+  const char* name;
+  uint32_t ackAsRead;
+  uint32_t received;
+  uint32_t rewinds;
+};
+
+void PrintTo(const TimerRingCase& c, std::ostream* os) { *os << c.name; }
+
+class GuestTimerRing : public ::testing::TestWithParam<TimerRingCase> {};
+
+TEST_P(GuestTimerRing, AHundredSignalsThroughABufferOfFive) {
+  const TimerRingCase& c = GetParam();
+  Rig rig(Guest("timer_ring"));
+  Player& p = rig.p();
+  // The first tick copies the data image in, runs the set-up and waits for the first
+  // signal: ack_as_read is set after it, before it is first read.
+  rig.Ticks(1);
+  ASSERT_TRUE(p.svc.ResumePending);
+  p.cpu.DataMemory.bytes.at(0) = static_cast<uint8_t>(c.ackAsRead);
+  rig.Ticks(600);
+  ASSERT_FALSE(p.Ended());
+  EXPECT_EQ(Dword(p, 4), c.received);
+  EXPECT_EQ(Dword(p, 8), 0u);  // signals out of order
+  EXPECT_EQ(Dword(p, 12), c.rewinds);
+  // The guest has acknowledged all it read and waits; no timer is left to wake it.
+  EXPECT_EQ(p.svc.SignalBuffer.Pending, 0);
+  EXPECT_FALSE(p.svc.TimerArmed);
+  EXPECT_NE(p.svc.WaitMode, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Acknowledging, GuestTimerRing,
+                         ::testing::Values(TimerRingCase{"AsRead", 1, 100, 19},
+                                           TimerRingCase{"OnlyAtTheEndMark", 0, 4, 0}),
+                         [](const ::testing::TestParamInfo<TimerRingCase>& info) { return info.param.name; });
 
 // Runs zavik-run on an image and returns its exit status.
 int RunPlayer(const std::string& args) {

@@ -23,8 +23,17 @@ std::string OneLine(const std::string& text) {
 
 HeadlessHost::HeadlessHost() : messages(&std::cerr) {}
 
+// Appends to one of the records; past the bound, the older half gives way, so that the
+// record neither grows nor moves once it is full.
+void HeadlessHost::Note(std::vector<std::string>& record, const std::string& what) {
+  if (!keepRecords) return;
+  if (record.size() >= KeptHappenings)
+    record.erase(record.begin(), record.begin() + static_cast<std::ptrdiff_t>(KeptHappenings / 2));
+  record.push_back(what);
+}
+
 bool HeadlessHost::MessageBox(const std::string& text, BoxIcon, BoxButtons buttons) {
-  boxes.push_back(text);
+  Note(boxes, text);
   if (messages) *messages << "box: " << OneLine(text) << std::endl;
   return buttons == BoxButtons::Ok ? true : answerYes;
 }
@@ -41,7 +50,7 @@ void HeadlessHost::ProcessEvents() {
 }
 
 void HeadlessHost::PlayLooping(const std::string& path) {
-  played.push_back(path);
+  Note(played, path);
   soundLooping = true;
 }
 
@@ -62,7 +71,7 @@ bool HeadlessHost::StartProcess(const std::string& program, const std::vector<st
 }
 
 int HeadlessHost::OpenDocument(const std::string& path, const std::string&) {
-  opened.push_back(path);
+  Note(opened, path);
   if (messages) *messages << "open: " << path << std::endl;
   return 33;
 }

@@ -29,10 +29,14 @@ class HeadlessHost : public Host {
   std::ostream* messages;                 // where boxes and document opens are reported (stderr)
   double virtualSeconds = 12 * 3600.0;    // the virtual time of day
 
-  // What happened, for tests and the state file.
-  std::vector<std::string> boxes;         // every message box's text
-  std::vector<std::string> opened;        // every document asked to open
-  std::vector<std::string> played;        // every sound file started looping
+  // What happened, for tests: the latest KeptHappenings of each kind, while keepRecords is
+  // set. zavik-run reads none of it and clears it: a guest that plays a tone every few
+  // seconds would otherwise scatter a string a tone through the heap of a long run.
+  static constexpr size_t KeptHappenings = 8192;
+  bool keepRecords = true;
+  std::vector<std::string> boxes;         // the message boxes' texts
+  std::vector<std::string> opened;        // the documents asked to open
+  std::vector<std::string> played;        // the sound files started looping
   int soundStops = 0;
   bool soundLooping = false;
   int processEventsCalls = 0;
@@ -59,6 +63,8 @@ class HeadlessHost : public Host {
   void ProgramEnded(int status, const std::string& reason) override;
 
  private:
+  void Note(std::vector<std::string>& record, const std::string& what);
+
   bool consoleVisible_ = false;
   std::unique_ptr<GlyphRenderer> font_;  // set up at the first print
 };

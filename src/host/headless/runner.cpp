@@ -187,6 +187,7 @@ int BadUsage(const std::string& error) {
 int RunPlayer(const RunOptions& o, const std::vector<ScriptEvent>& events, const Outputs& outputs) {
   StopSignals signals;
   HeadlessHost host;
+  host.keepRecords = false;
   host.answerYes = o.answerYes;
   host.choices.assign(o.choose.begin(), o.choose.end());
   host.virtualSeconds = o.clockSeconds;
