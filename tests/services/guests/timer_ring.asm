@@ -8,6 +8,7 @@
 ; unacknowledged doublewords then reaches the buffer's full mark, the next expiry is
 ; dropped, and the timer, re-armed only by a signal, stays silent.
 ; After the hundredth signal it acknowledges the rest and waits for good.
+%define ZAVIK_LEGACY                      ; the legacy layout and rules, which the tests check
 %include "zavik.inc"
 ZAVIK_APP main, 0x1000, 0
 
