@@ -29,6 +29,12 @@ struct RunOptions {
   std::string traceFile;
   long traceLimit = 1000000;
   bool debug = false;
+  bool ticksGiven = false;        // --ticks was given (a gdb session has no limit otherwise)
+  // The gdb stub (runner_gdb): its port (-1: none), and where the guest stands when gdb
+  // attaches (0: before the first instruction).
+  int gdbPort = -1;
+  long stopAtTick = 0;
+  uint64_t stopAtInstr = 0;
   bool help = false;              // --help: print the usage, run nothing
   bool version = false;           // --version: print the version, run nothing
 };

@@ -1,0 +1,25 @@
+/* A C guest for the gdb tests: main calls bump, bump calls twice (two frames below main),
+ * bump writes the global `counter` four times, and a system call (RandomGet) comes after
+ * the loop, before the end. */
+#include "zavik.h"
+
+int32_t counter;
+int32_t seed = 7;
+static int32_t random_list[] = {ZAVIK_RANDOM_GET, 0, 0, ZAVIK_LIST_END};
+
+__attribute__((noinline)) int32_t twice(int32_t v) {
+  int32_t doubled = v * 2;
+  return doubled;
+}
+
+__attribute__((noinline)) void bump(int32_t step) {
+  int32_t next = counter + twice(step);
+  counter = next;
+}
+
+int main(void) {
+  for (int32_t i = 1; i <= 4; ++i) bump(i);
+  zavik_call(random_list);
+  seed = counter;
+  return 0;
+}
