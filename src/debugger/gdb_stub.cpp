@@ -28,6 +28,13 @@ void Stub::Feed(std::string_view bytes) {
   }
 }
 
+void Stub::Reset() {
+  reader_ = PacketReader{};
+  resumes_.clear();
+  interrupt_ = false;
+  acks_ = true;
+}
+
 Resume Stub::TakeResume() {
   if (resumes_.empty()) return Resume::None;
   const Resume r = resumes_.front();

@@ -21,6 +21,8 @@ class Stub {
   using Sender = std::function<void(std::string_view)>;
   Stub(Target& target, Sender send) : target_(target), send_(std::move(send)) {}
 
+  // A new client: acknowledgements on, nothing half read or waiting.
+  void Reset();
   // Reads what the client sent: answers its packets at once, keeps resumes and interrupts.
   void Feed(std::string_view bytes);
   // The oldest resume asked for and not yet taken, or Resume::None.

@@ -1,5 +1,6 @@
 #include "debugger/gdb_target.h"
 
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -387,7 +388,15 @@ std::string Target::StopReply(const Stop& stop) {
   switch (stop.kind) {
     case Stop::Exited: reply = "W" + hex2(stop.exitCode); break;
     case Stop::Signal: reply = "T" + hex2(stop.signal) + "thread:1;"; break;
-    case Stop::Breakpoint: reply = "T05thread:1;swbreak:;"; break;
+    case Stop::Breakpoint: {
+      // gdb takes a swbreak stop at an address where it has no breakpoint of its own for
+      // one it has just removed, and goes on: a breakpoint of the player's own (--break,
+      // the panel) stops it as a plain trap.
+      const bool gdbs = std::any_of(breaks_.begin(), breaks_.end(),
+                                    [&](const auto& b) { return b.second == stop.breakId && b.first.type == 0; });
+      reply = gdbs ? "T05thread:1;swbreak:;" : "T05thread:1;";
+      break;
+    }
     case Stop::Watch: reply = "T05thread:1;watch:" + HexPlainLower(stop.address) + ";"; break;
     case Stop::HistoryBegin: reply = "T05thread:1;replaylog:begin;"; break;
     case Stop::HistoryEnd: reply = "T05thread:1;replaylog:end;"; break;

@@ -35,10 +35,17 @@ struct Stop {
   int signal = 5;            // Signal: SIGTRAP (5) after a step, SIGINT (2) after ^C
   uint64_t address = 0;      // Watch: gdb's address of the byte written
   int exitCode = 0;          // Exited
+  int breakId = 0;           // Breakpoint: the player's breakpoint that hit
 
   static Stop Of(Kind kind) {
     Stop s;
     s.kind = kind;
+    return s;
+  }
+  static Stop BreakpointHit(int id) {
+    Stop s;
+    s.kind = Breakpoint;
+    s.breakId = id;
     return s;
   }
   static Stop Signalled(int signal) {

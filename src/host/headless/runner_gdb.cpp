@@ -91,10 +91,11 @@ void GdbSession::Before(const System& p) {
   if (watching_ != Watching::Scan) return;
   const uint64_t t = TotalNow(p, tickStartTotal_, tickStartCount_);
   scanBefore_ = t;
-  if (t < scanEnd_ && std::find(scanCode_.begin(), scanCode_.end(), p.cpu.EIP) != scanCode_.end()) {
+  const auto it = std::find(scanCode_.begin(), scanCode_.end(), p.cpu.EIP);
+  if (t < scanEnd_ && it != scanCode_.end()) {
     scanFound_ = true;
     scanAt_ = t;
-    scanStop_ = gdb::Stop::Of(gdb::Stop::Breakpoint);
+    scanStop_ = gdb::Stop::BreakpointHit(scanIds_[static_cast<size_t>(it - scanCode_.begin())]);
   }
   watchedBefore_.clear();
   for (const Breakpoint& w : scanWatches_)
@@ -215,10 +216,14 @@ bool GdbSession::GoBackTo(uint64_t total) {
 void GdbSession::ReverseContinue() {
   const uint64_t from = total_;
   scanCode_.clear();
+  scanIds_.clear();
   scanWatches_.clear();
   for (const Breakpoint& b : p_.dbg.List()) {
     if (!b.enabled) continue;
-    if (b.kind == BreakKind::Code) scanCode_.push_back(b.address);
+    if (b.kind == BreakKind::Code) {
+      scanCode_.push_back(b.address);
+      scanIds_.push_back(b.id);
+    }
     if (b.kind == BreakKind::Watch) scanWatches_.push_back(b);
   }
   uint64_t end = from;
@@ -250,7 +255,7 @@ gdb::Stop GdbSession::StopNow() {
   if (p_.dbg.HitSerial() != seenHits_ && p_.dbg.LastHit()) {
     seenHits_ = p_.dbg.HitSerial();
     const BreakHit& hit = *p_.dbg.LastHit();
-    if (hit.kind == BreakKind::Code) return gdb::Stop::Of(gdb::Stop::Breakpoint);
+    if (hit.kind == BreakKind::Code) return gdb::Stop::BreakpointHit(hit.id);
     if (hit.kind == BreakKind::Watch)
       return gdb::Stop::WatchAt(target_.WatchAddress(hit.id, hit.writeAddress));
   }
@@ -322,6 +327,11 @@ bool GdbSession::Serve() {
 void GdbSession::WaitForClient() {
   while (!socket_.Accept(SignalLookMs) && !signals_.Received()) {
   }
+  Attached();
+}
+
+void GdbSession::Attached() {
+  stub_.Reset();
   target_.StopReply(StopNow());
 }
 
@@ -428,7 +438,7 @@ void GdbSession::Run() {
       // A debugger attaches to the running guest: it stops for it.
       p_.run.Pause(PauseReason::Toggle);
       running_ = false;
-      target_.StopReply(StopNow());
+      Attached();
       continue;
     }
     if (!p_.run.Running()) {

@@ -70,6 +70,8 @@ class GdbSession final : private gdb::Control, private InstructionObserver {
   void CountTick(int32_t before);
   void Send(std::string_view bytes);
   void WaitForClient();
+  // A client has come: a fresh conversation, the stop it finds.
+  void Attached();
 
   System& p_;
   TickSource& ticks_;
@@ -96,6 +98,7 @@ class GdbSession final : private gdb::Control, private InstructionObserver {
   uint64_t scanBefore_ = 0;
   gdb::Stop scanStop_;
   std::vector<uint32_t> scanCode_;
+  std::vector<int> scanIds_;
   std::vector<Breakpoint> scanWatches_;
   std::vector<uint8_t> watchedBefore_;
   bool interrupted_ = false;

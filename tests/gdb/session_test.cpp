@@ -1,0 +1,168 @@
+// Debian's gdb in batch mode against zavik-run --gdb on a C guest built with -g: source
+// breakpoints, backtraces, locals and globals, watchpoints, finish, registers and memory;
+// going back with reverse-continue and reverse-stepi; detaching and attaching again. Each
+// test compares gdb's output with the lines it must show, in order.
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <chrono>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <thread>
+
+#include "support/testkit.h"
+
+namespace zavik {
+namespace {
+
+const std::string Image = std::string(GDB_GUEST_DIR) + "/gdbguest.bin";
+const std::string Elf = std::string(GDB_GUEST_DIR) + "/gdbguest.gdb.elf";
+
+class GdbSession : public testing::Test {
+ protected:
+  void TearDown() override {
+    if (run_.state() == QProcess::NotRunning) return;
+    run_.terminate();
+    if (!run_.waitForFinished(10000)) run_.kill();
+    run_.waitForFinished(5000);
+  }
+
+  // Starts zavik-run --gdb on a free port and reads the port from its first line.
+  void Start(const QStringList& extra = {}) {
+    run_.setProgram(ZAVIK_RUN);
+    run_.setArguments(QStringList{"--gdb", "0"} + extra + QStringList{QString::fromStdString(Image)});
+    run_.start();
+    ASSERT_TRUE(run_.waitForStarted(10000));
+    const std::regex waiting("waiting for gdb on 127\\.0\\.0\\.1:([0-9]+)");
+    for (int i = 0; i < 200 && port_ == 0; ++i) {
+      run_.waitForReadyRead(100);
+      err_ += run_.readAllStandardError().toStdString();
+      std::smatch m;
+      if (std::regex_search(err_, m, waiting)) port_ = std::stoi(m[1]);
+    }
+    ASSERT_NE(port_, 0) << err_;
+  }
+
+  // gdb's output (stdout and stderr) for the commands, after it has connected; the
+  // source's folder is cut from the file names.
+  std::string Gdb(const std::string& commands) {
+    const std::string script = test::TempFile("session.gdb", "set pagination off\nset confirm off\ntarget remote 127.0.0.1:" +
+                                                                  std::to_string(port_) + "\n" + commands);
+    QProcess gdb;
+    gdb.setProgram(GDB_PROGRAM);
+    gdb.setArguments({"-batch", "-nx", "-x", QString::fromStdString(script), QString::fromStdString(Elf)});
+    gdb.setProcessChannelMode(QProcess::MergedChannels);
+    gdb.start();
+    if (!gdb.waitForFinished(120000)) gdb.kill();
+    std::string out = gdb.readAll().toStdString();
+    const std::string source = GDB_GUEST_SOURCE;
+    const std::string folder = source.substr(0, source.rfind('/') + 1);
+    for (size_t at; (at = out.find(folder)) != std::string::npos;) out.erase(at, folder.size());
+    return out;
+  }
+
+  // Every pattern matches a whole line of `out`, each on a line after the one before.
+  static void ExpectLines(const std::string& out, const std::vector<std::string>& patterns) {
+    std::istringstream in(out);
+    std::string line;
+    size_t next = 0;
+    while (next < patterns.size() && std::getline(in, line))
+      if (std::regex_match(line, std::regex(patterns[next]))) ++next;
+    EXPECT_EQ(next, patterns.size()) << "missing: " << (next < patterns.size() ? patterns[next] : "") << "\nin:\n"
+                                     << out;
+  }
+
+  QProcess run_;
+  std::string err_;
+  int port_ = 0;
+};
+
+TEST_F(GdbSession, BreaksStepsAndReadsAtSourceLevel) {
+  Start();
+  const std::string out = Gdb(
+      "break bump\nbreak gdbguest.c:11\ncontinue\nbt\ncontinue\nbt\nprint v\nfinish\nprint counter\nprint seed\n"
+      "delete\nwatch counter\ncontinue\nprint next\ninfo registers\nx/8xw $esp\ndelete\ncontinue\n");
+  ExpectLines(out, {
+                       R"(Breakpoint 1 at 0x[0-9a-f]+: file gdbguest.c, line 16\.)",
+                       R"(Breakpoint 2 at 0x[0-9a-f]+: file gdbguest.c, line 11\.)",
+                       R"(Breakpoint 1, bump \(step=1\) at gdbguest.c:16)",
+                       R"(#0  bump \(step=1\) at gdbguest.c:16)",
+                       R"(#1  0x[0-9a-f]+ in main \(\) at gdbguest.c:21)",
+                       R"(Breakpoint 2, twice \(v=1\) at gdbguest.c:11)",
+                       R"(#0  twice \(v=1\) at gdbguest.c:11)",
+                       R"(#1  0x[0-9a-f]+ in bump \(step=1\) at gdbguest.c:16)",
+                       R"(#2  0x[0-9a-f]+ in main \(\) at gdbguest.c:21)",
+                       R"(\$1 = 1)",
+                       R"(0x[0-9a-f]+ in bump \(step=1\) at gdbguest.c:16)",
+                       R"(Value returned is \$2 = 2)",
+                       R"(\$3 = 0)",
+                       R"(\$4 = 7)",
+                       R"(Hardware watchpoint 3: counter)",
+                       R"(Old value = 0)",
+                       R"(New value = 2)",
+                       R"(\$5 = 2)",
+                       R"(eax +0x[0-9a-f]+ +-?[0-9]+)",
+                       R"(esp +0x[0-9a-f]+ +0x[0-9a-f]+)",
+                       R"(eip +0x[0-9a-f]+ +0x[0-9a-f]+ <bump\+[0-9]+>)",
+                       R"(eflags +0x[0-9a-f]+ +\[ .* \])",
+                       R"(gs +0x27 +39)",
+                       R"(0x[0-9a-f]+:(\s+0x[0-9a-f]{8}){4})",
+                       R"(0x[0-9a-f]+:(\s+0x[0-9a-f]{8}){4})",
+                       R"(\[Inferior 1 \(Remote target\) exited normally\])",
+                   });
+  ASSERT_TRUE(run_.waitForFinished(30000));
+  EXPECT_EQ(run_.exitCode(), 0);
+}
+
+TEST_F(GdbSession, GoesBackToTheWriteOfAWatchedGlobalAndOverAFarCall) {
+  Start();
+  const std::string out = Gdb(
+      "break gdbguest.c:23\ncontinue\nprint counter\nwatch counter\nreverse-continue\nprint counter\nprint step\n"
+      "reverse-continue\nprint counter\ndelete\nbreak gdbguest.c:23\ncontinue\nreverse-next\n"
+      "continue\n"
+      "while *(unsigned char *)$pc != 0x9a\n  reverse-stepi\nend\nx/i $pc\n"
+      "print $ebx == (int)&random_list - 0x40000000\nstepi\nprint $ebx == (int)&random_list - 0x40000000 + 16\n"
+      "monitor ticks\ndetach\n");
+  ExpectLines(out, {
+                       R"(Breakpoint 1, main \(\) at gdbguest.c:23)",
+                       R"(\$1 = 20)",
+                       R"(Hardware watchpoint 2: counter)",
+                       R"(Old value = 20)",
+                       R"(New value = 12)",
+                       R"((0x[0-9a-f]+ in )?bump \(step=4\) at gdbguest.c:17)",
+                       R"(\$2 = 12)",
+                       R"(\$3 = 4)",
+                       R"(Old value = 12)",
+                       R"(New value = 6)",
+                       R"(\$4 = 6)",
+                       R"(Breakpoint 3, main \(\) at gdbguest.c:23)",
+                       R"(22\s+zavik_call\(random_list\);)",
+                       R"(Breakpoint 3, main \(\) at gdbguest.c:23)",
+                       R"(=> 0x[0-9a-f]+ <zavik_call\+[0-9]+>:\s+lcall\s+\$0xc7,\$0x0)",
+                       R"(\$5 = 1)",
+                       R"(\$6 = 1)",
+                       R"(ticks [0-9]+, instructions [0-9]+)",
+                       R"(\[Inferior 1 \(Remote target\) detached\])",
+                   });
+}
+
+TEST_F(GdbSession, ReverseStepFromTheStartSaysSo) {
+  Start();
+  ExpectLines(Gdb("reverse-stepi\nstepi\nreverse-stepi\nprint $pc\n"),
+              {R"(No more reverse-execution history\.)", R"(\$1 = \(void \(\*\)\(\)\) 0x0 <_start>)"});
+}
+
+TEST_F(GdbSession, DetachesAndAttachesAgain) {
+  // The player's own breakpoint stops the guest again after gdb has gone.
+  Start({"--break", "twice"});
+  ExpectLines(Gdb("continue\nprint v\ndetach\n"), {R"(Program received signal SIGTRAP, Trace/breakpoint trap\.)",
+                                                   R"(twice \(v=1\) at gdbguest.c:10)", R"(\$1 = 1)",
+                                                   R"(\[Inferior 1 \(Remote target\) detached\])"});
+  ExpectLines(Gdb("print v\nbt\nkill\n"), {R"(\$1 = 2)", R"(#1  0x[0-9a-f]+ in bump \(step=2\) at gdbguest.c:16)"});
+  ASSERT_TRUE(run_.waitForFinished(30000));
+  EXPECT_EQ(run_.exitCode(), 4);  // ended by the debugger
+}
+
+}  // namespace
+}  // namespace zavik
