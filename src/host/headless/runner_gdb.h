@@ -85,7 +85,6 @@ class GdbSession final : private gdb::Control, private InstructionObserver {
   uint64_t seenHits_ = 0;
   bool running_ = false;
   bool killed_ = false;
-  bool exitSent_ = false;
   // The observer's work.
   Watching watching_ = Watching::Nothing;
   uint64_t stopAt_ = 0;
