@@ -79,6 +79,8 @@ struct Hostile {
   int rejected;  // packets the reader refuses
 };
 
+void PrintTo(const Hostile& h, std::ostream* os) { *os << h.name; }
+
 class GdbHostile : public ::testing::TestWithParam<Hostile> {};
 
 TEST_P(GdbHostile, IsRefusedAndTheNextPacketIsRead) {
@@ -127,6 +129,8 @@ struct BadArgs {
   const char* packet;
   const char* reply;
 };
+
+void PrintTo(const BadArgs& b, std::ostream* os) { *os << b.name; }
 
 class GdbBadArguments : public ::testing::TestWithParam<BadArgs> {};
 

@@ -11,6 +11,8 @@
 #include <sstream>
 #include <thread>
 
+#include "session/input.h"
+#include "session/record.h"
 #include "support/testkit.h"
 
 namespace zavik {
@@ -73,28 +75,63 @@ class GdbSession : public testing::Test {
                                      << out;
   }
 
+  // The register lines of "info registers".
+  static std::vector<std::string> Registers(const std::string& out) {
+    std::istringstream in(out);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);)
+      if (std::regex_match(line, std::regex(R"([a-z][a-z0-9]+ +0x[0-9a-f]+ .*)"))) lines.push_back(line);
+    return lines;
+  }
+
+  // Ends this zavik-run, so that the next Start makes another.
+  void Stop() {
+    TearDown();
+    port_ = 0;
+    err_.clear();
+  }
+
   QProcess run_;
   std::string err_;
   int port_ = 0;
 };
 
+// A session of the guest recorded as the desktop records one (the program named as
+// zavik-run, so that the replay runs the image of its command line).
+std::string Recording() {
+  const std::string path = test::TempDir("gdb-recording") + "/guest.rec";
+  HeadlessHost inner;
+  inner.messages = nullptr;
+  RecordingHost recorder(inner, path);
+  EXPECT_TRUE(recorder.Ok());
+  Player p(recorder, ZAVIK_RUN, Image);
+  recorder.Attach(p);
+  p.Start();
+  for (int i = 0; i < 20 && !p.Ended(); ++i) {
+    inner.virtualSeconds += 0.020;
+    SendInput(p, InputEvent{InputKind::ClockRefresh});
+    SendInput(p, InputEvent{InputKind::Tick});
+  }
+  return path;
+}
+
 TEST_F(GdbSession, BreaksStepsAndReadsAtSourceLevel) {
   Start();
   const std::string out = Gdb(
-      "break bump\nbreak gdbguest.c:11\ncontinue\nbt\ncontinue\nbt\nprint v\nfinish\nprint counter\nprint seed\n"
+      "break bump\nbreak gdbguest.c:13\ncontinue\nbt\ncontinue\nbt\nprint v\nfinish\nprint counter\nprint seed\n"
       "delete\nwatch counter\ncontinue\nprint next\ninfo registers\nx/8xw $esp\ndelete\ncontinue\n");
   ExpectLines(out, {
-                       R"(Breakpoint 1 at 0x[0-9a-f]+: file gdbguest.c, line 16\.)",
-                       R"(Breakpoint 2 at 0x[0-9a-f]+: file gdbguest.c, line 11\.)",
-                       R"(Breakpoint 1, bump \(step=1\) at gdbguest.c:16)",
-                       R"(#0  bump \(step=1\) at gdbguest.c:16)",
-                       R"(#1  0x[0-9a-f]+ in main \(\) at gdbguest.c:21)",
-                       R"(Breakpoint 2, twice \(v=1\) at gdbguest.c:11)",
-                       R"(#0  twice \(v=1\) at gdbguest.c:11)",
-                       R"(#1  0x[0-9a-f]+ in bump \(step=1\) at gdbguest.c:16)",
-                       R"(#2  0x[0-9a-f]+ in main \(\) at gdbguest.c:21)",
+                       R"(Breakpoint 1 at 0x[0-9a-f]+: file gdbguest.c, line 18\.)",
+                       R"(Breakpoint 2 at 0x[0-9a-f]+: file gdbguest.c, line 13\.)",
+                       R"(Breakpoint 1, bump \(step=1\) at gdbguest.c:18)",
+                       R"(#0  bump \(step=1\) at gdbguest.c:18)",
+                       R"(#1  0x[0-9a-f]+ in main \(\) at gdbguest.c:23)",
+                       R"(Breakpoint 2, twice \(v=1\) at gdbguest.c:13)",
+                       R"(#0  twice \(v=1\) at gdbguest.c:13)",
+                       R"(#1  0x[0-9a-f]+ in bump \(step=1\) at gdbguest.c:18)",
+                       R"(#2  0x[0-9a-f]+ in main \(\) at gdbguest.c:23)",
                        R"(\$1 = 1)",
-                       R"(0x[0-9a-f]+ in bump \(step=1\) at gdbguest.c:16)",
+                       R"(0x[0-9a-f]+ in bump \(step=1\) at gdbguest.c:18)",
                        R"(Value returned is \$2 = 2)",
                        R"(\$3 = 0)",
                        R"(\$4 = 7)",
@@ -118,27 +155,27 @@ TEST_F(GdbSession, BreaksStepsAndReadsAtSourceLevel) {
 TEST_F(GdbSession, GoesBackToTheWriteOfAWatchedGlobalAndOverAFarCall) {
   Start();
   const std::string out = Gdb(
-      "break gdbguest.c:23\ncontinue\nprint counter\nwatch counter\nreverse-continue\nprint counter\nprint step\n"
-      "reverse-continue\nprint counter\ndelete\nbreak gdbguest.c:23\ncontinue\nreverse-next\n"
+      "break gdbguest.c:26\ncontinue\nprint counter\nwatch counter\nreverse-continue\nprint counter\nprint step\n"
+      "reverse-continue\nprint counter\ndelete\nbreak gdbguest.c:26\ncontinue\nreverse-next\n"
       "continue\n"
       "while *(unsigned char *)$pc != 0x9a\n  reverse-stepi\nend\nx/i $pc\n"
       "print $ebx == (int)&random_list - 0x40000000\nstepi\nprint $ebx == (int)&random_list - 0x40000000 + 16\n"
       "monitor ticks\ndetach\n");
   ExpectLines(out, {
-                       R"(Breakpoint 1, main \(\) at gdbguest.c:23)",
+                       R"(Breakpoint 1, main \(\) at gdbguest.c:26)",
                        R"(\$1 = 20)",
                        R"(Hardware watchpoint 2: counter)",
                        R"(Old value = 20)",
                        R"(New value = 12)",
-                       R"((0x[0-9a-f]+ in )?bump \(step=4\) at gdbguest.c:17)",
+                       R"((0x[0-9a-f]+ in )?bump \(step=4\) at gdbguest.c:19)",
                        R"(\$2 = 12)",
                        R"(\$3 = 4)",
                        R"(Old value = 12)",
                        R"(New value = 6)",
                        R"(\$4 = 6)",
-                       R"(Breakpoint 3, main \(\) at gdbguest.c:23)",
-                       R"(22\s+zavik_call\(random_list\);)",
-                       R"(Breakpoint 3, main \(\) at gdbguest.c:23)",
+                       R"(Breakpoint 3, main \(\) at gdbguest.c:26)",
+                       R"(25\s+zavik_call\(random_list\);)",
+                       R"(Breakpoint 3, main \(\) at gdbguest.c:26)",
                        R"(=> 0x[0-9a-f]+ <zavik_call\+[0-9]+>:\s+lcall\s+\$0xc7,\$0x0)",
                        R"(\$5 = 1)",
                        R"(\$6 = 1)",
@@ -157,11 +194,39 @@ TEST_F(GdbSession, DetachesAndAttachesAgain) {
   // The player's own breakpoint stops the guest again after gdb has gone.
   Start({"--break", "twice"});
   ExpectLines(Gdb("continue\nprint v\ndetach\n"), {R"(Program received signal SIGTRAP, Trace/breakpoint trap\.)",
-                                                   R"(twice \(v=1\) at gdbguest.c:10)", R"(\$1 = 1)",
+                                                   R"(twice \(v=1\) at gdbguest.c:12)", R"(\$1 = 1)",
                                                    R"(\[Inferior 1 \(Remote target\) detached\])"});
-  ExpectLines(Gdb("print v\nbt\nkill\n"), {R"(\$1 = 2)", R"(#1  0x[0-9a-f]+ in bump \(step=2\) at gdbguest.c:16)"});
+  ExpectLines(Gdb("print v\nbt\nkill\n"), {R"(\$1 = 2)", R"(#1  0x[0-9a-f]+ in bump \(step=2\) at gdbguest.c:18)"});
   ASSERT_TRUE(run_.waitForFinished(30000));
   EXPECT_EQ(run_.exitCode(), 4);  // ended by the debugger
+}
+
+TEST_F(GdbSession, AReplayStopsBeforeItsFirstInstruction) {
+  const QString rec = QString::fromStdString(Recording());
+  Start({"--replay", rec});
+  ExpectLines(Gdb("print $pc\nmonitor ticks\nbreak twice\ncontinue\nprint v\nkill\n"),
+              {R"(\$1 = \(void \(\*\)\(\)\) 0x0 <_start>)", R"(ticks 0, instructions 0)",
+               R"(Breakpoint 1, twice \(v=1\) at gdbguest.c:1[23])", R"(\$2 = 1)"});
+}
+
+// Backwards from a point of a replay: the registers are those of a straight run to the
+// same instruction count.
+TEST_F(GdbSession, AReverseStepInAReplayMeetsAStraightRun) {
+  const QString rec = QString::fromStdString(Recording());
+  Start({"--replay", rec, "--stop-at-instr", "120"});
+  const std::string back = Gdb("monitor ticks\nreverse-stepi\nreverse-stepi\nmonitor ticks\ninfo registers\nkill\n");
+  ExpectLines(back, {R"(ticks [0-9]+, instructions 120)", R"(ticks [0-9]+, instructions 118)"});
+  Stop();
+  Start({"--replay", rec, "--stop-at-instr", "118"});
+  const std::string straight = Gdb("monitor ticks\ninfo registers\nkill\n");
+  ExpectLines(straight, {R"(ticks [0-9]+, instructions 118)"});
+  ASSERT_EQ(Registers(straight).size(), 16u) << straight;
+  EXPECT_EQ(Registers(back), Registers(straight));
+}
+
+TEST_F(GdbSession, StopsAtATick) {
+  Start({"--stop-at-tick", "3"});
+  ExpectLines(Gdb("monitor ticks\nkill\n"), {R"(ticks 2, instructions [1-9][0-9]*)"});
 }
 
 }  // namespace

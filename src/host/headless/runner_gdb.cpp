@@ -301,7 +301,7 @@ bool GdbSession::Serve() {
   while (!killed_) {
     if (signals_.Received()) return false;
     if (!socket_.Connected()) {
-      if (p_.Ended()) return false;
+      if (p_.Ended() || ticks_.Exhausted()) return false;
       // gdb went without a detach: the guest goes on, as after one.
       Resume(gdb::Resume::Detach);
       return true;
@@ -425,6 +425,13 @@ void GdbSession::Run() {
       continue;
     }
     if (o_.ticksGiven && ticks_.Ticks() >= o_.ticks) break;
+    if (ticks_.Exhausted()) {
+      // The end of a recording: the guest stands there.
+      p_.run.Pause(PauseReason::Toggle);
+      running_ = false;
+      if (socket_.Connected()) stub_.SendStop(gdb::Stop::Of(gdb::Stop::HistoryEnd));
+      continue;
+    }
     Tick();
     if (p_.Ended()) continue;
     if (socket_.Connected()) {

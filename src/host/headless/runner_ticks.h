@@ -46,6 +46,8 @@ class TickSource {
   // Stands after `ticks` ticks with the clock of a state taken there (what comes after
   // them still to come).
   virtual void GoTo(long ticks, const HostClock& clock) = 0;
+  // True when there is no next tick (a recording has none left).
+  virtual bool Exhausted() const { return false; }
 
  protected:
   ~TickSource() = default;

@@ -1,10 +1,12 @@
 /* A C guest for the gdb tests: main calls bump, bump calls twice (two frames below main),
- * bump writes the global `counter` four times, and a system call (RandomGet) comes after
- * the loop, before the end. */
+ * bump writes the global `counter` four times; then a loop that runs for a dozen ticks
+ * (so that going back from after it crosses ticks and states), and a system call
+ * (RandomGet) before the end. */
 #include "zavik.h"
 
 int32_t counter;
 int32_t seed = 7;
+volatile int32_t spin;
 static int32_t random_list[] = {ZAVIK_RANDOM_GET, 0, 0, ZAVIK_LIST_END};
 
 __attribute__((noinline)) int32_t twice(int32_t v) {
@@ -19,6 +21,7 @@ __attribute__((noinline)) void bump(int32_t step) {
 
 int main(void) {
   for (int32_t i = 1; i <= 4; ++i) bump(i);
+  for (int32_t i = 0; i < 6000; ++i) spin += i;
   zavik_call(random_list);
   seed = counter;
   return 0;
