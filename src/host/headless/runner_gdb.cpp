@@ -397,12 +397,13 @@ void GdbSession::Run() {
   std::cerr << "zavik-run: waiting for gdb on 127.0.0.1:" << socket_.Port() << std::endl;
   // Where gdb first finds the guest.
   if (o_.stopAtTick > 0) {
-    while (ticks_.Ticks() + 1 < o_.stopAtTick && !p_.Ended() && !signals_.Received() && Tick()) {
+    while (ticks_.Ticks() + 1 < o_.stopAtTick && p_.run.Running() && !p_.Ended() && !signals_.Received() && Tick()) {
     }
   } else if (o_.stopAtInstr > 0) {
     stopAt_ = o_.stopAtInstr;
     watching_ = Watching::StopAt;
-    while (total_ < o_.stopAtInstr && !p_.Ended() && !signals_.Received()) {
+    // A pause on the way (a breakpoint, a fault) stops there.
+    while (total_ < o_.stopAtInstr && p_.run.Running() && !p_.Ended() && !signals_.Received()) {
       watching_ = o_.stopAtInstr - total_ <= static_cast<uint64_t>(p_.cpu.TickBudget) ? Watching::StopAt
                                                                                        : Watching::Nothing;
       if (!Tick()) break;
