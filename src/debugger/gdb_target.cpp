@@ -379,6 +379,21 @@ Reply Target::Handle(std::string_view packet) {
   }
 }
 
+Stop StopOf(const System& p, const Target& target, uint64_t& seenHits, bool& interrupted) {
+  if (p.Ended()) return Stop::ExitedWith(p.ExitStatus());
+  if (p.dbg.HitSerial() != seenHits && p.dbg.LastHit()) {
+    seenHits = p.dbg.HitSerial();
+    const BreakHit& hit = *p.dbg.LastHit();
+    if (hit.kind == BreakKind::Code) return Stop::BreakpointHit(hit.id);
+    if (hit.kind == BreakKind::Watch) return Stop::WatchAt(target.WatchAddress(hit.id, hit.writeAddress));
+  }
+  if (interrupted) {
+    interrupted = false;
+    return Stop::Signalled(2);
+  }
+  return Stop::Signalled(5);
+}
+
 std::string Target::StopReply(const Stop& stop) {
   auto hex2 = [](int v) {
     const uint8_t b = static_cast<uint8_t>(v);

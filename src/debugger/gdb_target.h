@@ -85,6 +85,12 @@ inline constexpr int RegisterCount = 32;
 // The target description (qXfer:features:read:target.xml).
 std::string_view TargetXml();
 
+// The stop the guest of `p` stands at: its end, a new hit of a breakpoint or watchpoint
+// (HitSerial past `seenHits`, which it moves on), else a trap, or SIGINT when
+// `interrupted` (which it clears).
+class Target;
+Stop StopOf(const System& p, const Target& target, uint64_t& seenHits, bool& interrupted);
+
 class Target {
  public:
   Target(System& p, Control& control);

@@ -33,6 +33,9 @@ class GdbSocket {
   // Sends all of `bytes`; false (the client let go) when it cannot.
   bool Write(std::string_view bytes);
   void Hangup() { client_ = UniqueFd{}; }
+  // The descriptors, for an event loop to watch (-1 when there is none).
+  int ListenFd() const { return listen_.get(); }
+  int ClientFd() const { return client_.get(); }
 
  private:
   UniqueFd listen_;

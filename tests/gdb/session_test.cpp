@@ -30,9 +30,9 @@ class GdbSession : public testing::Test {
     run_.waitForFinished(5000);
   }
 
-  // Starts zavik-run --gdb on a free port and reads the port from its first line.
-  void Start(const QStringList& extra = {}) {
-    run_.setProgram(ZAVIK_RUN);
+  // Starts zavik-run (or the desktop) --gdb on a free port and reads the port it names.
+  void Start(const QStringList& extra = {}, const char* program = ZAVIK_RUN) {
+    run_.setProgram(program);
     run_.setArguments(QStringList{"--gdb", "0"} + extra + QStringList{QString::fromStdString(Image)});
     run_.start();
     ASSERT_TRUE(run_.waitForStarted(10000));
@@ -222,6 +222,17 @@ TEST_F(GdbSession, AReverseStepInAReplayMeetsAStraightRun) {
   ExpectLines(straight, {R"(ticks [0-9]+, instructions 118)"});
   ASSERT_EQ(Registers(straight).size(), 16u) << straight;
   EXPECT_EQ(Registers(back), Registers(straight));
+}
+
+// The desktop's stub (offscreen): the guest waits before its first instruction, and gdb's
+// requests go through the console's toggles.
+TEST_F(GdbSession, TheDesktopWaitsForGdb) {
+  Start({}, ZAVIK_DESKTOP);
+  ExpectLines(Gdb("break bump\ncontinue\nbt\nstepi\nwatch counter\ncontinue\ndelete\ncontinue\n"),
+              {R"(Breakpoint 1, bump \(step=1\) at gdbguest.c:18)", R"(#1  0x[0-9a-f]+ in main \(\) at gdbguest.c:23)",
+               R"(Old value = 0)", R"(New value = 2)", R"(\[Inferior 1 \(Remote target\) exited normally\])"});
+  ASSERT_TRUE(run_.waitForFinished(30000));
+  EXPECT_EQ(run_.exitCode(), 0);
 }
 
 TEST_F(GdbSession, StopsAtATick) {

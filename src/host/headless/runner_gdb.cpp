@@ -250,21 +250,7 @@ void GdbSession::ReverseContinue() {
   stub_.SendStop(gdb::Stop::Of(gdb::Stop::HistoryBegin));
 }
 
-gdb::Stop GdbSession::StopNow() {
-  if (p_.Ended()) return gdb::Stop::ExitedWith(p_.ExitStatus());
-  if (p_.dbg.HitSerial() != seenHits_ && p_.dbg.LastHit()) {
-    seenHits_ = p_.dbg.HitSerial();
-    const BreakHit& hit = *p_.dbg.LastHit();
-    if (hit.kind == BreakKind::Code) return gdb::Stop::BreakpointHit(hit.id);
-    if (hit.kind == BreakKind::Watch)
-      return gdb::Stop::WatchAt(target_.WatchAddress(hit.id, hit.writeAddress));
-  }
-  if (interrupted_) {
-    interrupted_ = false;
-    return gdb::Stop::Signalled(2);
-  }
-  return gdb::Stop::Signalled(5);
-}
+gdb::Stop GdbSession::StopNow() { return gdb::StopOf(p_, target_, seenHits_, interrupted_); }
 
 void GdbSession::Resume(gdb::Resume r) {
   switch (r) {

@@ -2,6 +2,9 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <iostream>
 
 #include "session/input.h"
 #include "session/player.h"
@@ -10,11 +13,26 @@ namespace zavik {
 
 Desktop::Desktop(QtHost& host, Player& player)
     : host_(host), player_(player), emu_(player), commands_(host, player, emu_), debugger_(player, emu_),
-      snapshots_(host, player, emu_) {
+      snapshots_(host, player, emu_), gdb_(player, emu_.Timer1()) {
   QGuiApplication::setQuitOnLastWindowClosed(false);
   if (const auto geometry = DesktopSettings().ConsoleGeometry()) emu_.RestoreGeometry(*geometry);
   host_.Attach(player_, emu_);
   QObject::connect(&emu_.Timer1(), &QTimer::timeout, &emu_, [this] { host_.RepaintWindows(); });
+  commands_.waitForDebugger = [this] { AskToWaitForDebugger(); };
+}
+
+void Desktop::AskToWaitForDebugger() {
+  if (gdb_.Listening()) {
+    QMessageBox::information(&emu_, QStringLiteral("zavik"),
+                             QObject::tr("gdb may attach on 127.0.0.1:%1 (target remote :%1).").arg(gdb_.Port()));
+    return;
+  }
+  bool ok = false;
+  const int port = QInputDialog::getInt(&emu_, QObject::tr("Wait for debugger"), QObject::tr("Port on 127.0.0.1:"),
+                                        1234, 0, 65535, 1, &ok);
+  if (!ok) return;
+  if (const std::string error = gdb_.Listen(port); !error.empty())
+    QMessageBox::warning(&emu_, QStringLiteral("zavik"), QString::fromStdString(error));
 }
 
 Desktop::~Desktop() {
@@ -28,6 +46,10 @@ bool Desktop::Start() {
   player_.Start();
   if (player_.Ended()) return false;
   commands_.Started();
+  if (gdbPort_ >= 0) {
+    if (const std::string error = gdb_.Listen(gdbPort_); !error.empty()) std::cerr << "zavik: " << error << "\n";
+    else std::cerr << "zavik: waiting for gdb on 127.0.0.1:" << gdb_.Port() << std::endl;
+  }
   emu_.StartTimers();
   return true;
 }

@@ -5,6 +5,7 @@
 #include "host/qt/debugger_panel.h"
 #include "host/qt/desktop_commands.h"
 #include "host/qt/emu.h"
+#include "host/qt/gdb_link.h"
 #include "host/qt/qt_host.h"
 #include "host/qt/snapshot_menu.h"
 
@@ -31,6 +32,10 @@ class Desktop {
   DesktopCommands& Commands() { return commands_; }
   DebuggerPanel& Debugger() { return debugger_; }
   SnapshotCommands& Snapshots() { return snapshots_; }
+  // --gdb PORT: the stub listens from the start-up on, the guest stopped before its first
+  // instruction until gdb comes.
+  void ListenForGdbAtStart(int port) { gdbPort_ = port; }
+  GdbLink& Gdb() { return gdb_; }
 
  private:
   QtHost& host_;
@@ -39,6 +44,11 @@ class Desktop {
   DesktopCommands commands_;
   DebuggerPanel debugger_;  // a tool window of the console (View > Debugger, F12)
   SnapshotCommands snapshots_;
+  GdbLink gdb_;
+  int gdbPort_ = -1;
+
+  // Run > Wait for debugger…: asks for the port and listens there.
+  void AskToWaitForDebugger();
 };
 
 

@@ -122,6 +122,9 @@ void DesktopCommands::BuildRunMenu(QMenu& menu) {
   QAction* step = menu.addAction(tr("&Step one instruction"), this, &DesktopCommands::StepOne);
   step->setObjectName(QStringLiteral("Step"));
   step->setShortcut(QKeySequence(Qt::Key_F10));
+  menu.addAction(tr("Wait for debugger…"), this, [this] {
+    if (waitForDebugger) waitForDebugger();
+  });
   menu.addSeparator();
   QAction* reset = menu.addAction(tr("&Reset"), this, &DesktopCommands::Reset);
   reset->setObjectName(QStringLiteral("Reset"));

@@ -2,6 +2,8 @@
 // menu, the recent list, drops), reload, screenshots, pause and step, zoom, about.
 #pragma once
 
+#include <functional>
+
 #include <QActionGroup>
 #include <QImage>
 #include <QObject>
@@ -43,6 +45,8 @@ class DesktopCommands : public QObject {
   void SetZoom(Zoom zoom);
   // The texts of the About box.
   QString AboutText() const;
+  // Run > Wait for debugger… (the desktop's gdb stub).
+  std::function<void()> waitForDebugger;
 
  private:
   void BuildFileMenu(QMenu& menu);
