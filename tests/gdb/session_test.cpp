@@ -228,9 +228,9 @@ TEST_F(GdbSession, AReverseStepInAReplayMeetsAStraightRun) {
 // requests go through the console's toggles.
 TEST_F(GdbSession, TheDesktopWaitsForGdb) {
   Start({}, ZAVIK_DESKTOP);
-  ExpectLines(Gdb("break bump\ncontinue\nbt\nstepi\nwatch counter\ncontinue\ndelete\ncontinue\n"),
+  ExpectLines(Gdb("break bump\ncontinue\nbt\nstepi\nwatch counter\ncontinue\nmonitor toggle LOG\nkill\n"),
               {R"(Breakpoint 1, bump \(step=1\) at gdbguest.c:18)", R"(#1  0x[0-9a-f]+ in main \(\) at gdbguest.c:23)",
-               R"(Old value = 0)", R"(New value = 2)", R"(\[Inferior 1 \(Remote target\) exited normally\])"});
+               R"(Old value = 0)", R"(New value = 2)", R"(LOG on)"});
   ASSERT_TRUE(run_.waitForFinished(30000));
   EXPECT_EQ(run_.exitCode(), 0);
 }

@@ -50,7 +50,8 @@ void GdbLink::Accept() {
 }
 
 void GdbLink::Closed() {
-  clientNote_.reset();
+  // Called from the notifier's own signal: it goes when the event loop is back.
+  if (clientNote_) clientNote_.release()->deleteLater();
   stub_.reset();
   target_.reset();
   waiting_ = false;
@@ -70,7 +71,12 @@ void GdbLink::Read() {
     Toggle(TEmu, false);
     AfterTick();
   }
-  for (gdb::Resume r = stub_->TakeResume(); r != gdb::Resume::None && stub_; r = stub_->TakeResume()) Resume(r);
+  // A resume may end the conversation (a detach, a kill).
+  while (stub_) {
+    const gdb::Resume r = stub_->TakeResume();
+    if (r == gdb::Resume::None) break;
+    Resume(r);
+  }
 }
 
 void GdbLink::Resume(gdb::Resume r) {
