@@ -19,7 +19,7 @@ install(FILES data/zavik.desktop DESTINATION share/applications)
 install(FILES data/zavik-mime.xml DESTINATION share/mime/packages RENAME zavik.xml)
 
 # Manual pages, with the project's version.
-foreach(page zavik.1 zavik-run.1)
+foreach(page zavik.1 zavik-run.1 zavik-check.1)
   set(ZAVIK_VERSION ${PROJECT_VERSION})
   configure_file(docs/man/${page} ${CMAKE_BINARY_DIR}/man/${page} @ONLY)
   install(FILES ${CMAKE_BINARY_DIR}/man/${page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
