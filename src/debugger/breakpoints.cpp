@@ -27,6 +27,8 @@ void Take(System& p, Breakpoint& b, BreakHit hit) {
   ++b.hits;
   hit.id = b.id;
   hit.where = p.dbg.symbols.Describe(hit.address);
+  if (const std::string line = p.dbg.lines.Describe(hit.address); !line.empty())
+    hit.where += (hit.where.empty() ? "" : " ") + line;
   hit.instrCount = p.cpu.InstrCount;
   if (b.oneShot) p.dbg.Remove(b.id);
   LogHit(p, hit);

@@ -35,6 +35,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "debugger/source_lines.h"
 #include "debugger/symbols.h"
 
 namespace zavik {
@@ -101,6 +102,9 @@ class Breakpoints {
   // The guest's symbols, loaded by the front end (SymbolTable::Load); a hit's `where` and
   // its log entry name the code address through them.
   SymbolTable symbols;
+  // The source lines of the guest (its .elf beside the image, with DWARF): a hit's
+  // `where` adds "file:line" after the symbol.
+  SourceLines lines;
   // The Cpu that the breakpoints arm: its code marks and watched range follow every
   // change (none: the breakpoints are only kept).
   Cpu* cpu = nullptr;

@@ -1,5 +1,7 @@
 #include "host/headless/runner_debug.h"
 
+#include <algorithm>
+#include <cctype>
 #include <iostream>
 #include <span>
 
@@ -29,6 +31,30 @@ std::string AddWatch(System& p, const std::string& text) {
   return "";
 }
 
+bool AllHexDigits(std::string_view s) {
+  return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); });
+}
+
+// "SYM", "SYM+N", a hexadecimal code address, or "FILE:LINE" of the source lines.
+std::string AddBreak(System& p, const std::string& text) {
+  if (const size_t colon = text.rfind(':'); colon != std::string::npos && !p.dbg.lines.Empty()) {
+    const std::string file = text.substr(0, colon);
+    const auto line = ParseNumber(text.substr(colon + 1));
+    const std::vector<uint32_t> at = line ? p.dbg.lines.AddressesOf(file, static_cast<int>(*line)) : std::vector<uint32_t>{};
+    if (at.empty()) return "--break: no code at " + text;
+    for (const uint32_t a : at) p.dbg.AddCode(a);
+    return "";
+  }
+  const auto at = ParseAddress(text, p.dbg.symbols);
+  if (!at) return "--break takes a symbol, FILE:LINE or a hexadecimal code address: " + text;
+  // A word that is a symbol and a hexadecimal number too is the symbol; 0x makes it a number.
+  if (AllHexDigits(text) && p.dbg.symbols.Find(text, SymbolSpace::Code))
+    std::cerr << "zavik-run: --break " << text << " is the symbol " << text << " at " << Hex(*at, 8)
+              << "; write 0x" << text << " for the address\n";
+  p.dbg.AddCode(*at);
+  return "";
+}
+
 }  // namespace
 
 DebugSession::~DebugSession() {
@@ -45,9 +71,7 @@ std::string DebugSession::Prepare(System& p, const RunOptions& o) {
   // The command line's breakpoints, however many, arm the Cpu once.
   const Breakpoints::ArmOnce armOnce(p.dbg);
   for (const std::string& b : o.breaks) {
-    const auto at = ParseAddress(b, p.dbg.symbols);
-    if (!at) return "--break takes a symbol or a hexadecimal code address: " + b;
-    p.dbg.AddCode(*at);
+    if (const std::string error = AddBreak(p, b); !error.empty()) return error;
   }
   for (const std::string& c : o.breakApis) {
     const auto code = ParseNumber(c);

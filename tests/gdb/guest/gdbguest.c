@@ -26,3 +26,6 @@ int main(void) {
   seed = counter;
   return 0;
 }
+
+/* A function whose name is a hexadecimal number too: --break add means it. */
+int32_t add(int32_t a, int32_t b) { return a + b; }
