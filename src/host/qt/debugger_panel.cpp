@@ -148,6 +148,7 @@ void DebuggerPanel::BuildLayout() {
   auto* top = new QHBoxLayout;
   top->addWidget(&registers_);
   top->addLayout(code, 1);
+  top->addWidget(&source_, 1);
   auto* memory = new QVBoxLayout;
   memory->addWidget(new QLabel("Memory"));
   auto* memoryGo = new QHBoxLayout;
@@ -208,6 +209,7 @@ void DebuggerPanel::Refresh() {
     RefreshDisassembly();
     RefreshMemory();
     RefreshHistory();
+    source_.Refresh();
     NoteStop();
   }
   RefreshBreakpoints();

@@ -34,6 +34,8 @@
 #include <string>
 #include <vector>
 
+#include "host/qt/source_view.h"
+
 namespace zavik {
 
 struct BreakEntry;
@@ -62,6 +64,7 @@ class DebuggerPanel : public QWidget {
   QLineEdit& CodeAddress() { return codeAddress_; }
   QListWidget& Breakpoints() { return breakpoints_; }
   QListWidget& History() { return history_; }
+  SourceView& Source() { return source_; }
   QLineEdit& BreakpointEntry() { return breakEntry_; }
   QPushButton& WatchButton() { return watchMemory_; }
   QLabel& Status() { return status_; }
@@ -130,6 +133,7 @@ class DebuggerPanel : public QWidget {
   QAction removeBreak_{"Remove"};
   QAction removeAllBreaks_{"Remove all"};
   QListWidget history_;
+  SourceView source_{player_};
   QLabel status_;
   QTimer timer_;
 
