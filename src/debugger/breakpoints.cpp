@@ -248,7 +248,23 @@ bool CodeBreakHit(System& p, uint32_t eip) {
   return true;
 }
 
+bool Breakpoints::HoldUntilFirstCall(int id) {
+  if (firstCallCame_ || !Find(id)) return false;
+  Enable(id, false);
+  held_.push_back(id);
+  return true;
+}
+
+void Breakpoints::ReleaseHeld() {
+  firstCallCame_ = true;
+  if (held_.empty()) return;
+  const ArmOnce once(*this);
+  for (const int id : held_) Enable(id, true);
+  held_.clear();
+}
+
 void ApiBreakCheck(System& p, uint32_t code, uint32_t entry) {
+  p.dbg.ReleaseHeld();
   if (!p.dbg.HasApiBreaks()) return;
   const Breakpoint* b = p.dbg.ApiBreakFor(code);
   if (b == nullptr) return;

@@ -89,6 +89,13 @@ class Breakpoints {
   void Clear();
   // Removes the one-shot breakpoints, as a front end does when a stop came elsewhere.
   void RemoveOneShots();
+  // A watchpoint set before the guest's first system call waits for it, switched off till
+  // then: the SDK's start-up copies the data image into data memory before that call, and
+  // the copy would hit every watch on initialised data. Hold does so for `id` (true) when
+  // that call has not come yet; the first command of the first call releases them.
+  bool HoldUntilFirstCall(int id);
+  bool Holding() const { return !held_.empty(); }
+  void ReleaseHeld();
 
   const std::vector<Breakpoint>& List() const { return list_; }
   const Breakpoint* Find(int id) const;
@@ -203,6 +210,8 @@ class Breakpoints {
   uint64_t watchEnd_ = 0;
   std::optional<BreakHit> lastHit_;
   uint64_t hitSerial_ = 0;
+  std::vector<int> held_;
+  bool firstCallCame_ = false;
 };
 
 // The checks, called from the execution loop, the dispatcher and the memory rules.

@@ -247,6 +247,8 @@ Reply Target::Breakpoint(std::string_view args, bool insert) {
     const auto end = map_.Place(p_.cpu, address + length - 1);
     if (!end || end->code || end->offset != place->offset + length - 1) return Error(0x0e);
     id = p_.dbg.AddWatch(place->offset, static_cast<uint32_t>(length));
+    // Set at the start, it waits for the start-up's data copy.
+    if (id != 0) p_.dbg.HoldUntilFirstCall(id);
   } else {
     id = p_.dbg.AddCode(place->offset);
   }

@@ -184,6 +184,14 @@ TEST_F(GdbSession, GoesBackToTheWriteOfAWatchedGlobalAndOverAFarCall) {
                    });
 }
 
+// Set before the first instruction, a watch on initialised data waits for the start-up's
+// copy of the data image: the first write it sees is main's.
+TEST_F(GdbSession, AWatchSetAtTheStartWaitsForTheDataCopy) {
+  Start();
+  ExpectLines(Gdb("watch seed\ncontinue\nprint seed\nkill\n"),
+              {R"(Hardware watchpoint 1: seed)", R"(New value = 20)", R"(main \(\) at gdbguest.c:2[67])", R"(\$1 = 20)"});
+}
+
 TEST_F(GdbSession, ReverseStepFromTheStartSaysSo) {
   Start();
   ExpectLines(Gdb("reverse-stepi\nstepi\nreverse-stepi\nprint $pc\n"),

@@ -88,5 +88,17 @@ TEST(BreakOnAWordThatIsHexToo, TakesTheSymbolWithANote) {
   EXPECT_EQ(hex.err.find("is the symbol"), std::string::npos) << hex.err;
 }
 
+// seed = 7 is initialised data: the start-up's copy writes it before the first system
+// call; held until that call, the watch sees main's write of counter into it instead.
+TEST(WatchAfterStart, WaitsForTheStartUpsDataCopy) {
+  const RunResult copy = ZavikRun({"--watch", "seed:4"});
+  EXPECT_EQ(copy.status, 4);
+  EXPECT_NE(copy.err.find("seed: 00 -> 07\n"), std::string::npos) << copy.err;
+  const RunResult after = ZavikRun({"--watch", "seed:4", "--watch-after-start"});
+  EXPECT_EQ(after.status, 4);
+  EXPECT_NE(after.err.find(": 00000007 -> 00000014\n"), std::string::npos) << after.err;
+  EXPECT_NE(after.err.find("gdbguest.c:26"), std::string::npos) << after.err;
+}
+
 }  // namespace
 }  // namespace zavik

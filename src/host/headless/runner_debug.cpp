@@ -21,13 +21,15 @@ std::string Where(const System& p, uint32_t address, SymbolSpace space = SymbolS
   return s.empty() ? "" : " " + s;
 }
 
-// "ADDR" or "ADDR:LEN" as a watch range.
-std::string AddWatch(System& p, const std::string& text) {
+// "ADDR" or "ADDR:LEN" as a watch range; with `afterStart` it waits for the start-up's
+// data copy (the first system call).
+std::string AddWatch(System& p, const std::string& text, bool afterStart) {
   const ParsedWatch w = ParseWatchRange(text, p.cpu.DataMemory.size, [&p](std::string_view a) {
     return ParseAddress(a, p.dbg.symbols, SymbolSpace::Data);
   });
   if (!w.range) return "--watch takes ADDR[:LEN] with a symbol or a hexadecimal offset: " + text;
-  p.dbg.AddWatch(w.range->offset, w.range->length);
+  const int id = p.dbg.AddWatch(w.range->offset, w.range->length);
+  if (afterStart) p.dbg.HoldUntilFirstCall(id);
   return "";
 }
 
@@ -79,7 +81,7 @@ std::string DebugSession::Prepare(System& p, const RunOptions& o) {
     p.dbg.AddApi(*code);
   }
   for (const std::string& w : o.watches)
-    if (std::string error = AddWatch(p, w); !error.empty()) return error;
+    if (std::string error = AddWatch(p, w, o.watchAfterStart); !error.empty()) return error;
   if (!o.traceFile.empty()) {
     trace_ = std::make_unique<InstructionTrace>();
     if (std::string error = trace_->Open(o.traceFile, o.traceLimit); !error.empty()) return error;

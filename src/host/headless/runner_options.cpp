@@ -143,6 +143,11 @@ constexpr auto Options = std::to_array<Option>({
        o.watches.push_back(v);
        return "";
      }},
+    {"--watch-after-start", "", "--watch waits for the start-up's data copy (until the first system call)",
+     [](RunOptions& o, const std::string&) -> std::string {
+       o.watchAfterStart = true;
+       return "";
+     }},
     {"--trace", "FILE", "one line per instruction run",
      [](RunOptions& o, const std::string& v) -> std::string {
        o.traceFile = v;

@@ -26,6 +26,7 @@ struct RunOptions {
   // The debugger (runner_debug): symbols, where to stop, the trace and the prompt.
   std::string symbolsFile;        // "" for the file beside the image
   std::vector<std::string> breaks, breakApis, watches;  // as given: resolved after the start
+  bool watchAfterStart = false;   // --watch-after-start: watches wait for the start-up's data copy
   std::string traceFile;
   long traceLimit = 1000000;
   bool debug = false;
