@@ -38,7 +38,8 @@ SourceView::SourceView(System& player) : player_(player) {
   text_.setReadOnly(true);
   text_.setLineWrapMode(QPlainTextEdit::NoWrap);
   text_.setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-  text_.viewport()->installEventFilter(this);
+  viewport_ = text_.viewport();
+  viewport_->installEventFilter(this);
   text_.setToolTip("Double click: set or clear a breakpoint on the line");
   connect(&stepLine_, &QPushButton::clicked, this, [this] { StepLine(); });
   auto* layout = new QVBoxLayout(this);
@@ -48,6 +49,8 @@ SourceView::SourceView(System& player) : player_(player) {
   layout->addWidget(&stepLine_);
   Refresh();
 }
+
+SourceView::~SourceView() { viewport_->removeEventFilter(this); }
 
 void SourceView::ShowFile(const std::string& file) {
   if (file == file_) return;
@@ -131,7 +134,7 @@ void SourceView::StepLine() {
 }
 
 bool SourceView::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == text_.viewport() && event->type() == QEvent::MouseButtonDblClick) {
+  if (watched == viewport_ && event->type() == QEvent::MouseButtonDblClick) {
     const auto* e = static_cast<QMouseEvent*>(event);
     ToggleBreakpointAtLine(text_.cursorForPosition(e->position().toPoint()).blockNumber() + 1);
     return true;

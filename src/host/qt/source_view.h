@@ -20,6 +20,7 @@ class SourceView : public QWidget {
 
  public:
   explicit SourceView(System& player);
+  ~SourceView() override;
   // Shows the line EIP stands on (the panel calls it at each stop).
   void Refresh();
   // Sets or clears the breakpoints of `line` (from 1) of the file shown.
@@ -42,6 +43,7 @@ class SourceView : public QWidget {
   QLabel where_;
   QPlainTextEdit text_;
   QPushButton stepLine_{"Step line"};
+  QObject* viewport_ = nullptr;  // the text's viewport, whose double clicks are watched
   std::string file_;  // the file shown ("" for none)
   int current_ = 0;
 };
