@@ -248,6 +248,14 @@ bool CodeBreakHit(System& p, uint32_t eip) {
   return true;
 }
 
+void Breakpoints::EnableAll(bool on) {
+  const ArmOnce once(*this);
+  std::vector<int> ids;
+  for (const Breakpoint& b : list_)
+    if (!b.oneShot && b.enabled != on) ids.push_back(b.id);
+  for (const int id : ids) Enable(id, on);
+}
+
 bool Breakpoints::HoldUntilFirstCall(int id) {
   if (firstCallCame_ || !Find(id)) return false;
   Enable(id, false);

@@ -87,6 +87,8 @@ class Breakpoints {
   bool Remove(int id);
   bool Enable(int id, bool on);
   void Clear();
+  // Switches every breakpoint the user set on or off at once (the Cpu armed once).
+  void EnableAll(bool on);
   // Removes the one-shot breakpoints, as a front end does when a stop came elsewhere.
   void RemoveOneShots();
   // A watchpoint set before the guest's first system call waits for it, switched off till

@@ -126,6 +126,8 @@ void DebuggerPanel::BuildLayout() {
   breakpoints_.setContextMenuPolicy(Qt::ActionsContextMenu);
   breakpoints_.addAction(&removeBreak_);
   breakpoints_.addAction(&removeAllBreaks_);
+  breakpoints_.addAction(&disableAllBreaks_);
+  connect(&disableAllBreaks_, &QAction::triggered, this, [this] { DisableAllBreakpoints(); });
   connect(&removeBreak_, &QAction::triggered, this, [this] { RemoveSelectedBreakpoint(); });
   connect(&removeAllBreaks_, &QAction::triggered, this, [this] { RemoveAllBreakpoints(); });
   connect(&breakpoints_, &QListWidget::itemSelectionChanged, this,
@@ -331,6 +333,7 @@ void DebuggerPanel::RefreshBreakpoints() {
     texts.push_back(Q(text));
   }
   removeAllBreaks_.setEnabled(!list.empty());
+  disableAllBreaks_.setEnabled(!list.empty());
   bool same = breakpoints_.count() == static_cast<int>(list.size());
   for (int i = 0; i < breakpoints_.count() && same; ++i) {
     const QListWidgetItem* item = breakpoints_.item(i);
@@ -445,6 +448,12 @@ void DebuggerPanel::RemoveSelectedBreakpoint() {
 void DebuggerPanel::RemoveAllBreakpoints() {
   player_.dbg.Clear();
   Note("removed all breakpoints");
+  BreakpointsChanged();
+}
+
+void DebuggerPanel::DisableAllBreakpoints() {
+  player_.dbg.EnableAll(false);
+  Note("disabled all breakpoints");
   BreakpointsChanged();
 }
 

@@ -6,10 +6,11 @@
 // the address field names, ADDR[:LEN], or on the first byte shown; bytes changed since the
 // last stop marked; watched bytes marked, and a watchpoint's hit brought into view), the
 // list of breakpoints of every kind (each can be switched off; Delete or Backspace removes
-// the selected one, its context menu offers Remove and Remove all), a field under it that
+// the selected one, its context menu offers Remove, Remove all and Disable all), a field under it that
 // adds one ("code ADDR", "watch ADDR[:LEN]", "api CODE", read as zavik-run's --debug
 // prompt reads them), and the last 128 instruction addresses with their symbols and
-// instructions, as "EIP?" lists them.
+// instructions, as "EIP?" lists them; beside the disassembly, the source view
+// (source_view.h) of an image built with -g.
 //
 // What the panel refuses (a malformed entry, an unknown symbol) and what it set are said
 // in its status line, after the player's state, until the next such message or until the
@@ -89,6 +90,8 @@ class DebuggerPanel : public QWidget {
   // Removes the selected breakpoint of the list; the next one is selected then.
   void RemoveSelectedBreakpoint();
   void RemoveAllBreakpoints();
+  // Switches every breakpoint off: one command, the list's context menu "Disable all".
+  void DisableAllBreakpoints();
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
@@ -132,6 +135,7 @@ class DebuggerPanel : public QWidget {
   QLineEdit breakEntry_;
   QAction removeBreak_{"Remove"};
   QAction removeAllBreaks_{"Remove all"};
+  QAction disableAllBreaks_{"Disable all"};
   QListWidget history_;
   SourceView source_{player_};
   QLabel status_;

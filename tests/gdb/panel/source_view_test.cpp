@@ -54,5 +54,25 @@ TEST(SourceView, ShowsTheLineAndStopsAtABreakpointSetOnALine) {
   EXPECT_EQ(rig.player.dbg.lines.Describe(rig.player.cpu.EIP), "gdbguest.c:13");
 }
 
+// Disable all is one command: every breakpoint off, the Cpu's marks gone, the list kept.
+TEST(DebuggerPanel, DisableAllSwitchesEveryBreakpointOff) {
+  test::DesktopRig rig(std::string(GDB_GUEST_DIR) + "/gdbguest.bin");
+  ASSERT_TRUE(rig.desktop.Start());
+  rig.player.ToggleClicked(TEmu, false);
+  DebuggerPanel& panel = rig.desktop.Debugger();
+  panel.ShowPanel();
+  const Symbol* bump = rig.player.dbg.symbols.Find("bump");
+  ASSERT_TRUE(bump);
+  rig.player.dbg.AddCode(bump->address);
+  rig.player.dbg.AddWatch(0x20, 4);
+  panel.Refresh();
+  panel.DisableAllBreakpoints();
+  ASSERT_EQ(rig.player.dbg.List().size(), 2u);
+  for (const Breakpoint& b : rig.player.dbg.List()) EXPECT_FALSE(b.enabled) << b.id;
+  EXPECT_FALSE(rig.player.dbg.HasCodeBreaks());
+  EXPECT_FALSE(rig.player.dbg.Watching());
+  EXPECT_EQ(panel.Breakpoints().item(0)->checkState(), Qt::Unchecked);
+}
+
 }  // namespace
 }  // namespace zavik
