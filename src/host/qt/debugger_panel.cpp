@@ -17,6 +17,7 @@
 #include "core/disasm.h"
 #include "core/machine.h"
 #include "debugger/break_entry.h"
+#include "debugger/operand_symbols.h"
 #include "display/text_codec.h"
 #include "host/qt/emu.h"
 #include "session/run_control.h"
@@ -271,6 +272,8 @@ void DebuggerPanel::RefreshDisassembly() {
     if (d.target) {
       const std::string to = player_.dbg.symbols.Describe(*d.target);
       if (!to.empty()) text += "  ; " + to;
+    } else if (const std::string data = OperandSymbols(d.text, player_.dbg.symbols); !data.empty()) {
+      text += "  ; " + data;
     }
     const QString cells[4] = {"", Q(Hex(at, 8) + (where.empty() ? "" : " " + where)),
                               Q(d.BytesText()), Q(text)};
