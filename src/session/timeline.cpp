@@ -20,7 +20,7 @@ void Timeline::Keep(State state) {
   if (!states_.empty() && state.tick <= states_.back().tick) return;
   bytes_ += state.bytes.size();
   states_.push_back(std::move(state));
-  if (states_.size() > MaxStates) Thin();
+  if (states_.size() > MaxStates || bytes_ > MaxBytes) Thin();
 }
 
 // Keeps the first state and those on the doubled spacing.

@@ -5,8 +5,9 @@
 // ended before.
 //
 // The memory is bounded: a state is kept every `spacing` ticks (first every
-// FirstSpacing); when MaxStates are kept, every second one (never the first, the start of
-// the session) gives way and the spacing doubles. Going back to any instant of the
+// FirstSpacing); when more than MaxStates are kept, or they hold more than MaxBytes, every
+// second one (never the first, the start of the session) gives way and the spacing
+// doubles. Going back to any instant of the
 // session then runs at most `spacing` ticks forward.
 #pragma once
 
@@ -21,6 +22,7 @@ class Timeline {
  public:
   static constexpr long FirstSpacing = 8;      // ticks between two states at the start
   static constexpr size_t MaxStates = 64;
+  static constexpr size_t MaxBytes = size_t{256} << 20;
 
   struct State {
     long tick = 0;       // ticks run before it
