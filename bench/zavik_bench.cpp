@@ -11,6 +11,9 @@
 // c_workload_watch watches a global, c_workload_watch_stack the worst place, between the
 // globals and the stack; c_workload_many_breaks sets 5000 of each kind.
 //
+// The web line runs the C workload once on the player built for web browsers, in headless
+// Chromium, and gives its MIPS beside the native player's and their ratio (web_line.h).
+//
 // The draw line gives the milliseconds of full redraws of text boxes, a graphics box and
 // an ImageDraw, beside one memcpy of a 640 x 480 buffer (see draw_bench.h).
 //
@@ -33,6 +36,7 @@
 //        zavik-bench --c-workload-once   one run of the C workload on the player, one line:
 //                                        for comparing two builds in interleaved runs
 //                                        (bench/compare_builds)
+//        zavik-bench --web-once          the web line alone, beside one run on the native player
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -52,6 +56,7 @@
 #include "session/player.h"
 #include "soak.h"
 #include "unicorn_runner.h"
+#include "web_line.h"
 #include "workloads.h"
 #include "zavik_symbols.h"
 
@@ -306,6 +311,12 @@ int main(int argc, char** argv) {
     PrintReverseStepResult(50);
     return 0;
   }
+  if (argc > 1 && std::string(argv[1]) == "--web-once") {
+    const Guest g = LoadGuest("bench_c_workload");
+    const PlayerRun r = RunOnPlayer(g);
+    PrintWebResult(g.image, g.halt, Mips(r.instructions, r.seconds));
+    return 0;
+  }
   if (argc > 1 && std::string(argv[1]) == "--soak") {
     Soak(FullSoakTicks);
     return 0;
@@ -324,6 +335,7 @@ int main(int argc, char** argv) {
   Print("c_workload", work, true);
   std::printf("RESULT c_workload ours_mips=%.0f unicorn_mips=%.0f native_mips=%.0f\n", Mips(work.instructions, work.ours),
               Mips(work.instructions, work.unicorn), Mips(work.instructions, work.native));
+  PrintWebResult(c.image, c.halt, Mips(work.instructions, work.ours));
   PrintDrawResult(std::max(50, 10 * runs));
   PrintReverseStepResult(10 * runs);
   const LogFigures log = MedianLog(runs);

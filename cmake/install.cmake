@@ -8,7 +8,8 @@ install(FILES data/FONT-LICENSE DESTINATION share/zavik)
 install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 # The example applications, assembled, with their symbols (.sym, .map) and the ELF of the
-# C ones (the debugger's names and source lines), and their sources.
+# C ones (the debugger's names and source lines), and their sources (the folders of
+# objects that older builds kept beside the images are left out).
 install(DIRECTORY ${CMAKE_BINARY_DIR}/examples/ DESTINATION share/zavik/examples
   FILES_MATCHING PATTERN "*.bin" PATTERN "*.sym" PATTERN "*.map" PATTERN "*.elf"
   PATTERN "CMakeFiles" EXCLUDE PATTERN "*.objs" EXCLUDE)

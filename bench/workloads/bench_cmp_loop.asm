@@ -1,5 +1,6 @@
 ; A compare loop for the log benchmark: with "cmp" on, every round writes the two lines of
 ; the comparison trace.
+%define ZAVIK_LEGACY                      ; the legacy layout and rules, which the tests check
 %include "zavik.inc"
 ZAVIK_APP main, 0x1000, 0
 

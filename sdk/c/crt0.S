@@ -1,10 +1,25 @@
-/* ZAVIK C start-up: the image header, the copy of the data image into data memory, the
- * library initialisation, main, and the exit. Also memcpy, memmove, memset and memcmp,
- * which gcc may call even in freestanding code.
+/* ZAVIK C start-up: the image header, the copy of the data image into data memory, main,
+ * and the exit.
  *
- * Layout (zavik.ld): code at offset 0 of the file, with the header at bytes 8..23; the
- * data image (.rodata and .data, addressed from data offset 0) follows the code in the
- * file; .bss follows .data in data memory and is zero; the stack sits on top.
+ * When main returns, its value goes to the C library's exit() when the program links it
+ * (it uses atexit or exit), which runs the atexit functions; exit(status) ends in
+ * zavik_finish with the status in EAX.
+ *
+ * Two layouts (zavik.ld and zavik_legacy.ld):
+ *
+ * - The profile layout (the default): the header carries the marker "ZvP" 1 at byte 12
+ *   and the data base at byte 24. Code and data share one flat address space: .text from
+ *   0, .rodata and .data from the page-aligned data base, whose address is also their
+ *   offset in the file, .bss after them, the stack on top. The start-up copies the data
+ *   image from code memory to the same addresses in data memory.
+ * - The legacy layout (assembled with -DZAVIK_LEGACY): no marker; the data image is
+ *   linked at data offset 0 and stored in the file right after .text.
+ *
+ * memcpy, memmove, memset and memcmp, which gcc may call even in freestanding code, are in
+ * the C library (libc/string/memory.S).
+ *
+ * The copy is written as the bytes 2E F3 A4 (CS: REP MOVSB): the player honours a repeat
+ * prefix only right before the string opcode.
  */
     .code32
 
@@ -15,12 +30,23 @@ _start:
     .long zavik_entry - (_start + 5)
     .fill 8 - (. - _start), 1, 0x90
     .ascii "KEME"                       /* a loadable image */
+#ifdef ZAVIK_LEGACY
     .long 0
-    .long zavik_data_size               /* data size, first part: .rodata, .data, .bss */
+#else
+    .byte 0x5A, 0x76, 0x50, 0x01        /* "ZvP", profile version 1 */
+#endif
+    .long zavik_data_size               /* data size, first part: up to the end of .bss */
     .long zavik_stack_size              /* data size, second part: the stack */
+#ifndef ZAVIK_LEGACY
+    .long zavik_data_load               /* the data base: where the data image starts */
+#endif
 zavik_entry:
     movl $zavik_data_load, %esi         /* the data image's offset in code memory */
-    xorl %edi, %edi
+#ifdef ZAVIK_LEGACY
+    xorl %edi, %edi                     /* ... copied to data offset 0 */
+#else
+    movl %esi, %edi                     /* ... copied to the same address */
+#endif
     movl $zavik_data_image_size, %ecx
     .byte 0x2E, 0xF3, 0xA4              /* cs rep movsb: the override must come first */
     movl $zavik_stack_top, %esp
@@ -29,6 +55,14 @@ zavik_entry:
 zavik_call_init:
     lcall $0xC7, $0
     call main
+    .weak exit                          /* the library's, when the program links it */
+    movl $exit, %ecx
+    testl %ecx, %ecx
+    jz zavik_finish
+    pushl %eax
+    call *%ecx                          /* runs the atexit functions, then zavik_finish */
+    .globl zavik_finish
+zavik_finish:                           /* main's value, or exit()'s status, in EAX */
     movl %eax, zavik_exit_code
     movl $zavik_exit_list, %ebx
     .globl zavik_call_exit
@@ -38,80 +72,10 @@ zavik_call_exit:
 zavik_halt:                             /* AppExit does nothing while the console is shown */
     jmp zavik_halt
 
-    .text
-    .globl memcpy
-    .type memcpy, @function
-memcpy:                                 /* void *memcpy(void *d, const void *s, size_t n) */
-    pushl %esi
-    pushl %edi
-    movl 12(%esp), %edi
-    movl 16(%esp), %esi
-    movl 20(%esp), %ecx
-    movl %edi, %eax
-    rep movsb
-    popl %edi
-    popl %esi
-    ret
-
-    .globl memmove
-    .type memmove, @function
-memmove:                                /* void *memmove(void *d, const void *s, size_t n) */
-    pushl %esi
-    pushl %edi
-    movl 12(%esp), %edi
-    movl 16(%esp), %esi
-    movl 20(%esp), %ecx
-    movl %edi, %eax
-    cmpl %esi, %edi
-    jbe 1f
-    leal -1(%esi,%ecx), %esi            /* overlapping upwards: copy from the end */
-    leal -1(%edi,%ecx), %edi
-    std
-    rep movsb
-    cld
-    jmp 2f
-1:  rep movsb
-2:  popl %edi
-    popl %esi
-    ret
-
-    .globl memset
-    .type memset, @function
-memset:                                 /* void *memset(void *d, int c, size_t n) */
-    pushl %edi
-    movl 8(%esp), %edi
-    movl 12(%esp), %eax
-    movl 16(%esp), %ecx
-    movl %edi, %edx
-    rep stosb
-    movl %edx, %eax
-    popl %edi
-    ret
-
-    .globl memcmp
-    .type memcmp, @function
-memcmp:                                 /* int memcmp(const void *a, const void *b, size_t n) */
-    pushl %esi
-    pushl %edi
-    movl 12(%esp), %esi
-    movl 16(%esp), %edi
-    movl 20(%esp), %ecx
-    xorl %eax, %eax
-    testl %ecx, %ecx
-    jz 1f
-    repe cmpsb
-    je 1f
-    movzbl -1(%esi), %eax
-    movzbl -1(%edi), %edx
-    subl %edx, %eax
-1:  popl %edi
-    popl %esi
-    ret
-
     .section .data.zavik_lists, "aw", @progbits
     .balign 4
-    /* First in data memory, so that no C object sits at offset 0 (gcc takes the address
-     * of an object for non-null). */
+    /* First in the data image, so that no C object sits at data offset 0 in the legacy
+     * layout (gcc takes the address of an object for non-null). */
 zavik_init_list:
     .long 0x04, 0, 0                    /* LibraryInit, ListEnd */
 zavik_exit_list:

@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+#include "console/debug_output.h"
 #include "console/log.h"
 
 namespace zavik {
@@ -30,6 +31,8 @@ struct Console {
                                        false, false, false, false, false};
   zavik::Log Log;
   std::string Caption = "Quenlo";
+  // What a profile image writes to its debug output port (the Output pane).
+  DebugOutput Output;
 
   // Sets the toggle's state as the bar shows it. "emu", "step" and "API" show the run
   // state, which run control alone sets (RunControl); the others are the console's options.

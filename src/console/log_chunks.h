@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/compat.h"
+
 namespace zavik {
 
 // A sequence of trivially copyable items, appended at the back, dropped from the front.
@@ -31,7 +33,7 @@ class ChunkedSequence {
 
   void PushBack(const T& item) {
     const size_t at = front_ + size_;
-    if (at == chunks_.size() * PerChunk) chunks_.push_back(std::make_unique_for_overwrite<T[]>(PerChunk));
+    if (at == chunks_.size() * PerChunk) chunks_.push_back(MakeUninitialisedArray<T>(PerChunk));
     chunks_[at / PerChunk][at % PerChunk] = item;
     ++size_;
   }
@@ -74,7 +76,7 @@ class TextChunks {
     const uint64_t at = end_;
     while (!text.empty()) {
       const size_t offset = end_ % ChunkBytes;
-      if (offset == 0) chunks_.push_back(std::make_unique_for_overwrite<char[]>(ChunkBytes));
+      if (offset == 0) chunks_.push_back(MakeUninitialisedArray<char>(ChunkBytes));
       const size_t piece = std::min(text.size(), ChunkBytes - offset);
       std::copy_n(text.data(), piece, chunks_.back().get() + offset);
       text.remove_prefix(piece);

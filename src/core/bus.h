@@ -35,6 +35,11 @@ class CpuBus {
   // Shows the box `text` that tells the user of the end at once for `reason` (what an
   // event during the box asked for unwinds from here, as after any box).
   virtual void EndingBox(Cpu& cpu, const std::string& text, const std::string& reason) = 0;
+  // A byte the guest of a profile image wrote to its debug output port (0xE9).
+  virtual void DebugOutput(Cpu& cpu, uint8_t byte) = 0;
+  // A code address as messages show it: 8 hexadecimal digits, and " symbol+offset" when
+  // the loaded symbols name it.
+  virtual std::string CodeAddressText(const Cpu& cpu, uint32_t address) = 0;
 
  protected:
   ~CpuBus() = default;

@@ -4,6 +4,8 @@
 #include <bit>
 #include <cstring>
 
+#include "core/compat.h"
+
 namespace zavik {
 
 void ByteWriter::U32(uint32_t v) {
@@ -14,7 +16,7 @@ void ByteWriter::U64(uint64_t v) {
   for (int i = 0; i < 8; ++i) U8(static_cast<uint8_t>(v >> (8 * i)));
 }
 
-void ByteWriter::F64(double v) { U64(std::bit_cast<uint64_t>(v)); }
+void ByteWriter::F64(double v) { U64(BitCast<uint64_t>(v)); }
 
 void ByteWriter::Words(const uint32_t* data, size_t count) {
   if constexpr (std::endian::native == std::endian::little) {
@@ -104,7 +106,7 @@ uint64_t ByteReader::U64() {
   return v;
 }
 
-double ByteReader::F64() { return std::bit_cast<double>(U64()); }
+double ByteReader::F64() { return BitCast<double>(U64()); }
 
 std::string ByteReader::Text(size_t limit) {
   const uint32_t length = U32();

@@ -13,6 +13,10 @@
 
 namespace zavik {
 
+struct DispatchTables;
+// The tables of the legacy rules, which a Cpu starts with (core/decoder.h).
+extern const DispatchTables LegacyDispatch;
+
 // Why Cpu::Run stopped.
 enum class LoopExit { Budget, Paused, Resume, EndTick, LeftLoop };
 
@@ -55,6 +59,9 @@ struct Cpu : Machine {
   CpuBus* bus = nullptr;
   CpuHooks* hooks = nullptr;
   CpuRun run;
+  // The handler tables of the image's profile (SelectProfile, core/decoder.h): chosen when
+  // the image loads or a state is put back, never tested per instruction.
+  const DispatchTables* tables = &LegacyDispatch;
   // Armed by the debugger: code addresses, and (in DataMemory) the watched range.
   CodeMarks codeMarks;
   // Armed by the console's "cmp" toggle: every subtraction goes to CpuHooks::Compare.

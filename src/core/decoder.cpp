@@ -217,4 +217,19 @@ constinit const std::array<InstructionHandler, AddressFormCount * 256> PlainHand
 
 InstructionHandler TwoByteHandler(uint8_t second) { return TwoByteTable[second]; }
 
+constinit const DispatchTables LegacyDispatch = {{PlainRowTable.data(), PlainHandlerTable.data()},
+                                                 {SingleRowTable.data(), HandlerTable.data()}};
+constinit const DispatchTables I386Dispatch = {{SingleRowTable.data(), I386HandlerTable.data()},
+                                               {SingleRowTable.data(), I386HandlerTable.data()}};
+
+const DispatchTables& TablesFor(Profile profile) {
+  return profile == Profile::I386 ? I386Dispatch : LegacyDispatch;
+}
+
+void SelectProfile(Cpu& m, Profile profile) {
+  m.profile = profile;
+  m.tables = &TablesFor(profile);
+  m.LoopAttention = true;
+}
+
 }  // namespace zavik

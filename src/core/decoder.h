@@ -41,9 +41,26 @@ struct Dispatch {
 
 inline constexpr std::array<uint16_t, 256> SingleRowTable{};
 
-inline Dispatch DispatchFor(bool prefixed) {
-  if (prefixed) return {SingleRowTable.data(), HandlerTable.data()};
-  return {PlainRowTable.data(), PlainHandlerTable.data()};
+// The pair of a profile: the dispatch with no prefix active and with one. The legacy
+// rules have a row per address form for the plain case; the 80386 profile has one table.
+struct DispatchTables {
+  Dispatch plain;
+  Dispatch prefixed;
+};
+
+// The 80386 profile's table of first bytes (core/instructions/i386/table.cpp).
+ZAVIK_INTERNAL extern const std::array<InstructionHandler, 256> I386HandlerTable;
+// Its handler of a second opcode byte after 0x0F.
+InstructionHandler I386TwoByteHandler(uint8_t second);
+extern const DispatchTables I386Dispatch;
+
+// The tables of `profile`.
+const DispatchTables& TablesFor(Profile profile);
+// Sets the machine's profile and the handler tables that go with it.
+void SelectProfile(Cpu& m, Profile profile);
+
+inline Dispatch DispatchFor(const DispatchTables& tables, bool prefixed) {
+  return prefixed ? tables.prefixed : tables.plain;
 }
 
 // Runs the instruction whose bytes are in InstrBytes; EIP is `eip`, one past the first

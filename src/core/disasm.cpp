@@ -8,6 +8,7 @@
 #include "core/decoder.h"
 #include "core/disasm_rules.h"
 #include "core/hex.h"
+#include "core/instructions/i386/i386.h"
 #include "core/instructions/instructions.h"
 #include "core/string_opcodes.h"
 
@@ -80,7 +81,8 @@ struct ModRM {
 
 class Decoder {
  public:
-  Decoder(std::span<const uint8_t> code, uint32_t address) : in_{code, address}, start_(address) {}
+  Decoder(std::span<const uint8_t> code, uint32_t address, Profile profile)
+      : in_{code, address}, start_(address), profiled_(profile == Profile::I386) {}
 
   Disassembly Run();
 
@@ -88,6 +90,7 @@ class Decoder {
   void Prefixes();
   void OneByte(uint8_t op);
   void TwoByte(uint8_t op);
+  bool TwoByteOf386(uint8_t op);
 
   ModRM ReadModRM();
   std::string Rm(const ModRM& m, int width, bool sized) const {
@@ -107,6 +110,11 @@ class Decoder {
     return width == Word ? v & 0xFFFF : v;
   }
   uint32_t Here() const { return in_.pos; }
+  // A near displacement: 32 bits, or 16 under 0x66 in the 80386 profile.
+  int32_t Displacement() {
+    if (ImmediateWidth() == Word) return static_cast<int16_t>(in_.U16());
+    return static_cast<int32_t>(in_.U32());
+  }
   void Text(std::string s) { d_.text = std::move(s); }
   void Relative(const char* mnemonic, int32_t displacement, Flow flow) {
     const uint32_t target = Here() + static_cast<uint32_t>(displacement);
@@ -133,6 +141,10 @@ class Decoder {
   const char* repeat_ = nullptr;
   uint8_t opcode_ = 0;
   bool twoByte_ = false;
+  bool profiled_ = false;  // the 80386 profile's rules
+  // The operand-size prefix's width for an immediate or displacement that is 32 bits
+  // otherwise: 16 under the 80386 profile, always 32 under the legacy rules.
+  int ImmediateWidth() const { return profiled_ && opsize_ ? Word : Dword; }
 };
 
 void Decoder::Prefixes() {
@@ -147,7 +159,14 @@ void Decoder::Prefixes() {
       case 0x64: segment_ = 4; break;
       case 0x65: segment_ = 5; break;
       case 0x66: opsize_ = true; break;
+      case 0xF0:
+        if (!profiled_) return;
+        break;
       case 0xF2: case 0xF3: {
+        if (profiled_) {  // a prefix whatever follows
+          repeat_ = b == 0xF3 ? "rep" : "repne";
+          break;
+        }
         // A repeat prefix counts only directly before a string opcode.
         const uint32_t next = in_.pos + 1;
         const bool applies = next < in_.code.size() && IsStringOpcode(in_.code[next]);
@@ -216,7 +235,7 @@ void Decoder::Check(std::optional<uint8_t> modrm, bool regIsDestWide) {
   shape.operandSize = opsize_;
   shape.segmentOverride = segment_ >= 0;
   shape.regIsDestWide = regIsDestWide;
-  if (auto refusal = HandlerRefusal(shape)) Refuse(std::move(*refusal));
+  if (auto refusal = profiled_ ? ProfileRefusal(shape) : HandlerRefusal(shape)) Refuse(std::move(*refusal));
 }
 
 // The ModR/M byte just read, for the refusal rules.
@@ -348,7 +367,7 @@ void Decoder::OneByte(uint8_t op) {
       return;
     case 0x60: Text("pushad"); return;
     case 0x61: Text("popad"); return;
-    case 0x68: Text("push dword " + HexImm(in_.U32())); return;
+    case 0x68: Text(ImmediateWidth() == Word ? "push word " + HexImm(in_.U16()) : "push dword " + HexImm(in_.U32())); return;
     case 0x6A: Text("push byte " + HexImm(static_cast<uint32_t>(in_.S8()))); return;
     case 0x8F: {
       const ModRM m = ReadModRM();
@@ -409,7 +428,7 @@ void Decoder::OneByte(uint8_t op) {
       const ModRM m = ReadModRM();
       std::string count = op <= 0xC1 ? HexImm(in_.U8()) : op <= 0xD1 ? "1" : "cl";
       Text(std::string(ShiftNames[m.reg]) + " " + Rm(m, width, true) + ", " + count);
-      if (m.reg == 6) return NotAnInstruction("the shift group's /6");
+      if (m.reg == 6 && !profiled_) return NotAnInstruction("the shift group's /6");
       Check(ModRMByte(m), false);
       return;
     }
@@ -419,8 +438,8 @@ void Decoder::OneByte(uint8_t op) {
       const int32_t disp = in_.S8();
       return Relative("jmp short", disp, Flow::Jump);
     }
-    case 0xE9: return Relative("jmp", static_cast<int32_t>(in_.U32()), Flow::Jump);
-    case 0xE8: return Relative("call", static_cast<int32_t>(in_.U32()), Flow::Call);
+    case 0xE9: return Relative("jmp", Displacement(), Flow::Jump);
+    case 0xE8: return Relative("call", Displacement(), Flow::Call);
     case 0xEA: {
       const uint32_t offset = in_.U32();
       const uint32_t selector = in_.U16();
@@ -467,15 +486,86 @@ void Decoder::OneByte(uint8_t op) {
     case 0xFD: Text("std"); return;
     case 0xCC: Text("int3"); return;
     case 0xF4: Text("hlt"); return;
+
+    // The 80386 profile's encodings beyond the legacy subset.
+    case 0xC2: d_.flow = Flow::Return; Text("ret " + HexImm(in_.U16())); return;
+    case 0xE4: Text("in al, " + HexImm(in_.U8())); return;
+    case 0xE5: Text(std::string("in ") + RegName(WideWidth(), 0) + ", " + HexImm(in_.U8())); return;
+    case 0xE6: Text("out " + HexImm(in_.U8()) + ", al"); return;
+    case 0xE7: Text("out " + HexImm(in_.U8()) + ", " + RegName(WideWidth(), 0)); return;
+    case 0xF5: Text("cmc"); return;
+    case 0x9E: Text("sahf"); return;
+    case 0x9F: Text("lahf"); return;
+    case 0xD7: Text("xlatb"); return;
+    case 0x27: Text("daa"); return;
+    case 0x2F: Text("das"); return;
+    case 0x37: Text("aaa"); return;
+    case 0x3F: Text("aas"); return;
+    case 0xD4: Text("aam " + HexImm(in_.U8())); return;
+    case 0xD5: Text("aad " + HexImm(in_.U8())); return;
     default: break;
   }
   if (op >= 0x70 && op <= 0x7F) return Relative((std::string("j") + ConditionNames[op & 0xF]).c_str(), in_.S8(), Flow::Branch);
 }
 
+// The 0x0F encodings of the 80386 profile beyond the legacy subset; false for the others.
+bool Decoder::TwoByteOf386(uint8_t op) {
+  const int width = WideWidth();
+  switch (op) {
+    case 0xA0: Text("push fs"); return true;
+    case 0xA1: Text("pop fs"); return true;
+    case 0xA8: Text("push gs"); return true;
+    case 0xA9: Text("pop gs"); return true;
+    case 0xA3: case 0xAB: case 0xB3: case 0xBB: {
+      static constexpr const char* Names[4] = {"bt ", "bts ", "btr ", "btc "};
+      const ModRM m = ReadModRM();
+      Text(Names[(op >> 3) & 3] + Rm(m, width, false) + ", " + RegName(width, m.reg));
+      Check(ModRMByte(m), false);
+      return true;
+    }
+    case 0xBA: {
+      static constexpr const char* Names[8] = {"?", "?", "?", "?", "bt ", "bts ", "btr ", "btc "};
+      const ModRM m = ReadModRM();
+      Text(Names[m.reg] + Rm(m, width, true) + ", " + HexImm(in_.U8()));
+      Check(ModRMByte(m), false);
+      return true;
+    }
+    case 0xA4: case 0xA5: case 0xAC: case 0xAD: {
+      const ModRM m = ReadModRM();
+      const std::string count = (op & 1) ? "cl" : HexImm(in_.U8());
+      Text(std::string(op < 0xAC ? "shld " : "shrd ") + Rm(m, width, false) + ", " + RegName(width, m.reg) + ", " + count);
+      Check(ModRMByte(m), false);
+      return true;
+    }
+    case 0xBC: case 0xBD: {
+      const ModRM m = ReadModRM();
+      Text(std::string(op == 0xBC ? "bsf " : "bsr ") + RegName(width, m.reg) + ", " + Rm(m, width, false));
+      Check(ModRMByte(m), true);
+      return true;
+    }
+    case 0xB0: case 0xB1: case 0xC0: case 0xC1: {
+      const int w = (op & 1) ? width : Byte;
+      const ModRM m = ReadModRM();
+      Text(std::string(op <= 0xB1 ? "cmpxchg " : "xadd ") + Rm(m, w, false) + ", " + RegName(w, m.reg));
+      Check(ModRMByte(m), false);
+      return true;
+    }
+    case 0xC8: case 0xC9: case 0xCA: case 0xCB: case 0xCC: case 0xCD: case 0xCE: case 0xCF:
+      Text(std::string("bswap ") + Reg32Names[op & 7]);
+      return true;
+    case 0x18: case 0x19: case 0x1A: case 0x1B: case 0x1C: case 0x1D: case 0x1E: case 0x1F: {
+      const ModRM m = ReadModRM();
+      Text(repeat_ && op == 0x1E && ModRMByte(m) == 0xFB ? std::string("endbr32") : "nop " + Rm(m, width, true));
+      return true;
+    }
+    default: return false;
+  }
+}
+
 void Decoder::TwoByte(uint8_t op) {
   if (op >= 0x80 && op <= 0x8F)
-    return Relative((std::string("j") + ConditionNames[op & 0xF]).c_str(), static_cast<int32_t>(in_.U32()),
-                    Flow::Branch);
+    return Relative((std::string("j") + ConditionNames[op & 0xF]).c_str(), Displacement(), Flow::Branch);
+  if (TwoByteOf386(op)) return;
   const ModRM m = ReadModRM();
   if (op >= 0x90 && op <= 0x9F) {
     Text(std::string("set") + ConditionNames[op & 0xF] + " " + Rm(m, Byte, true));
@@ -499,16 +589,16 @@ Disassembly Decoder::Run() {
   d_.address = start_;
   Prefixes();
   opcode_ = in_.U8();
-  InstructionHandler handler = HandlerTable[opcode_];
+  InstructionHandler handler = profiled_ ? I386HandlerTable[opcode_] : HandlerTable[opcode_];
   if (opcode_ == 0x0F) {
     twoByte_ = true;
     opcode_ = in_.U8();
-    handler = TwoByteHandler(opcode_);
+    handler = profiled_ ? I386TwoByteHandler(opcode_) : TwoByteHandler(opcode_);
   }
   EncodingShape shape;
   shape.opcode = opcode_;
   shape.twoByte = twoByte_;
-  if (handler == UndefinedOpcode) {
+  if (handler == UndefinedOpcode || handler == i386::InvalidOpcode) {
     Refuse(NoHandler(shape));
   } else if (twoByte_) {
     TwoByte(opcode_);
@@ -537,7 +627,7 @@ std::string Disassembly::BytesText() const {
   return s;
 }
 
-Disassembly Disassemble(std::span<const uint8_t> code, uint32_t address) {
+Disassembly Disassemble(std::span<const uint8_t> code, uint32_t address, Profile profile) {
   if (address >= code.size()) {
     Disassembly d;
     d.address = address;
@@ -548,7 +638,7 @@ Disassembly Disassemble(std::span<const uint8_t> code, uint32_t address) {
     d.flow = Flow::Stop;
     return d;
   }
-  return Decoder(code, address).Run();
+  return Decoder(code, address, profile).Run();
 }
 
 }  // namespace zavik

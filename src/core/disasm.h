@@ -10,6 +10,8 @@
 #include <span>
 #include <string>
 
+#include "core/profile.h"
+
 namespace zavik {
 
 // How control leaves an instruction, for walking code.
@@ -47,7 +49,9 @@ struct Disassembly {
 };
 
 // Disassembles the instruction at `address` of `code` (a code memory image). Bytes past
-// the end of `code` make the instruction unsupported ("truncated").
-Disassembly Disassemble(std::span<const uint8_t> code, uint32_t address);
+// the end of `code` make the instruction unsupported ("truncated"). What is unsupported
+// follows the profile's rules: the legacy subset's, or for the 80386 profile only what the
+// 80386 refuses.
+Disassembly Disassemble(std::span<const uint8_t> code, uint32_t address, Profile profile = Profile::Legacy);
 
 }  // namespace zavik

@@ -63,6 +63,28 @@ std::optional<Refusal> HandlerRefusal(const EncodingShape& s) {
   return s.twoByte ? TwoByteRefusal(s) : OneByteRefusal(s);
 }
 
+std::optional<Refusal> ProfileRefusal(const EncodingShape& s) {
+  const uint8_t op = s.opcode;
+  const int reg = Reg(s);
+  constexpr const char* Instead = "an instruction of the 80386 integer set";
+  if (s.twoByte) {
+    if (op == 0xBA && s.modrm && reg < 4) return Refusal{"0x0F 0xBA /" + std::to_string(reg), Instead};
+    return std::nullopt;
+  }
+  if (op == 0x67) return Refusal{"16-bit addressing (0x67)", "32-bit addresses"};
+  if ((op == 0x8C || op == 0x8E) && reg > 5)
+    return Refusal{"segment register number " + std::to_string(reg), "es, cs, ss, ds, fs or gs"};
+  if (op == 0x8E && reg == 1) return Refusal{"a load of CS with MOV", "a far jump or call"};
+  if ((op == 0x8F || op == 0xC6 || op == 0xC7) && reg != 0)
+    return Refusal{"opcode " + Hex(op, 2) + " /" + std::to_string(reg), Instead};
+  if (op == 0xFE && reg > 1) return Refusal{"0xFE /" + std::to_string(reg), Instead};
+  if (op == 0xFF && reg == 7) return Refusal{"0xFF /7", Instead};
+  if (op == 0xFF && reg == 3 && RegisterOperand(s))
+    return Refusal{"CALL FAR with a register operand", "call far through memory (m16:32), or a direct far call"};
+  if (op == 0xFF && reg == 5) return Refusal{"JMP FAR through memory", "jmp with an immediate far pointer (0xEA)"};
+  return std::nullopt;
+}
+
 Refusal NoHandler(const EncodingShape& s) {
   if (s.twoByte) return {"opcode 0F " + Hex(s.opcode, 2), "an instruction of the 80386 integer subset the player runs"};
   return {"opcode " + Hex(s.opcode, 2), "an instruction of the 80386 integer subset the player runs"};

@@ -27,5 +27,7 @@ struct Refusal {
 std::optional<Refusal> HandlerRefusal(const EncodingShape& shape);
 // The refusal of an opcode with no handler at all.
 Refusal NoHandler(const EncodingShape& shape);
+// The 80386 profile's: the forms its handlers refuse as invalid (none of the legacy rules).
+std::optional<Refusal> ProfileRefusal(const EncodingShape& shape);
 
 }  // namespace zavik

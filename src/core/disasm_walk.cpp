@@ -6,7 +6,8 @@
 
 namespace zavik {
 
-std::vector<Disassembly> UnsupportedReachable(std::span<const uint8_t> code, const std::vector<uint32_t>& starts) {
+std::vector<Disassembly> UnsupportedReachable(std::span<const uint8_t> code, const std::vector<uint32_t>& starts,
+                                              Profile profile) {
   std::vector<bool> seen(code.size(), false);
   std::map<uint32_t, Disassembly> found;
   std::vector<uint32_t> work(starts.rbegin(), starts.rend());
@@ -19,7 +20,7 @@ std::vector<Disassembly> UnsupportedReachable(std::span<const uint8_t> code, con
     // One straight run of instructions; the other ways out are queued.
     while (at < code.size() && !seen[at]) {
       seen[at] = true;
-      Disassembly d = Disassemble(code, at);
+      Disassembly d = Disassemble(code, at, profile);
       if (!d.supported) {
         found.emplace(at, std::move(d));
         break;

@@ -12,6 +12,7 @@ namespace zavik {
 
 // Every unsupported encoding reached from `starts` in `code`, by address. A path ends at
 // an unsupported encoding, a return, an indirect jump or the end of the code.
-std::vector<Disassembly> UnsupportedReachable(std::span<const uint8_t> code, const std::vector<uint32_t>& starts);
+std::vector<Disassembly> UnsupportedReachable(std::span<const uint8_t> code, const std::vector<uint32_t>& starts,
+                                              Profile profile = Profile::Legacy);
 
 }  // namespace zavik

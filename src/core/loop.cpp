@@ -134,7 +134,7 @@ template <bool Marked>
   auto count = static_cast<uint32_t>(m.InstrCount);
   uint32_t eip = m.EIP;
   if (RunStops(m.run)) m.LoopAttention = true;
-  Dispatch dispatch = DispatchFor(PrefixActive(m));
+  Dispatch dispatch = DispatchFor(*m.tables, PrefixActive(m));
   for (int64_t n = left; n > 0; --n) {
     if constexpr (Marked) {
       if (!FetchUnlessMarked(m, eip)) [[unlikely]] {
@@ -160,7 +160,7 @@ template <bool Marked>
       count = static_cast<uint32_t>(m.InstrCount);
       if (leave) return exit;
       eip = m.EIP;  // a repeated string instruction goes back to its start
-      dispatch = DispatchFor(PrefixActive(m));
+      dispatch = DispatchFor(*m.tables, PrefixActive(m));
       m.ApplyWatch();
       if (m.codeMarks.Armed() != Marked) {
         left = n - 1;

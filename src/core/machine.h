@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/profile.h"
 #include "core/register_names.h"
 
 namespace zavik {
@@ -118,6 +119,14 @@ struct Machine {
   std::array<uint32_t, 128> EipTrace{};
   int EipTraceNext = 0;
 
+  // The rule set the image runs by (core/profile.h), set by the loader; the Cpu's handler
+  // tables follow it (SelectProfile, core/decoder.h). For the 80386 profile: the flat
+  // address at which the data image starts, and the stack's lower end (the end of .bss),
+  // below which no push writes. Both 0 for a legacy image.
+  Profile profile = Profile::Legacy;
+  uint32_t DataBase = 0;
+  uint32_t StackLimit = 0;
+
   // Execution loop state.
   int TickBudget = DefaultTickBudget;
   std::array<uint8_t, InstrBytesLength + 5> InstrBytes{};
@@ -144,12 +153,21 @@ struct Machine {
   // state; not the memories (the code is the image, the data memory saves itself) nor
   // PrefixStart and LoopAttention. A loaded machine gets LoopAttention from its loader.
   void Serialize(Archive& ar);
+  // The profile and its layout (a profile image's state only).
+  void SerializeProfile(Archive& ar);
 };
 
 // The address of the running instruction as written: its first prefix byte while its
 // prefixes apply (PrefixLife 1), else InstrStart. Each prefix byte runs as an instruction
 // of its own, and a repetition restarts at the opcode.
 inline uint32_t InstructionAddress(const Machine& m) { return m.PrefixLife == 1 ? m.PrefixStart : m.InstrStart; }
+
+// The memory a flat address of a profile image names (docs/profiles.md): code memory below
+// DataBase, data memory from it. For the debugger and DWARF addresses; the instructions
+// reach memory through their selectors.
+inline const GuestMemory& FlatMemory(const Machine& m, uint32_t address) {
+  return address < m.DataBase ? m.CodeMemory : m.DataMemory;
+}
 
 // The general registers as unsigned 32-bit values (guest arithmetic wraps modulo 2^32).
 inline uint32_t Reg32(const Machine& m, int r) { return static_cast<uint32_t>(m.Regs[r]); }

@@ -28,6 +28,15 @@ void Machine::Serialize(Archive& ar) {
   ar.Check(PrefixLife >= 0 && PrefixLife <= 2, "the prefix state is out of range");
 }
 
+void Machine::SerializeProfile(Archive& ar) {
+  auto code = static_cast<uint8_t>(profile);
+  ar.U8("profile", code);
+  ar.U32("data_base", DataBase);
+  ar.U32("stack_limit", StackLimit);
+  ar.Check(code == static_cast<uint8_t>(Profile::I386), "the profile is not known");
+  profile = static_cast<Profile>(code);
+}
+
 void GuestMemory::Serialize(Archive& ar) {
   uint32_t length = size;
   ar.U32("size", length);

@@ -19,6 +19,7 @@ namespace {
 void LogHit(System& p, const BreakHit& hit) {
   std::string entry = std::string("BREAK ") + BreakKindName(hit.kind) + " " + Hex(hit.address, 8);
   if (!hit.where.empty()) entry += " " + hit.where;
+  if (!hit.line.empty()) entry += " " + hit.line;
   p.con.Log.Prepend(entry);
 }
 
@@ -27,8 +28,7 @@ void Take(System& p, Breakpoint& b, BreakHit hit) {
   ++b.hits;
   hit.id = b.id;
   hit.where = p.dbg.symbols.Describe(hit.address);
-  if (const std::string line = p.dbg.lines.Describe(hit.address); !line.empty())
-    hit.where += (hit.where.empty() ? "" : " ") + line;
+  hit.line = p.dbg.lines.Describe(hit.address);
   hit.instrCount = p.cpu.InstrCount;
   if (b.oneShot) p.dbg.Remove(b.id);
   LogHit(p, hit);

@@ -67,6 +67,7 @@ struct BreakHit {
   int id = 0;            // the breakpoint that hit (it may be gone: one-shot)
   uint32_t address = 0;  // code: the breakpoint's EIP; api: the gate call; watch: the writer
   std::string where;     // "symbol+offset" of address, or "" without symbols
+  std::string line;      // "file:line" of address, or "" without source lines
   uint32_t code = 0;       // api: the command code
   uint32_t entry = 0;      // api: the offset of the command's entry in the list (DS:EBX)
   uint32_t writeAddress = 0;  // watch: the first byte written
@@ -112,7 +113,7 @@ class Breakpoints {
   // its log entry name the code address through them.
   SymbolTable symbols;
   // The source lines of the guest (its .elf beside the image, with DWARF): a hit's
-  // `where` adds "file:line" after the symbol.
+  // `line` and its log entry name "file:line".
   SourceLines lines;
   // The Cpu that the breakpoints arm: its code marks and watched range follow every
   // change (none: the breakpoints are only kept).

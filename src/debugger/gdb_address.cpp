@@ -4,27 +4,10 @@
 
 namespace zavik {
 
-namespace {
-
-constexpr uint32_t MarkerOffset = 12;
-constexpr uint32_t DataBaseOffset = 24;
-constexpr uint8_t Marker[4] = {'Z', 'v', 'P', 1};
-
-uint32_t Le32(const uint8_t* b) {
-  return b[0] | (b[1] << 8) | (b[2] << 16) | (static_cast<uint32_t>(b[3]) << 24);
-}
-
-}  // namespace
-
 GdbAddressMap GdbAddressMap::Of(const Machine& m) {
   GdbAddressMap map;
-  const GuestMemory& code = m.CodeMemory;
-  if (code.size < DataBaseOffset + 4) return map;
-  const uint8_t* b = code.data();
-  for (uint32_t i = 0; i < 4; ++i)
-    if (b[MarkerOffset + i] != Marker[i]) return map;
-  map.flat = true;
-  map.dataBase = Le32(b + DataBaseOffset);
+  map.flat = m.profile != Profile::Legacy;
+  map.dataBase = m.DataBase;
   return map;
 }
 

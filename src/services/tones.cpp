@@ -69,24 +69,43 @@ int32_t FrequencyOfPeriod(int32_t period) {
   return static_cast<int32_t>(f);
 }
 
-}  // namespace
-
-std::vector<uint8_t> ToneFileBytes(System& p, int32_t frequency) {
-  std::vector<int16_t>& table = p.svc.WaveTable;
-  if (table.empty()) BuildWaveTable(table);
-  std::vector<uint8_t> out(HeaderBytes, 0);
+// Hands each sample of the tone of frequency f >= 0 to `put`, in order: the table read at
+// a phase that steps by f, until the phase is back near a cycle's start after at least f
+// samples, or MaxSamples.
+template <typename Put>
+void ForEachToneSample(const std::vector<int16_t>& table, int32_t frequency, Put put) {
   int64_t phase = 0;
   for (int32_t k = 0;;) {
-    const auto sample = static_cast<uint16_t>(table[static_cast<size_t>(phase)]);
-    out.push_back(static_cast<uint8_t>(sample));
-    out.push_back(static_cast<uint8_t>(sample >> 8));
+    put(table[static_cast<size_t>(phase)]);
     k += 1;
     phase += frequency;
     if (phase >= TableLength) phase %= TableLength;
     const bool nearCycleStart = phase <= CycleStartTolerance || phase >= TableLength - CycleStartTolerance;
     if ((k >= frequency && nearCycleStart) || k >= MaxSamples) break;
   }
+}
+
+}  // namespace
+
+std::vector<uint8_t> ToneFileBytes(System& p, int32_t frequency) {
+  std::vector<int16_t>& table = p.svc.WaveTable;
+  if (table.empty()) BuildWaveTable(table);
+  std::vector<uint8_t> out(HeaderBytes, 0);
+  ForEachToneSample(table, frequency, [&out](int16_t s) {
+    const auto sample = static_cast<uint16_t>(s);
+    out.push_back(static_cast<uint8_t>(sample));
+    out.push_back(static_cast<uint8_t>(sample >> 8));
+  });
   WaveHeader(out);
+  return out;
+}
+
+std::vector<int16_t> ToneSamples(int32_t frequency) {
+  if (frequency < 0) return {};  // no tone file
+  std::vector<int16_t> table;
+  BuildWaveTable(table);
+  std::vector<int16_t> out;
+  ForEachToneSample(table, frequency, [&out](int16_t s) { out.push_back(s); });
   return out;
 }
 

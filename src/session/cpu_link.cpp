@@ -63,6 +63,13 @@ void CpuLink::EndingBox(Cpu&, const std::string& text, const std::string& reason
   p_.RaiseDeferred();
 }
 
+void CpuLink::DebugOutput(Cpu&, uint8_t byte) { p_.con.Output.Write(byte); }
+
+std::string CpuLink::CodeAddressText(const Cpu&, uint32_t address) {
+  const std::string where = p_.dbg.symbols.Describe(address);
+  return Hex(address, 8) + (where.empty() ? "" : " " + where);
+}
+
 bool CpuLink::BeforeInstruction(Cpu&, uint32_t eip) { return CodeBreakHit(p_, eip); }
 
 void CpuLink::AfterWrite(Cpu&, uint32_t offset, uint32_t length, uint32_t before, uint32_t after) {

@@ -21,6 +21,8 @@ class CpuLink final : public CpuBus, public CpuHooks {
   void PortOut(Cpu& cpu, uint32_t port, int width, uint32_t value) override;
   void Notice(Cpu& cpu, const std::string& text) override;
   void EndingBox(Cpu& cpu, const std::string& text, const std::string& reason) override;
+  void DebugOutput(Cpu& cpu, uint8_t byte) override;
+  std::string CodeAddressText(const Cpu& cpu, uint32_t address) override;
 
   bool BeforeInstruction(Cpu& cpu, uint32_t eip) override;
   void AfterWrite(Cpu& cpu, uint32_t offset, uint32_t length, uint32_t before, uint32_t after) override;

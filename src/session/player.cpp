@@ -6,6 +6,7 @@
 #include "services/timer.h"
 #include "session/console_actions.h"
 #include "session/input.h"
+#include "session/player_handle.h"
 #include "session/tick.h"
 #include "shell/ending.h"
 #include "shell/shell.h"
@@ -112,5 +113,12 @@ void Player::Apply(const InputEvent& e) {
     case InputKind::CloseConsole: CloseConsole(); break;
   }
 }
+
+PlayerHandle::PlayerHandle(Host& host, std::string programPath, std::string commandLine)
+    : player_(std::make_unique<Player>(host, std::move(programPath), std::move(commandLine))) {}
+PlayerHandle::~PlayerHandle() = default;
+void PlayerHandle::Start() { player_->Start(); }
+void PlayerHandle::Enter(const std::function<void()>& action) { player_->Enter(action); }
+System& PlayerHandle::Sys() { return *player_; }
 
 }  // namespace zavik

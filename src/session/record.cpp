@@ -194,6 +194,8 @@ void RecordingHost::InputArrives(const InputEvent& e) {
   if (!imageWritten_ && player_) {
     imageWritten_ = true;
     Line("image " + DigestHex(ImageDigest(*player_)));
+    // Only a profile image's recording names its profile: a legacy one is as it always was.
+    if (player_->cpu.profile != Profile::Legacy) Line(std::string("profile ") + ProfileName(player_->cpu.profile));
   }
   if (e.kind == InputKind::Tick) {
     ++tick_;
@@ -364,6 +366,9 @@ bool ParseRecording(std::istream& in, Recording& rec, std::string& error) {
       rec.consoles.push_back(args == "1");
     } else if (verb == "image") {
       rec.image = args;
+    } else if (verb == "profile") {
+      if (!ProfileNamed(args)) return fail("an unknown profile " + args);
+      rec.profile = args;
     } else if (verb == "note") {
       rec.notes.push_back(args);
     } else if (verb == "closed") {

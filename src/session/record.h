@@ -114,6 +114,7 @@ struct Recording {
   std::string program;
   std::string commandLine;
   std::string image;  // SHA-256 of the image, hexadecimal
+  std::string profile = "legacy";  // the image's profile ("profile" line; legacy without one)
   std::vector<RecordedInput> inputs;  // in order
   std::map<long, TickCheck> checks;   // by tick
   long ticks = 0;                     // ticks recorded

@@ -81,7 +81,7 @@ void RunControl::StepInstruction() {
 
 void RunControl::StepOver() {
   const std::span<const uint8_t> code(cpu_.CodeMemory.data(), cpu_.CodeMemory.size);
-  const Disassembly d = Disassemble(code, cpu_.EIP);
+  const Disassembly d = Disassemble(code, cpu_.EIP, cpu_.profile);
   if (d.flow != Flow::Call) return StepInstruction();
   GoTo(cpu_.EIP + d.length, PauseReason::Step);
 }

@@ -7,6 +7,7 @@
 #include "console/system.h"
 #include "core/archive_bytes.h"
 #include "core/cpu.h"
+#include "core/decoder.h"
 #include "services/modulefile.h"
 #include "services/tones.h"
 #include "session/run_control.h"
@@ -21,6 +22,7 @@ void ApplyMachine(System& p, PlayerState& s) {
   GuestMemory code = std::move(p.cpu.CodeMemory);
   static_cast<Machine&>(p.cpu) = std::move(s.machine);
   p.cpu.CodeMemory = std::move(code);
+  SelectProfile(p.cpu, p.cpu.profile);  // the state's profile chooses the handler tables
   p.cpu.LoopAttention = true;  // the loop looks at everything once before the next instruction
 }
 

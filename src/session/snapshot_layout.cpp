@@ -68,6 +68,10 @@ void ModuleFileShot::Serialize(Archive& ar) {
 
 void SerializeState(Archive& ar, const StateParts& s) {
   ar.Section("MACH", "machine", [&] { s.machine.Serialize(ar); });
+  // Only a profile image's state has the profile section: a legacy state is as it always
+  // was, and one without the section is legacy.
+  const bool profiled = ar.Reading() ? ar.NextSectionIs("PROF") : s.machine.profile != Profile::Legacy;
+  if (profiled) ar.Section("PROF", "profile", [&] { s.machine.SerializeProfile(ar); });
   ar.Section("DATA", "data", [&] { s.machine.DataMemory.Serialize(ar); });
   ar.Section("CONS", "console", [&] { s.console.Serialize(ar); });
   if (s.withLog) ar.Section("LOGT", "log", [&] { s.console.Log.Serialize(ar); });

@@ -1,5 +1,6 @@
 #include <fcntl.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <chrono>
@@ -9,6 +10,8 @@
 
 #include "console/system.h"
 #include "core/cpu.h"
+#include "core/decoder.h"
+#include "core/profile.h"
 #include "services/regularfile.h"
 #include "shell/ending.h"
 #include "shell/shell.h"
@@ -59,6 +62,47 @@ int64_t ReadImage(System& p, const RegularFile& f, int64_t position, uint8_t* in
 [[noreturn]] void RefuseImage(System& p, const std::string& why) {
   EndAtOnceWithBox(p, NotExecutable, BoxIcon::Exclamation,
                    "not a ZAVIK executable: " + p.sh.ImagePath + " (" + why + ")");
+}
+
+[[noreturn]] void RefuseProfile(System& p, const std::string& why) {
+  EndAtOnceWithBox(p, "対応していないプロファイルの実行ファイルです\n" + why, BoxIcon::Exclamation,
+                   "unsupported image profile: " + p.sh.ImagePath + " (" + why + ")");
+}
+
+// The profile the header names (core/profile.h); a marker this player cannot run by is
+// refused before anything is loaded. Only an image with the marker has its descriptor read.
+ImageProfile ProfileOf(System& p, const RegularFile& file, const std::array<uint8_t, HeaderSize>& header) {
+  const auto size = static_cast<uint64_t>(file.size);
+  ImageProfile profile = ReadImageProfile(header, size);
+  if (profile.kind == ImageProfile::Kind::BadDescriptor && file.size >= DescriptorEnd) {
+    std::array<uint8_t, DescriptorEnd> head{};
+    std::copy(header.begin(), header.end(), head.begin());
+    const int64_t more = DescriptorEnd - HeaderSize;
+    if (ReadImage(p, file, HeaderSize, head.data() + HeaderSize, more) == more) profile = ReadImageProfile(head, size);
+  }
+  if (profile.kind == ImageProfile::Kind::UnknownVersion || profile.kind == ImageProfile::Kind::BadDescriptor)
+    RefuseProfile(p, profile.problem);
+  return profile;
+}
+
+// The 80386 profile's flat address space (docs/profiles.md). Code memory is the whole file
+// at flat addresses [0, file size); the data image sits in the file at dataBase, which is
+// also its flat address, so the start-up code's copy of it into data memory keeps every
+// address. Data memory is indexed by the flat address directly: the header's first data
+// part covers [0, dataBase + data + .bss) (the part below dataBase is unused), the second
+// part is the stack above it. A flat address below dataBase names code, any other data.
+// The stack guard keeps pushes at or above the end of the first part; ESP starts at the
+// top of data memory.
+void PlaceProfileImage(System& p, const ImageProfile& profile, int64_t fileSize, int32_t part1, int32_t dataSize) {
+  if (profile.dataBase > fileSize)
+    RefuseProfile(p, "the data base " + std::to_string(profile.dataBase) + " lies past the end of the image");
+  if (part1 < 0 || static_cast<uint32_t>(part1) < profile.dataBase)
+    RefuseProfile(p, "the first data part " + std::to_string(part1) + " ends below the data base " +
+                         std::to_string(profile.dataBase));
+  Cpu& m = p.cpu;
+  m.DataBase = profile.dataBase;
+  m.StackLimit = static_cast<uint32_t>(part1);
+  SetReg32(m, ESP, static_cast<uint32_t>(dataSize));
 }
 
 // dekomp: the player's folder first, then PATH.
@@ -135,11 +179,16 @@ void LoadImage(System& p) {
     const int32_t dataSize = static_cast<int32_t>(static_cast<uint32_t>(part1) + static_cast<uint32_t>(part2));
     if (dataSize < 1 || dataSize > MaxDataSize) RefuseImage(p, "data size " + std::to_string(dataSize));
     if (file.size > MaxDataSize) RefuseImage(p, "image larger than 1 GiB");
+    const ImageProfile profile = ProfileOf(p, file, header);
 
-    Machine& m = p.cpu;
+    Cpu& m = p.cpu;
     m.Regs.fill(0);
     m.SegRegs = {15, 7, 15, 15, 15, 39};
     m.EIP = 0;
+    m.DataBase = 0;
+    m.StackLimit = 0;
+    SelectProfile(m, profile.kind == ImageProfile::Kind::I386 ? Profile::I386 : Profile::Legacy);
+    if (m.profile == Profile::I386) PlaceProfileImage(p, profile, file.size, part1, dataSize);
     // The previous run's arrays go first, so that a reload never holds two images; the
     // file is read straight into code memory.
     m.CodeMemory = GuestMemory{};

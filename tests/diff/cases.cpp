@@ -155,6 +155,8 @@ bool Generator::Make(const Encoding& e, uint8_t* data, Case& c) {
     const size_t sizePrefixes = RepOf(e) ? c.bytes.size() - 1 : c.bytes.size();
     c.bytes.insert(c.bytes.begin() + static_cast<long>(Below(static_cast<uint32_t>(sizePrefixes) + 1)), seg);
   }
+  if (e.anyPrefixOrder)
+    for (size_t i = c.bytes.size(); i > 1; --i) std::swap(c.bytes[i - 1], c.bytes[Below(static_cast<uint32_t>(i))]);
   c.opcodeAt = c.bytes.size();
   c.bytes.insert(c.bytes.end(), e.opcode.begin(), e.opcode.end());
   c.modrmAt = c.bytes.size();
@@ -172,6 +174,8 @@ bool Generator::Make(const Encoding& e, uint8_t* data, Case& c) {
   uint32_t imm = Value();
   if (e.needs & NeedRel32) imm = Below(0x1000) - 0x800;
   if (e.needs & NeedMoffs) imm = Margin + Below(DataSize - 2 * Margin);
+  if (e.needs & NeedSmallImmediate) imm = Below(0x800);
+  if ((e.needs & NeedNonZeroImmediate) && (imm & 0xFF) == 0) imm |= 1;
   for (int i = 0; i < e.imm; ++i) c.bytes.push_back(static_cast<uint8_t>(imm >> (8 * i)));
 
   // Registers the instruction uses as pointers.
@@ -229,6 +233,55 @@ bool Generator::Make(const Encoding& e, uint8_t* data, Case& c) {
   if (e.needs & NeedPopf) {
     // CF PF AF ZF SF IF DF OF, IOPL and NT: the bits a POPFD at privilege 0 loads as they are.
     Store(data, s.regs[ESPr], (static_cast<uint32_t>(rng_()) & 0x7ED5) | 2, 4);
+  }
+  if (e.needs & NeedShiftCount) {
+    static constexpr uint32_t Counts[] = {0, 1, 2, 7, 8, 9, 15, 16, 17, 31, 32, 33};
+    const uint32_t count = Below(2) ? Counts[Below(std::size(Counts))] : Below(256);
+    if (e.imm == 1) {
+      c.bytes[c.immAt] = static_cast<uint8_t>(count);
+    } else {
+      s.regs[ECXr] = (s.regs[ECXr] & ~0xFFu) | count;
+    }
+  }
+  if (e.needs & NeedBitOffset) {
+    const int reg = (c.bytes[c.modrmAt] >> 3) & 7;
+    if (o.memory) {
+      const uint32_t offset = Below(2048) - 1024;
+      if (UsesRegister(o, reg)) return false;
+      WriteReg(s.regs, reg, e.width, offset);
+    }
+  }
+  if (e.needs & NeedXlat) s.regs[3] = Margin + Below(DataSize - 2 * Margin - 256);
+  if (e.needs & NeedEnter) {
+    c.bytes[c.immAt] = static_cast<uint8_t>(Below(64));
+    c.bytes[c.immAt + 1] = 0;
+    c.bytes[c.immAt + 2] = static_cast<uint8_t>(Below(5));
+    s.regs[EBPr] = StackMargin + Below(DataSize - 2 * StackMargin);
+  }
+  if (e.needs & (NeedDivideAny | NeedIdivAny)) {
+    const int w = e.width;
+    const uint32_t mask = WidthMask(w);
+    if ((ReadRm(o, s.regs, data, w) & mask) == 0) {
+      if (o.memory) Store(data, o.ea, 1 + Below(mask), w);
+      else WriteReg(s.regs, o.reg, w, 1 + Below(mask));
+    }
+    const int highReg = w == 1 ? 4 : EDXr;  // AH, DX or EDX
+    const uint32_t low = ReadReg(s.regs, EAXr, w);
+    if (e.needs & NeedDivideAny) {
+      WriteReg(s.regs, highReg, w, Below(ReadRm(o, s.regs, data, w) & mask));
+    } else {
+      WriteReg(s.regs, highReg, w, (low & (1u << (8 * w - 1))) ? mask : 0);
+    }
+    const RmOperand after = DecodeRm(c.bytes, c.modrmAt, s.regs);
+    if (after.ea != o.ea) return false;
+    const uint32_t divisor = ReadRm(after, s.regs, data, w) & mask;
+    if (divisor == 0) return false;
+    if (e.needs & NeedDivideAny) {
+      if (ReadReg(s.regs, highReg, w) >= divisor) return false;
+    } else {
+      if (ReadReg(s.regs, highReg, w) != ((ReadReg(s.regs, EAXr, w) & (1u << (8 * w - 1))) ? mask : 0)) return false;
+      if (ReadReg(s.regs, EAXr, w) == (1u << (8 * w - 1)) && divisor == mask) return false;
+    }
   }
   if (IsString(e) && e.cls == FlagClass::Sub) {
     // Make the compared elements equal more often than chance would.

@@ -44,6 +44,15 @@ enum Need : unsigned {
   NeedPopf = 1u << 6,      // POPFD: a flags word the processor loads as it is
   NeedNoEspBase = 1u << 7, // POP r/m: no ESP-based address
   NeedFrame = 1u << 8,     // LEAVE: EBP inside data memory
+  // For the 80386 profile's table (profile_encodings.cpp):
+  NeedShiftCount = 1u << 9,  // the count (imm8 or CL) drawn from the edge counts
+  NeedDivideAny = 1u << 10,  // DIV at the encoding's width: the quotient fits
+  NeedIdivAny = 1u << 11,    // IDIV at the encoding's width: the dividend the sign extension of the low half
+  NeedBitOffset = 1u << 12,  // BT r/m, r in memory: a small signed bit offset
+  NeedXlat = 1u << 13,       // XLAT: EBX inside data memory
+  NeedEnter = 1u << 14,      // ENTER: a small frame and nesting level
+  NeedSmallImmediate = 1u << 15,  // RET imm16: a release below 0x800 (Unicorn sign-extends it)
+  NeedNonZeroImmediate = 1u << 16,  // AAM: a base other than 0 (0 is the divide error)
 };
 
 struct Encoding {
@@ -61,6 +70,8 @@ struct Encoding {
   unsigned needs = 0;
   bool overrides = false;         // a segment override may precede it
   bool writesRm = false;          // stores into its r/m operand (no GS override then)
+  bool anyPrefixOrder = false;    // the prefixes in any order (the 80386 profile)
+  uint32_t undefinedFlags = 0;    // flags the processor leaves undefined (not compared)
 };
 
 const std::vector<Encoding>& Encodings();

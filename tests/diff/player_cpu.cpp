@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "core/cpu.h"
+#include "core/decoder.h"
 
 namespace zavik::diff {
 
@@ -14,7 +15,7 @@ constexpr int StepLimit = 4096;
 
 }  // namespace
 
-PlayerCpu::PlayerCpu() {
+PlayerCpu::PlayerCpu(Profile profile) : profile_(profile) {
   host_.messages = nullptr;
   Fresh();
 }
@@ -24,6 +25,7 @@ void PlayerCpu::Fresh() {
   Machine& m = player_->cpu;
   m.CodeMemory.Zeroed(CodeBase + CodeWindow);
   m.DataMemory.Zeroed(DataSize);
+  if (profile_ != Profile::Legacy) SelectProfile(player_->cpu, profile_);
 }
 
 void PlayerCpu::SetCode(const uint8_t* bytes, size_t length, uint32_t at) {

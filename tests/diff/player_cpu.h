@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "core/profile.h"
 #include "cpu_state.h"
 #include "host/headless/headless_host.h"
 #include "session/player.h"
@@ -13,7 +14,8 @@ namespace zavik::diff {
 
 class PlayerCpu {
  public:
-  PlayerCpu();
+  // The player's loop with the handler tables of `profile`.
+  explicit PlayerCpu(Profile profile = Profile::Legacy);
 
   uint8_t* Data() { return player_->cpu.DataMemory.data(); }
   // Puts the instruction bytes at `at` inside the code window (the rest of it zero).
@@ -33,6 +35,7 @@ class PlayerCpu {
 
  private:
   void Fresh();
+  Profile profile_;
   HeadlessHost host_;
   std::unique_ptr<Player> player_;
 };

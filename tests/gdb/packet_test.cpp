@@ -23,9 +23,9 @@ struct NoControl final : gdb::Control {
   bool Reversible() const override { return false; }
 };
 
-// A stub on a started player, its replies collected.
+// A stub on a started player of a legacy image (code and data apart), its replies collected.
 struct StubRig {
-  StubRig() : rig(std::string(GDB_GUEST_DIR) + "/gdbguest.bin"), target(rig.p(), control),
+  StubRig() : rig(TempFile("legacy.bin", ImageWithCode("\x90\xEB\xFE"))), target(rig.p(), control),
               stub(target, [this](std::string_view b) { sent += b; }) {}
   Rig rig;
   NoControl control;
@@ -203,17 +203,17 @@ TEST(GdbTarget, MemoryOfTheTwoLegacyRanges) {
 TEST(GdbTarget, BreakpointsAreThePlayersOwn) {
   StubRig r;
   Breakpoints& dbg = r.rig.p().dbg;
-  EXPECT_EQ(r.Payload("Z0,30,1"), "OK");
+  EXPECT_EQ(r.Payload("Z0,18,1"), "OK");
   EXPECT_EQ(r.Payload("Z2,40000004,4"), "OK");
   ASSERT_EQ(dbg.List().size(), 2u);
   EXPECT_EQ(dbg.List()[0].kind, BreakKind::Code);
-  EXPECT_EQ(dbg.List()[0].address, 0x30u);
+  EXPECT_EQ(dbg.List()[0].address, 0x18u);
   EXPECT_EQ(dbg.List()[1].kind, BreakKind::Watch);
   EXPECT_EQ(dbg.List()[1].address, 4u);
   EXPECT_EQ(dbg.List()[1].length, 4u);
   EXPECT_EQ(r.target.WatchAddress(dbg.List()[1].id, 6), 0x40000006u);
-  EXPECT_EQ(r.Payload("z0,30,1"), "OK");
-  EXPECT_EQ(r.Payload("z0,30,1"), "OK");  // again: nothing left to remove
+  EXPECT_EQ(r.Payload("z0,18,1"), "OK");
+  EXPECT_EQ(r.Payload("z0,18,1"), "OK");  // again: nothing left to remove
   ASSERT_EQ(dbg.List().size(), 1u);
   // A detach takes gdb's breakpoints with it.
   EXPECT_EQ(r.Payload("D"), "OK");

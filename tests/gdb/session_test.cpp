@@ -19,7 +19,7 @@ namespace zavik {
 namespace {
 
 const std::string Image = std::string(GDB_GUEST_DIR) + "/gdbguest.bin";
-const std::string Elf = std::string(GDB_GUEST_DIR) + "/gdbguest.gdb.elf";
+const std::string Elf = std::string(GDB_GUEST_DIR) + "/gdbguest.elf";
 
 class GdbSession : public testing::Test {
  protected:
@@ -143,7 +143,7 @@ TEST_F(GdbSession, BreaksStepsAndReadsAtSourceLevel) {
                        R"(esp +0x[0-9a-f]+ +0x[0-9a-f]+)",
                        R"(eip +0x[0-9a-f]+ +0x[0-9a-f]+ <bump\+[0-9]+>)",
                        R"(eflags +0x[0-9a-f]+ +\[ .* \])",
-                       R"(gs +0x27 +39)",
+                       R"(gs +0x[0-9a-f]+ +[0-9]+)",
                        R"(0x[0-9a-f]+:(\s+0x[0-9a-f]{8}){4})",
                        R"(0x[0-9a-f]+:(\s+0x[0-9a-f]{8}){4})",
                        R"(\[Inferior 1 \(Remote target\) exited normally\])",
@@ -159,7 +159,7 @@ TEST_F(GdbSession, GoesBackToTheWriteOfAWatchedGlobalAndOverAFarCall) {
       "reverse-continue\nprint counter\ndelete\nbreak gdbguest.c:26\ncontinue\nreverse-next\n"
       "continue\n"
       "while *(unsigned char *)$pc != 0x9a\n  reverse-stepi\nend\nx/i $pc\n"
-      "print $ebx == (int)&random_list - 0x40000000\nstepi\nprint $ebx == (int)&random_list - 0x40000000 + 16\n"
+      "print $ebx == (int)&random_list\nstepi\nprint $ebx == (int)&random_list + 16\n"
       "monitor ticks\ndetach\n");
   ExpectLines(out, {
                        R"(Breakpoint 1, main \(\) at gdbguest.c:26)",

@@ -72,7 +72,7 @@ TEST(BreakOnALine, StopsThereAndNamesTheLine) {
   const RunResult r = ZavikRun({"--break", "gdbguest.c:18"});
   EXPECT_EQ(r.status, 4);
   EXPECT_NE(r.err.find(" bump+0x"), std::string::npos) << r.err;
-  EXPECT_NE(r.err.find(" gdbguest.c:18\n"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("\nline: gdbguest.c:18\n"), std::string::npos) << r.err;
   const RunResult none = ZavikRun({"--break", "gdbguest.c:11"});
   EXPECT_EQ(none.status, 2);
   EXPECT_NE(none.err.find("no code at gdbguest.c:11"), std::string::npos) << none.err;
@@ -97,7 +97,7 @@ TEST(WatchAfterStart, WaitsForTheStartUpsDataCopy) {
   const RunResult after = ZavikRun({"--watch", "seed:4", "--watch-after-start"});
   EXPECT_EQ(after.status, 4);
   EXPECT_NE(after.err.find(": 00000007 -> 00000014\n"), std::string::npos) << after.err;
-  EXPECT_NE(after.err.find("gdbguest.c:26"), std::string::npos) << after.err;
+  EXPECT_NE(after.err.find("line: gdbguest.c:26"), std::string::npos) << after.err;
 }
 
 }  // namespace

@@ -145,6 +145,50 @@ TEST_F(Installed, ProgramsTellTheirVersion) {
   }
 }
 
+// An author's project finds the installed SDK with find_package(ZavikSDK): it builds an
+// image with the installed library and the installed zavik-check (none on PATH), at the
+// build type's level, and the image runs.
+TEST_F(Installed, AnAuthorsProjectFindsTheSdkThroughCMake) {
+  const QString project = QString::fromStdString(TempDir("author"));
+  QFile source(project + QStringLiteral("/app.c"));
+  ASSERT_TRUE(source.open(QIODevice::WriteOnly));
+  source.write("#include <string.h>\n#include \"zavik.h\"\n"
+               "volatile const char *word = \"abc\";\n"
+               "int main(void) { return (int)strlen((const char *)word) - 3; }\n");
+  source.close();
+  QFile lists(project + QStringLiteral("/CMakeLists.txt"));
+  ASSERT_TRUE(lists.open(QIODevice::WriteOnly));
+  lists.write("cmake_minimum_required(VERSION 3.25)\nproject(author C)\n"
+              "find_package(ZavikSDK REQUIRED)\n"
+              "zavik_c_app(app ${CMAKE_BINARY_DIR}/out SOURCES app.c)\n");
+  lists.close();
+  QProcessEnvironment env = Environment();
+  env.insert(QStringLiteral("PATH"), QStringLiteral("/usr/bin:/bin"));
+  const QString build = project + QStringLiteral("/build");
+  const Finished configured = RunProgram(QStringLiteral(ZAVIK_CMAKE),
+      {QStringLiteral("-S"), project, QStringLiteral("-B"), build, QStringLiteral("-DCMAKE_BUILD_TYPE=MinSizeRel"),
+       QStringLiteral("-DCMAKE_PREFIX_PATH=") + tree_->prefix}, env, 120000);
+  ASSERT_EQ(configured.status, 0) << (configured.out + configured.err).toStdString();
+  const Finished built = RunProgram(QStringLiteral(ZAVIK_CMAKE), {QStringLiteral("--build"), build,
+      QStringLiteral("--verbose")}, env, 300000);
+  ASSERT_EQ(built.status, 0) << (built.out + built.err).toStdString();
+  EXPECT_TRUE(built.out.contains(QStringLiteral(" -Os "))) << "MinSizeRel builds at Os";
+  EXPECT_TRUE(built.out.contains(Path("bin/zavik-check"))) << built.out.toStdString();
+  EXPECT_TRUE(QFileInfo::exists(build + QStringLiteral("/out/app.elf")));
+  const Finished ran = RunProgram(Path("bin/zavik-run"), {build + QStringLiteral("/out/app.bin")}, Environment());
+  EXPECT_EQ(ran.status, 0) << ran.err.toStdString();
+}
+
+// The examples' folder holds images and sources, and no empty folders of objects.
+TEST_F(Installed, TheExamplesHoldNoObjectFolders) {
+  const QDir examples(Path("share/zavik/examples"));
+  EXPECT_EQ(examples.entryList(QDir::Dirs | QDir::NoDotAndDotDot).join(QLatin1Char(' ')).toStdString(), "");
+  for (const char* file : {"share/cmake/ZavikSDK/ZavikSDKConfig.cmake", "share/cmake/ZavikSDK/ZavikSDKConfigVersion.cmake",
+                           "share/zavik/sdk/c/zavik.ld", "share/zavik/sdk/c/zavik_legacy.ld",
+                           "share/zavik/sdk/c/include/stdio.h", "share/zavik/sdk/c/libc/stdio/format.c"})
+    EXPECT_TRUE(QFileInfo::exists(Path(file))) << file;
+}
+
 TEST_F(Installed, TheDesktopEntryValidatesAndOpensImages) {
   if (!Have("desktop-file-validate")) GTEST_SKIP() << "desktop-file-validate is not installed";
   const Finished r = RunProgram(QStringLiteral("desktop-file-validate"), {Path("share/applications/zavik.desktop")},

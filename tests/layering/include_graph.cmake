@@ -6,10 +6,11 @@
 # The rules, from the bottom up (each folder may use those before it):
 #   core, console, services, display, shell, debugger, session, host, app
 # - the core (the Cpu: machine, loop, instructions) includes only the core;
-# - the components (console, services, display, shell, debugger) include no session
+# - the components (console, services, display, shell, debugger, and media, the video
+#   recorder beside them) include no session
 #   file (the composition root, run control, the tick, states, recording) and no host but
 #   the Host interface (host/host.h);
-# - the debugger is not included by the components below it;
+# - the debugger is not included by the components below it; media only by the hosts;
 # - at most five files of src/ include the composition root (session/player.h).
 
 if(NOT SOURCE_DIR)
@@ -41,11 +42,14 @@ function(check folder allowed forbidden)
 endfunction()
 
 check(core "^core/" ".")
-foreach(folder console services display shell debugger)
+foreach(folder console services display shell debugger media)
   check(${folder} "^host/host\\.h$" "^(session/|host/|app/)")
 endforeach()
 foreach(folder console services display shell)
   check(${folder} "^$" "^debugger/")
+endforeach()
+foreach(folder console services display shell debugger session)
+  check(${folder} "^$" "^media/")
 endforeach()
 
 # The composition root's header: included by at most five files of src/.

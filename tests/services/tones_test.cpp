@@ -157,5 +157,16 @@ TEST_F(Tones, ShutdownStopsTheToneAndDeletesTheFile) {
   EXPECT_FALSE(fs::exists(path));
 }
 
+// A recording's tone is the file's: the same samples, for every kind of frequency.
+TEST_F(Tones, ToneSamplesAreTheSamplesOfTheToneFile) {
+  for (const int32_t hz : {0, 1, 440, 1000, 1047, 20000, 64000, 2147483647}) {
+    const std::vector<uint8_t> file = ToneFileBytes(p(), hz);
+    const std::vector<int16_t> samples = ToneSamples(hz);
+    ASSERT_EQ(samples.size(), (file.size() - 44) / 2) << hz;
+    for (size_t i = 0; i < samples.size(); ++i) ASSERT_EQ(samples[i], Sample(file, i)) << hz << " at " << i;
+  }
+  EXPECT_TRUE(ToneSamples(-5).empty());
+}
+
 }  // namespace
 }  // namespace zavik::test

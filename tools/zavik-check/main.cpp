@@ -1,5 +1,7 @@
 // zavik-check IMAGE [--symbols FILE]: names every encoding in the code of a ZAVIK image
 // that the player does not run, reached from the entry point or from a code symbol.
+// IMAGE is the flat image or the linked ELF file it is made from. An image
+// with the profile marker is held to the 80386's rules, one without to the legacy rules.
 // Exit status: 0 none found, 1 some found, 2 bad usage or an unreadable image.
 #include <cstdint>
 #include <filesystem>
@@ -11,7 +13,9 @@
 
 #include "console/format.h"
 #include "core/disasm_walk.h"
+#include "core/profile.h"
 #include "debugger/symbols.h"
+#include "elf_image.h"
 
 namespace {
 
@@ -26,8 +30,8 @@ int Usage(const std::string& why) {
   return 2;
 }
 
-// The image's bytes, or an error text.
-std::optional<std::vector<uint8_t>> ReadImage(const fs::path& path, std::string& error) {
+// The file's bytes, or an error text.
+std::optional<std::vector<uint8_t>> ReadFile(const fs::path& path, std::string& error) {
   std::error_code ec;
   if (!fs::is_regular_file(path, ec)) {
     error = "not a regular file: " + path.string();
@@ -44,6 +48,32 @@ std::optional<std::vector<uint8_t>> ReadImage(const fs::path& path, std::string&
     error = "cannot read " + path.string();
     return std::nullopt;
   }
+  return bytes;
+}
+
+// The code the check walks: the image itself, or the image made from an ELF file (with
+// the function symbols of its .text as more starting points).
+struct Code {
+  std::vector<uint8_t> bytes;
+  std::vector<uint32_t> functionStarts;
+};
+
+std::optional<Code> ReadCode(const fs::path& path, std::string& error) {
+  auto file = ReadFile(path, error);
+  if (!file) return std::nullopt;
+  if (zavik::check::LooksLikeElf(*file)) {
+    auto elf = zavik::check::ReadElfCode(*file, error);
+    if (!elf) {
+      error += ": " + path.string();
+      return std::nullopt;
+    }
+    if (elf->code.size() < 24 || std::string(elf->code.begin() + 8, elf->code.begin() + 12) != "KEME") {
+      error = "an ELF file whose image is no ZAVIK image (no \"KEME\" at offset 8): " + path.string();
+      return std::nullopt;
+    }
+    return Code{std::move(elf->code), std::move(elf->functionStarts)};
+  }
+  const std::vector<uint8_t>& bytes = *file;
   const std::string signature(bytes.begin() + 8, bytes.begin() + 12);
   if (signature == "ZAVI") {
     error = "a compressed image: check the image before it is compressed: " + path.string();
@@ -53,7 +83,7 @@ std::optional<std::vector<uint8_t>> ReadImage(const fs::path& path, std::string&
     error = "not a ZAVIK image (no \"KEME\" at offset 8): " + path.string();
     return std::nullopt;
   }
-  return bytes;
+  return Code{std::move(*file), {}};
 }
 
 }  // namespace
@@ -80,7 +110,7 @@ int main(int argc, char** argv) {
   if (!image) return Usage("no image given");
 
   std::string error;
-  const auto code = ReadImage(*image, error);
+  const auto code = ReadCode(*image, error);
   if (!code) return Usage(error);
 
   zavik::SymbolTable symbols;
@@ -89,11 +119,19 @@ int main(int argc, char** argv) {
     if (const std::string e = symbols.Load(*symbolFile); !e.empty()) return Usage(e);
   }
 
+  // A profile image is checked by the 80386's rules: only what the 80386 refuses is named.
+  const zavik::ImageProfile marker = zavik::ReadImageProfile(code->bytes, code->bytes.size());
+  if (marker.kind == zavik::ImageProfile::Kind::UnknownVersion || marker.kind == zavik::ImageProfile::Kind::BadDescriptor)
+    return Usage("unsupported image profile: " + image->string() + " (" + marker.problem + ")");
+  const zavik::Profile profile =
+      marker.kind == zavik::ImageProfile::Kind::I386 ? zavik::Profile::I386 : zavik::Profile::Legacy;
+
   std::vector<uint32_t> starts{0};
   for (const auto& s : symbols.Symbols())
     if (s.space == SymbolSpace::Code) starts.push_back(s.address);
+  starts.insert(starts.end(), code->functionStarts.begin(), code->functionStarts.end());
 
-  const auto found = zavik::UnsupportedReachable(*code, starts);
+  const auto found = zavik::UnsupportedReachable(code->bytes, starts, profile);
   for (const auto& d : found) {
     const std::string where = symbols.Describe(d.address);
     std::cerr << image->string() << ": " << zavik::Hex(d.address, 8) << (where.empty() ? "" : " " + where) << " ["
@@ -102,6 +140,8 @@ int main(int argc, char** argv) {
   }
   if (found.empty()) return 0;
   std::cerr << image->string() << ": " << found.size() << (found.size() == 1 ? " encoding" : " encodings")
-            << " the player does not run\n";
+            << " the player does not run ("
+            << (profile == zavik::Profile::I386 ? "profile image, 80386 rules" : "legacy image")
+            << ")\n";
   return 1;
 }

@@ -29,7 +29,7 @@ std::string Lower(std::string s) {
 std::span<const uint8_t> Code(const System& p) { return {p.cpu.CodeMemory.data(), p.cpu.CodeMemory.size}; }
 
 std::string Listing(const System& p, uint32_t at) {
-  const Disassembly d = Disassemble(Code(p), at);
+  const Disassembly d = Disassemble(Code(p), at, p.cpu.profile);
   std::string where = p.dbg.symbols.Describe(at);
   std::string line = Hex(at, 8) + (where.empty() ? "" : " " + where) + ": " + d.text;
   if (d.target) {
@@ -112,7 +112,7 @@ bool DebugPrompt::Inspect(System& p, const std::string& command, std::istream& a
     uint32_t next = *at;
     for (uint32_t i = 0; i < std::min(*count, MaxListing); ++i) {
       out_ << Listing(p, next) << "\n";
-      next += Disassemble(Code(p), next).length;
+      next += Disassemble(Code(p), next, p.cpu.profile).length;
     }
   } else if (command == "help" || command == "h") {
     out_ << "break ADDR|SYM, break api CODE, watch ADDR[:LEN], delete N, info, continue, step, next,\n"

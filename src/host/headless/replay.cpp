@@ -340,6 +340,8 @@ int RunReplay(const RunOptions& o) {
     if (rec.image.empty()) why = "the recording does not name its image";
     else if (const std::string digest = DigestHex(ImageDigest(p)); digest != rec.image)
       why = "the recording is of another image (" + rec.image + ", not " + digest + " of " + p.sh.ImagePath + ")";
+    else if (rec.profile != ProfileName(p.cpu.profile))
+      why = "the recording is of a " + rec.profile + " image, not " + ProfileName(p.cpu.profile);
     if (!why.empty()) {
       ShutdownCleanup(p);
       return Unusable(why);

@@ -2,16 +2,19 @@
 
 #include <QGuiApplication>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <thread>
 
+#include "console/console.h"
 #include "host/headless/headless_host.h"
 #include "host/headless/replay.h"
 #include "host/headless/runner_debug.h"
 #include "host/headless/runner_gdb.h"
 #include "host/headless/runner_signals.h"
 #include "host/headless/runner_ticks.h"
+#include "media/video_capture.h"
 #include "services/regularfile.h"
 #include "session/input.h"
 #include "session/player.h"
@@ -50,10 +53,18 @@ bool SaveStateTo(const std::string& path, const std::vector<uint8_t>& bytes) {
   return false;
 }
 
+// Reports a video's error on stderr; false when there was one.
+bool ReportVideo(const std::string& error) {
+  if (error.empty()) return true;
+  std::cerr << "zavik-run: " << error << "\n";
+  return false;
+}
+
 // The tick loop: the clock refreshes due (Timer2 every 25 ms of virtual time), the events
-// due, then the tick (Timer1). A termination signal ends it before the next tick. Returns
-// the number of ticks run.
-long RunTicks(Player& p, ScriptedTicks& source, const RunOptions& o, DebugSession& debug, StopSignals& signals) {
+// due, then the tick (Timer1), then the video's picture of it. A termination signal ends
+// it before the next tick. Returns the number of ticks run.
+long RunTicks(Player& p, ScriptedTicks& source, const RunOptions& o, DebugSession& debug, StopSignals& signals,
+              VideoCapture& video, bool& videoOk) {
   for (const std::string& caption : o.on) p.run.SetToggle(ToggleIndex(caption), true);
   if (!debug.Begin(p)) return source.Ticks();
   const auto wallStart = std::chrono::steady_clock::now();
@@ -61,10 +72,33 @@ long RunTicks(Player& p, ScriptedTicks& source, const RunOptions& o, DebugSessio
     if (!source.Prepare()) break;
     debug.BeforeTick(source.Ticks());
     source.Run();
+    videoOk = ReportVideo(video.AfterTick()) && videoOk;
     if (debug.AfterTick(p)) break;
     if (o.realtime) std::this_thread::sleep_until(wallStart + std::chrono::milliseconds(20 * source.Ticks()));
   }
   return source.Ticks();
+}
+
+// A profile image's debug output: to stdout as it comes, or gathered for the --output file
+// (at most MaxDebugOutput bytes; the rest is dropped with a note).
+constexpr size_t MaxDebugOutput = size_t{64} << 20;
+
+void ListenToDebugOutput(Player& p, bool toFile, std::string& gathered) {
+  if (!toFile) {
+    p.con.Output.listener = [](uint8_t byte) {
+      std::fputc(byte, stdout);
+      if (byte == '\n') std::fflush(stdout);
+    };
+    return;
+  }
+  p.con.Output.listener = [&gathered](uint8_t byte) {
+    if (gathered.size() < MaxDebugOutput) {
+      gathered.push_back(static_cast<char>(byte));
+    } else if (gathered.size() == MaxDebugOutput) {
+      gathered.push_back('\n');
+      std::cerr << "zavik-run: the debug output is longer than " << MaxDebugOutput << " bytes; the rest is dropped\n";
+    }
+  };
 }
 
 int BadUsage(const std::string& error) {
@@ -85,6 +119,8 @@ int RunPlayer(const RunOptions& o, const std::vector<ScriptEvent>& events, const
   // The image always comes from the command line, whatever the program is called.
   Player p(host, o.programPath, o.image);
   p.sh.ProgramPath = o.programPath;
+  std::string debugOutput;
+  ListenToDebugOutput(p, outputs.HasDebugOutputFile(), debugOutput);
   p.Start();
   if (!p.Ended() && !o.loadStateFile.empty() && !LoadStateInto(p, o.loadStateFile, clock, host)) {
     ShutdownCleanup(p);
@@ -99,19 +135,30 @@ int RunPlayer(const RunOptions& o, const std::vector<ScriptEvent>& events, const
     }
   }
 
+  // The video is opened before the first tick, so a file that cannot be written is bad usage.
+  VideoCapture video(p);
+  if (!o.videoFile.empty() && !p.Ended()) {
+    if (const std::string error = video.Start(o.videoFile, o.videoZoom); !error.empty()) {
+      ShutdownCleanup(p);
+      return BadUsage(error);
+    }
+  }
+  bool videoOk = true;
   ScriptedTicks source(p, host, clock, events);
   bool killed = false;
   long ticks = 0;
   if (!p.Ended() && o.gdbPort >= 0) {
     for (const std::string& caption : o.on) p.run.SetToggle(ToggleIndex(caption), true);
     if (const int status = RunGdbSession(p, source, o, signals, killed); status != ExitOrderly) {
+      video.Stop();
       ShutdownCleanup(p);
       return status;
     }
     ticks = source.Ticks();
   } else if (!p.Ended()) {
-    ticks = RunTicks(p, source, o, debug, signals);
+    ticks = RunTicks(p, source, o, debug, signals, video, videoOk);
   }
+  videoOk = ReportVideo(video.Stop()) && videoOk;
   // The state as the run left it: at the tick limit (or a termination signal) before the
   // shutdown's clean-up, which stops the tone and deletes the tone file.
   std::vector<uint8_t> state;
@@ -133,9 +180,11 @@ int RunPlayer(const RunOptions& o, const std::vector<ScriptEvent>& events, const
   } else if (!o.keepTemp) {
     ShutdownCleanup(p);
   }
+  std::fflush(stdout);
   bool written = outputs.Write(p, ticks, end);
+  written = outputs.WriteDebugOutput(debugOutput) && written;
   if (!o.saveStateFile.empty()) written = SaveStateTo(o.saveStateFile, state) && written;
-  return written ? status : ExitBadUsage;
+  return written && videoOk ? status : ExitBadUsage;
 }
 
 int RunHeadless(int argc, char** argv) {

@@ -123,6 +123,7 @@ bool DebugSession::ReportHit(const System& p) {
   const BreakHit& hit = *p.dbg.LastHit();
   std::cerr << "break: " << BreakKindName(hit.kind) << " at " << Hex(hit.address, 8)
             << (hit.where.empty() ? "" : " " + hit.where) << "\n";
+  if (!hit.line.empty()) std::cerr << "line: " << hit.line << "\n";
   if (hit.kind == BreakKind::Watch) {
     std::cerr << "watch: " << hit.writeLength << (hit.writeLength == 1 ? " byte" : " bytes") << " at "
               << Hex(hit.writeAddress, 8) << Where(p, hit.writeAddress, SymbolSpace::Data) << ": "

@@ -6,6 +6,8 @@
 #include <string_view>
 
 #include "console/console.h"
+#include "media/canvas.h"
+#include "media/video_format.h"
 
 namespace zavik {
 
@@ -88,6 +90,20 @@ constexpr auto Options = std::to_array<Option>({
        o.screenshotDir = v;
        return "";
      }},
+    {"--video", "FILE", "a video of the lowest open window and the tone (.mp4, .webm, .gif)",
+     [](RunOptions& o, const std::string& v) -> std::string {
+       if (!media::FormatForPath(v)) return "--video takes a file named " + std::string(media::VideoExtensions);
+       o.videoFile = v;
+       return "";
+     }},
+    {"--video-zoom", "N", "the video's zoom, 1 to 4 (default 1)",
+     [](RunOptions& o, const std::string& v) -> std::string {
+       long zoom = 0;
+       if (!ParseLong(v, zoom) || zoom < media::MinVideoZoom || zoom > media::MaxVideoZoom)
+         return "--video-zoom takes 1, 2, 3 or 4";
+       o.videoZoom = static_cast<int>(zoom);
+       return "";
+     }},
     {"--state", "FILE", "registers, counters, windows and toggles as JSON",
      [](RunOptions& o, const std::string& v) -> std::string {
        o.stateFile = v;
@@ -96,6 +112,11 @@ constexpr auto Options = std::to_array<Option>({
     {"--memory", "FILE", "DataMemory, raw",
      [](RunOptions& o, const std::string& v) -> std::string {
        o.memoryFile = v;
+       return "";
+     }},
+    {"--output", "FILE", "a profile image's debug output (port 0xE9), instead of stdout",
+     [](RunOptions& o, const std::string& v) -> std::string {
+       o.outputFile = v;
        return "";
      }},
     {"--realtime", "", "pace ticks at 20 ms of wall time",
@@ -230,6 +251,7 @@ Parsed<RunOptions> ParseOptions(const std::vector<std::string>& args) {
     return Result::Fail("--stop-at-tick and --stop-at-instr need --gdb");
   if (o.stopAtTick != 0 && o.stopAtInstr != 0) return Result::Fail("--stop-at-tick or --stop-at-instr, not both");
   if (o.gdbPort >= 0 && (o.debug || !o.traceFile.empty())) return Result::Fail("--gdb goes with neither --debug nor --trace");
+  if (!o.videoFile.empty() && !o.replayFile.empty()) return Result::Fail("--video does not go with --replay");
   return o;
 }
 

@@ -18,11 +18,14 @@ struct RunOptions {
   std::vector<std::string> choose;
   double clockSeconds = 12 * 3600.0;
   std::string logFile, screenshotDir, stateFile, memoryFile;
+  std::string videoFile;          // "" for none
+  int videoZoom = 1;
   bool realtime = false;
   bool keepTemp = false;
   std::string saveStateFile;      // a snapshot of the whole run at the end
   std::string loadStateFile;      // loaded after the image, before the first tick
   std::string replayFile;         // a recorded session to feed and compare
+  std::string outputFile;         // a profile image's debug output (port 0xE9); "" for stdout
   // The debugger (runner_debug): symbols, where to stop, the trace and the prompt.
   std::string symbolsFile;        // "" for the file beside the image
   std::vector<std::string> breaks, breakApis, watches;  // as given: resolved after the start

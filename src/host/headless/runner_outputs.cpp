@@ -118,7 +118,8 @@ std::string OutputFile::Write(const std::string& bytes) const {
 Parsed<Outputs> Outputs::Open(const RunOptions& o) {
   Outputs outputs;
   const std::pair<OutputFile*, const std::string*> files[] = {
-      {&outputs.log_, &o.logFile}, {&outputs.state_, &o.stateFile}, {&outputs.memory_, &o.memoryFile}};
+      {&outputs.log_, &o.logFile}, {&outputs.state_, &o.stateFile}, {&outputs.memory_, &o.memoryFile},
+      {&outputs.debugOutput_, &o.outputFile}};
   for (const auto& [file, path] : files) {
     if (path->empty()) continue;
     if (std::string error = file->Open(*path); !error.empty()) return Parsed<Outputs>::Fail(error);
@@ -131,6 +132,14 @@ Parsed<Outputs> Outputs::Open(const RunOptions& o) {
     outputs.screenshotDir_ = o.screenshotDir;
   }
   return outputs;
+}
+
+bool Outputs::WriteDebugOutput(const std::string& bytes) const {
+  if (!debugOutput_.IsOpen()) return true;
+  const std::string error = debugOutput_.Write(bytes);
+  if (error.empty()) return true;
+  std::cerr << "zavik-run: " << error << "\n";
+  return false;
 }
 
 bool Outputs::Write(const System& p, long ticks, const std::string& end) const {
@@ -174,6 +183,8 @@ std::string StateJson(const System& p, long ticks, const std::string& end) {
   o << "  \"eip\": " << machine.Number("eip") << ",\n  \"eflags\": " << machine.Number("eflags") << ",\n";
   for (const char* s : SegmentNames) o << "  \"" << s << "\": " << machine.Number(s) << ",\n";
   o << "  \"instr_count\": " << machine.Number("instr_count") << ",\n";
+  // Only a profile image's state names its profile: a legacy image's is as it always was.
+  if (p.cpu.profile != Profile::Legacy) o << "  \"profile\": " << JsonString(ProfileName(p.cpu.profile)) << ",\n";
   o << "  \"ticks\": " << ticks << ",\n";
   o << "  \"end\": " << JsonString(end) << ",\n";
   o << "  \"caption\": " << JsonString(console.TextOf("caption")) << ",\n";

@@ -38,9 +38,13 @@ class Outputs {
   // Writes every output; a failure is reported on stderr ("zavik-run: cannot write
   // PATH: why"), the others are still written. False when one failed.
   bool Write(const System& p, long ticks, const std::string& end) const;
+  // True when --output names a file for the debug output (else it goes to stdout).
+  bool HasDebugOutputFile() const { return debugOutput_.IsOpen(); }
+  // Writes the debug output into its file; false (reported on stderr) when that failed.
+  bool WriteDebugOutput(const std::string& bytes) const;
 
  private:
-  OutputFile log_, state_, memory_;
+  OutputFile log_, state_, memory_, debugOutput_;
   std::string screenshotDir_;
 };
 

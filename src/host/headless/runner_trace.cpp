@@ -61,7 +61,7 @@ void InstructionTrace::After(const System& p) {
 
 std::string InstructionTrace::Line(const System& p, const Snapshot& after) const {
   const std::span<const uint8_t> code(p.cpu.CodeMemory.data(), p.cpu.CodeMemory.size);
-  const Disassembly d = Disassemble(code, before_.eip);
+  const Disassembly d = Disassemble(code, before_.eip, p.cpu.profile);
   std::string line = DecPadded(tick_, 6) + " " + Hex(before_.cs, 4) + ":" + Hex(before_.eip, 8) + " " +
                      Padded(p.dbg.symbols.Describe(before_.eip), 20) + " " + Padded(d.BytesText(), 21) + " " +
                      d.text;

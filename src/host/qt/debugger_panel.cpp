@@ -258,14 +258,14 @@ void DebuggerPanel::RefreshDisassembly() {
     std::vector<uint32_t> starts;
     while (walk < at) {
       starts.push_back(walk);
-      walk += Disassemble(Code(player_), walk).length;
+      walk += Disassemble(Code(player_), walk, player_.cpu.profile).length;
     }
     if (walk == at && !starts.empty()) at = starts[starts.size() > 6 ? starts.size() - 6 : 0];
   }
   rows_.clear();
   disassembly_.setRowCount(DisassemblyRows);
   for (int row = 0; row < DisassemblyRows; ++row) {
-    const zavik::Disassembly d = Disassemble(Code(player_), at);
+    const zavik::Disassembly d = Disassemble(Code(player_), at, player_.cpu.profile);
     rows_.push_back(at);
     const std::string where = player_.dbg.symbols.Describe(at);
     std::string text = d.text;
@@ -367,7 +367,7 @@ void DebuggerPanel::RefreshHistory() {
     const uint32_t e = m.EipTrace[static_cast<size_t>((m.EipTraceNext - i) & 127)];
     const std::string where = player_.dbg.symbols.Describe(e);
     history_.addItem(Q("-" + std::to_string(i) + " " + Hex(e, 8) + (where.empty() ? "" : " " + where) + "  " +
-                       Disassemble(Code(player_), e).text));
+                       Disassemble(Code(player_), e, player_.cpu.profile).text));
   }
 }
 

@@ -12,7 +12,7 @@
 namespace zavik {
 
 Desktop::Desktop(QtHost& host, Player& player)
-    : host_(host), player_(player), emu_(player), commands_(host, player, emu_), debugger_(player, emu_),
+    : host_(host), player_(player), emu_(player), commands_(host, player, emu_), debugger_(player, emu_), output_(player, emu_),
       snapshots_(host, player, emu_), gdb_(player, emu_.Timer1()) {
   QGuiApplication::setQuitOnLastWindowClosed(false);
   if (const auto geometry = DesktopSettings().ConsoleGeometry()) emu_.RestoreGeometry(*geometry);

@@ -6,6 +6,7 @@
 #include "host/qt/desktop_commands.h"
 #include "host/qt/emu.h"
 #include "host/qt/gdb_link.h"
+#include "host/qt/output_pane.h"
 #include "host/qt/qt_host.h"
 #include "host/qt/snapshot_menu.h"
 
@@ -32,6 +33,7 @@ class Desktop {
   DesktopCommands& Commands() { return commands_; }
   DebuggerPanel& Debugger() { return debugger_; }
   SnapshotCommands& Snapshots() { return snapshots_; }
+  OutputPane& Output() { return output_; }
   // --gdb PORT: the stub listens from the start-up on, the guest stopped before its first
   // instruction until gdb comes.
   void ListenForGdbAtStart(int port) { gdbPort_ = port; }
@@ -43,6 +45,7 @@ class Desktop {
   Emu emu_;
   DesktopCommands commands_;
   DebuggerPanel debugger_;  // a tool window of the console (View > Debugger, F12)
+  OutputPane output_;       // a profile image's debug output (View > Output)
   SnapshotCommands snapshots_;
   GdbLink gdb_;
   int gdbPort_ = -1;

@@ -15,11 +15,13 @@
 #include <cstdlib>
 
 #include "console/system.h"
+#include "core/cpu.h"
 #include "host/qt/dialogs.h"
 #include "host/qt/emu.h"
 #include "host/qt/qt_host.h"
 #include "host/qt/snapshot_menu.h"
 #include "host/qt/surface_image.h"
+#include "host/qt/video_menu.h"
 #include "host/qt/zavik_win.h"
 #include "host/qt/zoom.h"
 #include "session/input.h"
@@ -88,6 +90,7 @@ void DesktopCommands::BuildFileMenu(QMenu& menu) {
   QAction* shot = menu.addAction(tr("Save &screenshot…"), this, &DesktopCommands::AskForScreenshot);
   shot->setObjectName(QStringLiteral("SaveScreenshot"));
   shot->setShortcut(QKeySequence(Qt::Key_Print));
+  AddRecordVideoItem(menu, player_, console_.Timer1(), [this] { return host_.Zoom().Factor(); }, console_);
   menu.addSeparator();
   QAction* quit = menu.addAction(tr("&Quit"), this, [this] {
     if (!player_.Ended()) SendInput(player_, {.kind = InputKind::CloseConsole});
@@ -287,6 +290,7 @@ QString DesktopCommands::AboutText() const {
                            : QFileInfo(QFile::decodeName(player_.sh.FontBitmapPath.c_str())).absolutePath();
   return tr("zavik %1\n\n"
             "Runs applications written for ZAVIK, a small 32-bit x86 operating system.\n\n"
+            "Image profile: %6\n\n"
             "%5\n\n"
             "Font bitmap: %2\n"
             "Data folder: %3\n\n"
@@ -294,7 +298,8 @@ QString DesktopCommands::AboutText() const {
             "public domain (FONT-LICENSE in the data folder). Text is drawn in the IPA fonts "
             "(IPA Font License). Built with Qt %4 (LGPL 3).")
       .arg(QStringLiteral(ZAVIK_VERSION), font, data.isEmpty() ? tr("not found") : data,
-           QString::fromLatin1(qVersion()), SnapshotCommands::RewindMemoryText());
+           QString::fromLatin1(qVersion()), SnapshotCommands::RewindMemoryText(),
+           QString::fromLatin1(ProfileName(player_.cpu.profile)));
 }
 
 void DesktopCommands::ShowAbout() {

@@ -1,6 +1,7 @@
 ; Stores into data memory through the different write paths of the interpreter, one
 ; variable each, then a system call whose service writes into memory, then idles. The
 ; table `marks` (found by its tag in the image) gives the tests the addresses.
+%define ZAVIK_LEGACY                      ; the legacy layout and rules, which the tests check
 %include "zavik.inc"
 ZAVIK_APP main, 0x1000, 0
 

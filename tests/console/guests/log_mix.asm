@@ -2,6 +2,7 @@
 ; widths (the "cmp" trace), port input and output ("I/O"), and every 256 rounds a command
 ; list ("LOG"); key signals arrive from the events ("signal"), and the run's events add
 ; single steps, far-call stops and the instruction-address listing (register dumps).
+%define ZAVIK_LEGACY                      ; the legacy layout and rules, which the tests check
 %include "zavik.inc"
 ZAVIK_APP main, 0x1000, 0
 

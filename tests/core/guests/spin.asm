@@ -1,4 +1,5 @@
 ; Counts in a loop without ever opening a window (the watchdog ends it).
+%define ZAVIK_LEGACY                      ; the legacy layout and rules, which the tests check
 %include "zavik.inc"
 ZAVIK_APP main, 0x1000, 0
 

@@ -1,4 +1,5 @@
 ; Opens a window, then counts in a loop (the watchdog leaves it alone).
+%define ZAVIK_LEGACY                      ; the legacy layout and rules, which the tests check
 %include "zavik.inc"
 ZAVIK_APP main, 0x1000, 0
 

@@ -1,5 +1,6 @@
 ; One command list with two timed waits in a row: the guest's code after the call runs
 ; only once the whole list has run.
+%define ZAVIK_LEGACY                      ; the legacy layout and rules, which the tests check
 %include "zavik.inc"
 ZAVIK_APP main, 0x1000, 0
 

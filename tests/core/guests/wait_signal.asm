@@ -1,5 +1,6 @@
 ; Waits for a signal in a system call: the tick that makes the call ends with the waiting
 ; caption, and the following ticks run nothing.
+%define ZAVIK_LEGACY                      ; the legacy layout and rules, which the tests check
 %include "zavik.inc"
 ZAVIK_APP main, 0x1000, 0
 

@@ -1,5 +1,6 @@
 ; Counts for a few ticks, then leaves through AppExit while the console is hidden: the
 ; orderly shutdown, exit status 0.
+%define ZAVIK_LEGACY                      ; the legacy layout and rules, which the tests check
 %include "zavik.inc"
 ZAVIK_APP main, 0x1000, 0
 

@@ -1,5 +1,6 @@
 ; Opens a window that asks for a key; a typed character fills the second row of its text
 ; box with '#', which a screenshot shows.
+%define ZAVIK_LEGACY                      ; the legacy layout and rules, which the tests check
 %include "zavik.inc"
 ZAVIK_APP main, 0x1000, 0
 

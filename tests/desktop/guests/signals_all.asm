@@ -1,6 +1,7 @@
 ; Opens a window and asks for every key event (down, press, up, double-byte presses) and
 ; every mouse event as signals equal to their codes, then idles; the "signal" toggle
 ; shows each signal in the log.
+%define ZAVIK_LEGACY                      ; the legacy layout and rules, which the tests check
 %include "zavik.inc"
 ZAVIK_APP main, 0x1000, 0
 

@@ -1,5 +1,6 @@
 ; scene: a window with a title box, a text box, a graphics box, a pixel and a line; any
 ; key press ends the program.
+%define ZAVIK_LEGACY                      ; the legacy layout and rules, which the tests check
 %include "zavik.inc"
 ZAVIK_APP main, 0x1000, 0
 

@@ -6,6 +6,7 @@
 ;   ECX  the first doubleword of .bss (0: zero-filled)
 ;   EDX  the random value the player wrote into the list
 ;   EDI  ESP at the entry label (the top of data memory)
+%define ZAVIK_LEGACY                      ; the legacy layout and rules, which the tests check
 %include "zavik.inc"
 ZAVIK_APP main, 0x800, 0x100
 

@@ -42,7 +42,7 @@ TEST(SourceView, ShowsTheLineAndStopsAtABreakpointSetOnALine) {
   panel.Continue();
   ASSERT_TRUE(test::DesktopRig::RunUntil([&] { return !rig.player.con.Check1[TEmu]; }));
   EXPECT_EQ(rig.player.cpu.EIP, line18[0]);
-  EXPECT_EQ(rig.player.dbg.LastHit()->where.substr(rig.player.dbg.LastHit()->where.find(' ') + 1), "gdbguest.c:18");
+  EXPECT_EQ(rig.player.dbg.LastHit()->line, "gdbguest.c:18");
 
   // Step line: into twice, whose first line is 12 (its prologue).
   source.StepLine();

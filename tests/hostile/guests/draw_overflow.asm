@@ -1,5 +1,6 @@
 ; An ImageDraw whose position, size and skip are at the ends of the 32-bit range: the
 ; row arithmetic must not overflow. The program then exits in order.
+%define ZAVIK_LEGACY                      ; the legacy layout and rules, which the tests check
 %include "zavik.inc"
 ZAVIK_APP main, 0x1000, 0
 

@@ -1,5 +1,6 @@
 ; A list of more commands than any application needs, built at run time: 2^20 + 16
 ; doublewords of ListNop, then the list end.
+%define ZAVIK_LEGACY                      ; the legacy layout and rules, which the tests check
 %include "zavik.inc"
 ZAVIK_APP main, 0x1000, 4 * 0x100020
 

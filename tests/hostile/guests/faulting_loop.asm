@@ -1,5 +1,6 @@
 ; The same backwards cursor, with a command that writes outside data memory inside the
 ; loop: each round would add a register dump to the log.
+%define ZAVIK_LEGACY                      ; the legacy layout and rules, which the tests check
 %include "zavik.inc"
 ZAVIK_APP main, 0x1000, 0
 

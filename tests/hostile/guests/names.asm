@@ -1,5 +1,6 @@
 ; Attaches files by name, each with its own outcome base, and exits: the outcome signals
 ; land in the signal buffer at data offset 0 (see the test).
+%define ZAVIK_LEGACY                      ; the legacy layout and rules, which the tests check
 %include "zavik.inc"
 ZAVIK_APP main, 0x1000, 0
 

@@ -1,5 +1,6 @@
 ; Drawing that could make one tick last long: a title box redrawn with a long text, and
 ; 200 ImageDraws of a 4096 x 4096 graphics box of which a small window shows a corner.
+%define ZAVIK_LEGACY                      ; the legacy layout and rules, which the tests check
 %include "zavik.inc"
 ZAVIK_APP main, 0x1000, 2 * 4096 * 4096 + 64
 

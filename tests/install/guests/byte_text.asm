@@ -1,4 +1,5 @@
 ; Writes a line of byte characters, which are drawn from the font bitmap, then idles.
+%define ZAVIK_LEGACY                      ; the legacy layout and rules, which the tests check
 %include "zavik.inc"
 ZAVIK_APP main, 0x1000, 0
 

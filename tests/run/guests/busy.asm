@@ -1,6 +1,7 @@
 ; Keeps every tick busy: a store into data memory and a system call (a list of one
 ; command that does nothing) in a loop, and a heap to watch. The first two doublewords of
 ; data memory tell the loop's code address and the counter's data offset.
+%define ZAVIK_LEGACY                      ; the legacy layout and rules, which the tests check
 %include "zavik.inc"
 ZAVIK_APP main, 0x1000, 0x10000
 

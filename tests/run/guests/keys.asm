@@ -1,6 +1,7 @@
 ; Opens a window and records every key event in its signal buffer, at data offset 0:
 ; key down of vk as 0x10000 + vk, the press of a typed character c as 0x20000 + c, key up
 ; of vk as 0x30000 + vk.
+%define ZAVIK_LEGACY                      ; the legacy layout and rules, which the tests check
 %include "zavik.inc"
 ZAVIK_APP main, 0x1000, 0
 

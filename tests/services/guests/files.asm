@@ -1,6 +1,7 @@
 ; files: attaches NOTES.TXT by name (and a refused name), reads its size, maps its first
 ; 16 bytes for writing, flips the case of byte 6, writes it back, grows the file to 32
 ; bytes, then ends the program.
+%define ZAVIK_LEGACY                      ; the legacy layout and rules, which the tests check
 %include "zavik.inc"
 ZAVIK_APP main, 0x1000, 0
 

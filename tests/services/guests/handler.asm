@@ -1,5 +1,6 @@
 ; handler: a main loop counts in ESI; the signal handler clobbers registers, counts its
 ; entries and returns through SignalAck with the return option, giving credit again.
+%define ZAVIK_LEGACY                      ; the legacy layout and rules, which the tests check
 %include "zavik.inc"
 ZAVIK_APP main, 0x1000, 0
 

@@ -1,5 +1,6 @@
 ; timer_tone: arms the timer for half a second, waits for its signal, keeps it, sounds a
 ; 440 Hz tone through a timed wait (99 counts: 25 ticks), then ends the program.
+%define ZAVIK_LEGACY                      ; the legacy layout and rules, which the tests check
 %include "zavik.inc"
 ZAVIK_APP main, 0x1000, 0
 

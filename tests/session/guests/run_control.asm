@@ -2,6 +2,7 @@
 ; their first label. Each stretch ends in a jump to itself, so that a run that goes on
 ; stays at a known address. The guest itself initialises, opens a window (the watchdog
 ; leaves it alone) and waits at `idle`.
+%define ZAVIK_LEGACY                      ; the legacy layout and rules, which the tests check
 %include "zavik.inc"
 ZAVIK_APP main, 0x1000, 0
 

@@ -1,6 +1,7 @@
 ; signal_pause: the main loop counts in ESI with a mark in EDI; a timer signal enters a
 ; handler that counts a long loop, spread over several ticks, and returns through
 ; SignalAck with the return option. The tests pause while the handler runs.
+%define ZAVIK_LEGACY                      ; the legacy layout and rules, which the tests check
 %include "zavik.inc"
 ZAVIK_APP main, 0x1000, 0
 

@@ -1,6 +1,7 @@
 ; keeper: opens a window, attaches MODULE.DAT by name and maps its first 16 bytes, sounds a
 ; 440 Hz tone, arms the timer for one second and waits for its signal; then it counts the
 ; instructions it runs in `counter`.
+%define ZAVIK_LEGACY                      ; the legacy layout and rules, which the tests check
 %include "zavik.inc"
 ZAVIK_APP main, 0x1000, 0
 

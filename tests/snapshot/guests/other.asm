@@ -1,4 +1,5 @@
 ; other: a second image that only waits, for states that belong to another image.
+%define ZAVIK_LEGACY                      ; the legacy layout and rules, which the tests check
 %include "zavik.inc"
 ZAVIK_APP main, 0x1000, 0
 

@@ -1,0 +1,37 @@
+/* stdio.h: the C library of the ZAVIK SDK. stdout and stderr both write each byte to the
+ * debug output port 0xE9 (zavik-run's standard output or --output FILE; the desktop's
+ * "Output" pane). Nothing is buffered. There are no files to open: the player's module
+ * handles (zavik.h) reach host files. */
+#ifndef _ZAVIK_STDIO_H
+#define _ZAVIK_STDIO_H
+
+#include <stdarg.h>
+#include <stddef.h>
+
+#define EOF (-1)
+
+typedef struct __zavik_file FILE;
+extern FILE *const stdout;
+extern FILE *const stderr;
+#define stdout stdout
+#define stderr stderr
+
+int printf(const char *restrict format, ...) __attribute__((__format__(__printf__, 1, 2)));
+int fprintf(FILE *restrict stream, const char *restrict format, ...) __attribute__((__format__(__printf__, 2, 3)));
+int sprintf(char *restrict buffer, const char *restrict format, ...) __attribute__((__format__(__printf__, 2, 3)));
+int snprintf(char *restrict buffer, size_t size, const char *restrict format, ...)
+    __attribute__((__format__(__printf__, 3, 4)));
+int vprintf(const char *restrict format, va_list args);
+int vfprintf(FILE *restrict stream, const char *restrict format, va_list args);
+int vsprintf(char *restrict buffer, const char *restrict format, va_list args);
+int vsnprintf(char *restrict buffer, size_t size, const char *restrict format, va_list args);
+
+int putchar(int c);
+int puts(const char *s);
+int fputc(int c, FILE *stream);
+int putc(int c, FILE *stream);
+int fputs(const char *restrict s, FILE *restrict stream);
+size_t fwrite(const void *restrict data, size_t size, size_t count, FILE *restrict stream);
+int fflush(FILE *stream);
+
+#endif

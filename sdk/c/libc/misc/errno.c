@@ -1,0 +1,2 @@
+/* errno: one program, one thread. */
+int errno;

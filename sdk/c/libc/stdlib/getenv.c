@@ -1,0 +1,7 @@
+/* A ZAVIK program has no environment. */
+#include <stdlib.h>
+
+char *getenv(const char *name) {
+  (void)name;
+  return NULL;
+}

@@ -1,0 +1,41 @@
+// The SDK's C library as a guest prints what the host's C library prints natively.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/native_compare.h"
+
+namespace zavik {
+namespace {
+
+class LibraryCases : public testing::TestWithParam<const char*> {};
+
+TEST_P(LibraryCases, PrintTheLinesOfTheHostsLibrary) {
+  const test::ProgramRun native = test::RunCommand(test::ShellQuoted(NATIVE_CASES));
+  ASSERT_EQ(native.status, 0);
+  const test::ProgramRun guest =
+      test::RunGuest(test::Guest(std::string("libc_cases_") + GetParam()), 20000);
+  EXPECT_EQ(guest.status, 0) << guest.output;
+  EXPECT_EQ(test::FirstDifference(native.output, guest.output), "");
+  EXPECT_NE(guest.output.find("[end]\n"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, LibraryCases, testing::Values("O0", "O2"),
+                         [](const auto& info) { return std::string(info.param); });
+
+class LibraryEnding : public testing::TestWithParam<const char*> {};
+
+// abort ends the run like exit (AppExit): the atexit functions are not run after it.
+TEST_P(LibraryEnding, AFailedAssertNamesItsExpressionFileAndLine) {
+  const test::ProgramRun guest = test::RunGuest(test::Guest(std::string("libc_assert_") + GetParam()), 2000);
+  EXPECT_EQ(guest.status, 0) << guest.output;
+  EXPECT_EQ(guest.output,
+            "before the failing assert\n"
+            "Assertion failed: answer + 1 == 41, file " ZAVIK_SOURCE_DIR "/tests/libc/programs/libc_assert.c, line 16\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, LibraryEnding, testing::Values("O0", "O2"),
+                         [](const auto& info) { return std::string(info.param); });
+
+}  // namespace
+}  // namespace zavik
