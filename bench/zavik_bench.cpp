@@ -37,6 +37,7 @@
 //        zavik-bench --soak              the whole soak alone (10 million ticks of the demo)
 //        zavik-bench --soak-ticks N [S]  the soak alone, the demo for N ticks (a quick check),
 //                                        the heap guest for S seconds (default: as long)
+//        zavik-bench --reverse-step      the cost of one reverse step under gdb, far into a run
 //        zavik-bench --c-workload-once   one run of the C workload on the player, one line:
 //                                        for comparing two builds in interleaved runs
 //                                        (bench/compare_builds)
@@ -57,6 +58,7 @@
 #include "desktop_cmp.h"
 #include "draw_bench.h"
 #include "fpu_bench.h"
+#include "reverse_bench.h"
 #include "host/headless/headless_host.h"
 #include "session/player.h"
 #include "soak.h"
@@ -312,6 +314,10 @@ int main(int argc, char** argv) {
     std::printf("RESULT c_workload_once ours_mips=%.1f\n", Mips(r.instructions, r.seconds));
     return 0;
   }
+  if (argc > 1 && std::string(argv[1]) == "--reverse-step") {
+    PrintReverseStepResult(50);
+    return 0;
+  }
   if (argc > 1 && std::string(argv[1]) == "--web-once") {
     const Guest g = LoadGuest("bench_c_workload");
     const PlayerRun r = RunOnPlayer(g);
@@ -343,6 +349,7 @@ int main(int argc, char** argv) {
   PrintWebResult(c.image, c.halt, Mips(work.instructions, work.ours));
   PrintFpuResult(runs);
   PrintDrawResult(std::max(50, 10 * runs));
+  PrintReverseStepResult(10 * runs);
   const LogFigures log = MedianLog(runs);
   std::printf("RESULT log entries_per_s=%.0f bytes_per_entry=%.1f worst_tick_ms=%.2f\n", log.entriesPerSecond,
               log.bytesPerEntry, log.worstTickMs);

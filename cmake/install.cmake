@@ -8,10 +8,12 @@ install(FILES data/FONT-LICENSE DESTINATION share/zavik)
 install(FILES README.md docs/user-guide.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(DIRECTORY docs/images DESTINATION ${CMAKE_INSTALL_DOCDIR} OPTIONAL)
 
-# The example applications, assembled, and their sources (the folders of objects that
-# older builds kept beside the images are left out).
+# The example applications, assembled, with their symbols (.sym, .map) and the ELF of the
+# C ones (the debugger's names and source lines), and their sources (the folders of
+# objects that older builds kept beside the images are left out).
 install(DIRECTORY ${CMAKE_BINARY_DIR}/examples/ DESTINATION share/zavik/examples
-  FILES_MATCHING PATTERN "*.bin" PATTERN "CMakeFiles" EXCLUDE PATTERN "*.objs" EXCLUDE)
+  FILES_MATCHING PATTERN "*.bin" PATTERN "*.sym" PATTERN "*.map" PATTERN "*.elf"
+  PATTERN "CMakeFiles" EXCLUDE PATTERN "*.objs" EXCLUDE)
 file(GLOB ZAVIK_EXAMPLE_SOURCES ${CMAKE_SOURCE_DIR}/examples/*.asm ${CMAKE_SOURCE_DIR}/examples/*.c)
 install(FILES ${ZAVIK_EXAMPLE_SOURCES} DESTINATION share/zavik/examples)
 

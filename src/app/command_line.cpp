@@ -12,8 +12,9 @@ struct Option {
   const char* help;
 };
 
-constexpr std::array<Option, 3> Options = {{
+constexpr std::array<Option, 4> Options = {{
     {"--record", "FILE", "write the session to FILE, for zavik-run --replay"},
+    {"--gdb", "PORT", "wait for gdb on 127.0.0.1:PORT before the first instruction"},
     {"--help", nullptr, "show this help and exit"},
     {"--version", nullptr, "show the version and exit"},
 }};

@@ -1,6 +1,7 @@
 // zavik: the desktop player.
 #include <QApplication>
 #include <QCoreApplication>
+#include <cstdlib>
 #include <iostream>
 #include <memory>
 
@@ -41,6 +42,16 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
+  int gdbPort = -1;
+  if (const auto gdb = line.values.find("--gdb"); gdb != line.values.end()) {
+    char* end = nullptr;
+    const long port = std::strtol(gdb->second.c_str(), &end, 10);
+    if (gdb->second.empty() || *end != '\0' || port < 0 || port > 65535) {
+      std::cerr << "zavik: --gdb takes a port from 0 to 65535\n";
+      return 2;
+    }
+    gdbPort = static_cast<int>(port);
+  }
   zavik::Host& playerHost = recorder ? static_cast<zavik::Host&>(*recorder) : host;
   int status = 0;
   {
@@ -48,6 +59,7 @@ int main(int argc, char** argv) {
     zavik::Player player(playerHost, argv[0], line.image.value_or(""));
     if (recorder) recorder->Attach(player);
     zavik::Desktop desktop(host, player);
+    if (gdbPort >= 0) desktop.ListenForGdbAtStart(gdbPort);
     const zavik::TerminationSignals terminationSignals([&player] { zavik::ShutDownOnSignal(player); });
     status = desktop.Run();
   }

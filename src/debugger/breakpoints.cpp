@@ -19,6 +19,7 @@ namespace {
 void LogHit(System& p, const BreakHit& hit) {
   std::string entry = std::string("BREAK ") + BreakKindName(hit.kind) + " " + Hex(hit.address, 8);
   if (!hit.where.empty()) entry += " " + hit.where;
+  if (!hit.line.empty()) entry += " " + hit.line;
   p.con.Log.Prepend(entry);
 }
 
@@ -27,6 +28,7 @@ void Take(System& p, Breakpoint& b, BreakHit hit) {
   ++b.hits;
   hit.id = b.id;
   hit.where = p.dbg.symbols.Describe(hit.address);
+  hit.line = p.dbg.lines.Describe(hit.address);
   hit.instrCount = p.cpu.InstrCount;
   const bool silent = b.silent;
   if (b.oneShot) p.dbg.Remove(b.id);
@@ -251,7 +253,31 @@ bool CodeBreakHit(System& p, uint32_t eip) {
   return true;
 }
 
+void Breakpoints::EnableAll(bool on) {
+  const ArmOnce once(*this);
+  std::vector<int> ids;
+  for (const Breakpoint& b : list_)
+    if (!b.oneShot && b.enabled != on) ids.push_back(b.id);
+  for (const int id : ids) Enable(id, on);
+}
+
+bool Breakpoints::HoldUntilFirstCall(int id) {
+  if (firstCallCame_ || !Find(id)) return false;
+  Enable(id, false);
+  held_.push_back(id);
+  return true;
+}
+
+void Breakpoints::ReleaseHeld() {
+  firstCallCame_ = true;
+  if (held_.empty()) return;
+  const ArmOnce once(*this);
+  for (const int id : held_) Enable(id, true);
+  held_.clear();
+}
+
 void ApiBreakCheck(System& p, uint32_t code, uint32_t entry) {
+  p.dbg.ReleaseHeld();
   if (!p.dbg.HasApiBreaks()) return;
   const Breakpoint* b = p.dbg.ApiBreakFor(code);
   if (b == nullptr) return;

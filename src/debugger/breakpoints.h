@@ -35,6 +35,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "debugger/source_lines.h"
 #include "debugger/symbols.h"
 
 namespace zavik {
@@ -68,6 +69,7 @@ struct BreakHit {
   int id = 0;            // the breakpoint that hit (it may be gone: one-shot)
   uint32_t address = 0;  // code: the breakpoint's EIP; api: the gate call; watch: the writer
   std::string where;     // "symbol+offset" of address, or "" without symbols
+  std::string line;      // "file:line" of address, or "" without source lines
   uint32_t code = 0;       // api: the command code
   uint32_t entry = 0;      // api: the offset of the command's entry in the list (DS:EBX)
   uint32_t writeAddress = 0;  // watch: the first byte written
@@ -90,8 +92,17 @@ class Breakpoints {
   bool Remove(int id);
   bool Enable(int id, bool on);
   void Clear();
+  // Switches every breakpoint the user set on or off at once (the Cpu armed once).
+  void EnableAll(bool on);
   // Removes the one-shot breakpoints, as a front end does when a stop came elsewhere.
   void RemoveOneShots();
+  // A watchpoint set before the guest's first system call waits for it, switched off till
+  // then: the SDK's start-up copies the data image into data memory before that call, and
+  // the copy would hit every watch on initialised data. Hold does so for `id` (true) when
+  // that call has not come yet; the first command of the first call releases them.
+  bool HoldUntilFirstCall(int id);
+  bool Holding() const { return !held_.empty(); }
+  void ReleaseHeld();
 
   const std::vector<Breakpoint>& List() const { return list_; }
   const Breakpoint* Find(int id) const;
@@ -105,6 +116,9 @@ class Breakpoints {
   // The guest's symbols, loaded by the front end (SymbolTable::Load); a hit's `where` and
   // its log entry name the code address through them.
   SymbolTable symbols;
+  // The source lines of the guest (its .elf beside the image, with DWARF): a hit's
+  // `line` and its log entry name "file:line".
+  SourceLines lines;
   // The Cpu that the breakpoints arm: its code marks and watched range follow every
   // change (none: the breakpoints are only kept).
   Cpu* cpu = nullptr;
@@ -203,6 +217,8 @@ class Breakpoints {
   uint64_t watchEnd_ = 0;
   std::optional<BreakHit> lastHit_;
   uint64_t hitSerial_ = 0;
+  std::vector<int> held_;
+  bool firstCallCame_ = false;
 };
 
 // The checks, called from the execution loop, the dispatcher and the memory rules.

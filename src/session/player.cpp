@@ -66,7 +66,10 @@ void Player::Finish(int status, const std::string& reason) {
 // The symbols of the image as chosen (a restored copy has none beside it), unless the
 // host gave some. A symbol file that cannot be read leaves the table empty.
 void Player::LoadSymbolsBeside() {
-  if (!dbg.symbols.Empty() || sh.ImagePath.empty()) return;
+  if (sh.ImagePath.empty()) return;
+  if (dbg.lines.Empty())
+    if (const auto elf = ElfBeside(sh.ImagePath)) dbg.lines.Load(*elf);
+  if (!dbg.symbols.Empty()) return;
   if (const auto file = SymbolFileBeside(sh.ImagePath)) dbg.symbols.Load(*file);
 }
 

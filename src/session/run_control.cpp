@@ -38,6 +38,7 @@ void RunControl::SetRunning(bool on) {
 void RunControl::Continue() {
   reason_ = PauseReason::None;
   stepsLeft_ = 0;
+  lineBegin_ = lineEnd_ = 0;
   ForgetTarget();
   SetRunning(true);
 }
@@ -45,6 +46,7 @@ void RunControl::Continue() {
 void RunControl::Pause(PauseReason why) {
   reason_ = why;
   stepsLeft_ = 0;
+  lineBegin_ = lineEnd_ = 0;
   ForgetTarget();
   SetRunning(false);
 }
@@ -82,6 +84,14 @@ void RunControl::StepOver() {
   const Disassembly d = Disassemble(code, cpu_.EIP, cpu_.profile);
   if (d.flow != Flow::Call) return StepInstruction();
   GoTo(cpu_.EIP + d.length, PauseReason::Step);
+}
+
+void RunControl::StepOutOf(uint32_t begin, uint32_t end) {
+  SetStepMode(false);
+  Continue();
+  if (end <= begin) return StepInstruction();
+  lineBegin_ = begin;
+  lineEnd_ = end;
 }
 
 void RunControl::RunTo(uint32_t eip) { GoTo(eip, PauseReason::Breakpoint); }
@@ -140,6 +150,11 @@ void RunControl::TickBegins() {
 // prefixes stay in force for a next round (PrefixLife 1: after a prefix byte, and after a
 // round that repeats), and after a repeat prefix that its opcode ignores.
 void RunControl::AfterInstruction() {
+  if (lineEnd_ > lineBegin_) {
+    if (cpu_.PrefixLife == 1) return;  // inside a prefixed or repeated instruction
+    if (cpu_.EIP < lineBegin_ || cpu_.EIP >= lineEnd_) Pause(PauseReason::Step);
+    return;
+  }
   if (stepsLeft_ == 0) return;
   const uint32_t at = cpu_.InstrStart;
   const bool prefixByte = at < cpu_.CodeMemory.size && IsPrefixByte(cpu_.CodeMemory.data()[at]);

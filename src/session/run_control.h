@@ -59,6 +59,9 @@ class RunControl {
   // one-shot breakpoint after it; the pause there is a Step); anything else, a far call to
   // the gate too, is one StepInstruction.
   void StepOver();
+  // Runs until EIP leaves [begin, end), the addresses of one source line, then pauses
+  // (Step): a step by line (into a call: its first instruction is outside).
+  void StepOutOf(uint32_t begin, uint32_t end);
   // Runs on until the instruction at `eip` (a one-shot breakpoint there; the pause there is
   // a Breakpoint).
   void RunTo(uint32_t eip);
@@ -80,7 +83,7 @@ class RunControl {
   // CountsInstructions, the tick runs one instruction at a time and tells AfterInstruction.
   void TickBegins();
   uint64_t Ticks() const { return ticks_; }
-  bool CountsInstructions() const { return stepsLeft_ > 0; }
+  bool CountsInstructions() const { return stepsLeft_ > 0 || lineEnd_ > lineBegin_; }
   void AfterInstruction();
 
  private:
@@ -99,6 +102,8 @@ class RunControl {
   uint64_t ticks_ = 0;
   uint64_t stopTick_ = 0;
   int stepsLeft_ = 0;
+  // A step by line: the range EIP is to leave (empty: none).
+  uint32_t lineBegin_ = 0, lineEnd_ = 0;
   // The one-shot breakpoint of a step over or a run to (its id; 0: none), and the reason
   // of the pause at its hit.
   int target_ = 0;

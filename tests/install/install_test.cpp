@@ -82,6 +82,13 @@ class Installed : public ::testing::Test {
   static inline std::unique_ptr<InstalledTree> tree_;
 };
 
+TEST_F(Installed, TheExamplesComeWithTheirSymbolsAndTheCheckersPage) {
+  for (const char* file : {"share/zavik/examples/hello.map", "share/zavik/examples/demo.map",
+                           "share/zavik/examples/stopwatch.sym", "share/zavik/examples/stopwatch.elf",
+                           "share/man/man1/zavik-check.1"})
+    EXPECT_TRUE(QFileInfo(Path(file)).isFile()) << file;
+}
+
 TEST_F(Installed, HoldsThePlayerItsDataAndItsDesktopFiles) {
   for (const char* file : {"bin/zavik", "bin/zavik-run", "share/zavik/zavik.bmp", "share/zavik/FONT-LICENSE",
                            "share/zavik/examples/hello.bin", "share/zavik/examples/demo.bin", "share/zavik/examples/demo.asm",

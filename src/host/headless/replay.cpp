@@ -3,7 +3,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
+#include <map>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
@@ -13,6 +15,10 @@
 #include <streambuf>
 
 #include "host/headless/runner.h"
+#include "host/headless/runner_gdb.h"
+#include "host/headless/runner_signals.h"
+#include "host/headless/runner_ticks.h"
+#include "session/input.h"
 #include "services/regularfile.h"
 #include "session/player.h"
 #include "session/snapshot.h"
@@ -138,7 +144,95 @@ bool ReplayHost::ConsoleVisible() const {
   return visible;
 }
 
+ReplayCursor ReplayHost::Cursor() const {
+  // What is left of each list: a replay only takes from their fronts.
+  return {.next = next_,
+          .times = rec_.times.size(),
+          .screens = rec_.screens.size(),
+          .boxes = rec_.boxes.size(),
+          .chooses = rec_.chooses.size(),
+          .opens = rec_.opens.size(),
+          .processes = rec_.processes.size(),
+          .consoles = rec_.consoles.size(),
+          .diverged = diverged_,
+          .lastTime = lastTime_};
+}
+
 namespace {
+
+template <class T>
+void TakeTail(std::deque<T>& into, const std::deque<T>& from, size_t count) {
+  into.assign(from.end() - static_cast<std::ptrdiff_t>(std::min(count, from.size())), from.end());
+}
+
+}  // namespace
+
+void ReplayHost::Restore(const ReplayCursor& c, const Recording& original) {
+  next_ = c.next;
+  TakeTail(rec_.times, original.times, c.times);
+  TakeTail(rec_.screens, original.screens, c.screens);
+  TakeTail(rec_.boxes, original.boxes, c.boxes);
+  TakeTail(rec_.chooses, original.chooses, c.chooses);
+  TakeTail(rec_.opens, original.opens, c.opens);
+  TakeTail(rec_.processes, original.processes, c.processes);
+  TakeTail(rec_.consoles, original.consoles, c.consoles);
+  diverged_ = c.diverged;
+  lastTime_ = c.lastTime;
+  inTick_ = false;
+}
+
+namespace {
+
+// The recording's ticks one at a time, for a run under gdb: each checked against the
+// recorded check, a difference noted once (a stop in the middle of a tick makes the run
+// its own from there). It can go back to any tick it has run.
+class ReplayTicks final : public TickSource {
+ public:
+  ReplayTicks(System& p, ReplayHost& host, Recording& rec) : p_(p), host_(host), rec_(rec), original_(rec) {}
+  bool Prepare() override {
+    cursors_[ticks_] = {host_.Cursor(), check_};
+    host_.ApplyBetween(ticks_);
+    return !p_.Ended();
+  }
+  void Run() override {
+    ++ticks_;
+    host_.BeginTick(ticks_);
+    ApplyInput(p_, {.kind = InputKind::Tick});
+    host_.EndTick();
+    check_ = RollCheck(check_, p_);
+    const auto want = rec_.checks.find(ticks_);
+    if (!noted_ && want != rec_.checks.end() &&
+        (want->second.instructions != p_.cpu.InstrCount || want->second.hash != check_)) {
+      noted_ = true;
+      std::cerr << "zavik-run: after tick " << ticks_ << " the run is not the recorded one\n";
+    }
+  }
+  long Ticks() const override { return ticks_; }
+  HostClock Clock() const override { return {host_.virtualSeconds, 0}; }
+  bool CanGoBack() const override { return true; }
+  bool Exhausted() const override { return rec_.checks.count(ticks_ + 1) == 0; }
+  void GoTo(long ticks, const HostClock&) override {
+    const auto at = cursors_.find(ticks);
+    if (at == cursors_.end()) return;
+    host_.Restore(at->second.host, original_);
+    check_ = at->second.check;
+    ticks_ = ticks;
+  }
+
+ private:
+  struct Saved {
+    ReplayCursor host;
+    uint64_t check = 0;
+  };
+  System& p_;
+  ReplayHost& host_;
+  Recording& rec_;
+  const Recording original_;
+  std::map<long, Saved> cursors_;
+  long ticks_ = 0;
+  uint64_t check_ = 0;
+  bool noted_ = false;
+};
 
 // A regular file's descriptor as a stream, read a buffer at a time.
 class FdStreamBuf : public std::streambuf {
@@ -252,6 +346,15 @@ int RunReplay(const RunOptions& o) {
       ShutdownCleanup(p);
       return Unusable(why);
     }
+  }
+  if (o.gdbPort >= 0 && !p.Ended()) {
+    ReplayTicks ticks(p, host, rec);
+    StopSignals signals;
+    bool killed = false;
+    const int status = RunGdbSession(p, ticks, o, signals, killed);
+    const int end = p.Ended() ? (p.ExitStatus() == 0 ? ExitOrderly : ExitEndedAtOnce) : ExitBreakpoint;
+    if (!p.Ended()) ShutdownCleanup(p);
+    return status != ExitOrderly ? status : end;
   }
   long tick = 0;
   uint64_t check = 0;

@@ -14,6 +14,14 @@ namespace zavik {
 struct RunOptions;
 struct System;
 
+// Where a replay stands in its recording: what it has used of each list of answers.
+struct ReplayCursor {
+  size_t next = 0;
+  size_t times = 0, screens = 0, boxes = 0, chooses = 0, opens = 0, processes = 0, consoles = 0;
+  long diverged = -1;
+  double lastTime = 0;
+};
+
 class ReplayHost : public HeadlessHost {
  public:
   explicit ReplayHost(Recording& recording) : rec_(recording) {}
@@ -26,6 +34,10 @@ class ReplayHost : public HeadlessHost {
   // The first tick where the run asked the host for something the recording does not
   // have, or -1.
   long DivergedAt() const { return diverged_; }
+  // Where it stands, and back to there: `original` is the recording as it was read (the
+  // answers used since are taken from it again).
+  ReplayCursor Cursor() const;
+  void Restore(const ReplayCursor& c, const Recording& original);
 
   bool MessageBox(const std::string& text, BoxIcon icon, BoxButtons buttons) override;
   std::optional<std::string> ChooseFile(const std::string& title, const std::string& filter,

@@ -11,7 +11,9 @@
 #include "host/headless/headless_host.h"
 #include "host/headless/replay.h"
 #include "host/headless/runner_debug.h"
+#include "host/headless/runner_gdb.h"
 #include "host/headless/runner_signals.h"
+#include "host/headless/runner_ticks.h"
 #include "media/video_capture.h"
 #include "services/regularfile.h"
 #include "session/input.h"
@@ -25,71 +27,6 @@ namespace {
 
 // An events file larger than this is refused before it is read.
 constexpr int64_t MaxEventsFileBytes = int64_t{64} << 20;
-
-int TargetSlot(const Player& p, int slot) {
-  if (slot >= 0) return slot;
-  for (int i = 0; i < WindowSlots; ++i)
-    if (p.disp.WindowTable[i].hwnd != 0) return i;
-  return -1;
-}
-
-// Scripted input goes in through the one input entry, as a desktop's does.
-void Input(Player& p, InputKind kind, int slot, int code, double x = 0, double y = 0) {
-  ApplyInput(p, {.kind = kind, .slot = slot, .code = code, .x = x, .y = y});
-}
-
-void ApplyKey(Player& p, int slot, const KeyStroke& key) {
-  Input(p, InputKind::KeyDown, slot, key.vk);
-  if (key.typed) Input(p, InputKind::KeyPress, slot, key.typed);
-  Input(p, InputKind::KeyUp, slot, key.vk);
-}
-
-void ApplyMouse(Player& p, int slot, const ScriptEvent& e) {
-  switch (e.verb) {
-    case EventVerb::Down: Input(p, InputKind::MouseDown, slot, e.buttons, e.x, e.y); break;
-    case EventVerb::Up: Input(p, InputKind::MouseUp, slot, e.buttons, e.x, e.y); break;
-    case EventVerb::Move: Input(p, InputKind::MouseMove, slot, 0, e.x, e.y); break;
-    case EventVerb::Click:
-      Input(p, InputKind::MouseDown, slot, e.buttons, e.x, e.y);
-      Input(p, InputKind::MouseUp, slot, e.buttons, e.x, e.y);
-      break;
-    default: break;
-  }
-}
-
-void ApplyEvent(Player& p, const ScriptEvent& e) {
-  if (e.verb == EventVerb::Toggle) {
-    ApplyInput(p, {.kind = InputKind::Toggle, .code = e.toggle, .on = !p.con.Check1[e.toggle]});
-    return;
-  }
-  const int slot = TargetSlot(p, e.slot);
-  if (slot < 0 || slot >= WindowSlots || p.disp.WindowTable[slot].hwnd == 0) {
-    std::cerr << "zavik-run: event line " << e.line << ": no open window for the event\n";
-    return;
-  }
-  if (e.verb == EventVerb::Key) {
-    ApplyKey(p, slot, e.key);
-  } else if (e.verb == EventVerb::Type) {
-    for (const int16_t code : e.codes) Input(p, InputKind::KeyPress, slot, code);
-  } else {
-    ApplyMouse(p, slot, e);
-  }
-}
-
-// The virtual clock: 20 ms a tick, a clock refresh every 25 ms, both counted in whole
-// milliseconds from the time of day the run starts at.
-struct VirtualClock {
-  double start = 12 * 3600.0;
-  int64_t elapsedMs = 0;
-  int64_t nextRefreshMs = 25;
-  double Now() const { return start + static_cast<double>(elapsedMs) / 1000.0; }
-  HostClock Saved() const { return {Now(), static_cast<int32_t>(nextRefreshMs - elapsedMs)}; }
-  void GoOnFrom(const HostClock& c) {
-    start = c.timeOfDay;
-    elapsedMs = 0;
-    nextRefreshMs = c.untilRefreshMs;
-  }
-};
 
 // Loads the state file into the started player; false (reported) when it cannot.
 bool LoadStateInto(Player& p, const std::string& path, VirtualClock& clock, HeadlessHost& host) {
@@ -126,33 +63,20 @@ bool ReportVideo(const std::string& error) {
 // The tick loop: the clock refreshes due (Timer2 every 25 ms of virtual time), the events
 // due, then the tick (Timer1), then the video's picture of it. A termination signal ends
 // it before the next tick. Returns the number of ticks run.
-long RunTicks(Player& p, HeadlessHost& host, VirtualClock& clock, const RunOptions& o,
-              const std::vector<ScriptEvent>& events, DebugSession& debug, StopSignals& signals,
+long RunTicks(Player& p, ScriptedTicks& source, const RunOptions& o, DebugSession& debug, StopSignals& signals,
               VideoCapture& video, bool& videoOk) {
   for (const std::string& caption : o.on) p.run.SetToggle(ToggleIndex(caption), true);
-  long ticks = 0;
-  if (!debug.Begin(p)) return ticks;
-  size_t nextEvent = 0;
+  if (!debug.Begin(p)) return source.Ticks();
   const auto wallStart = std::chrono::steady_clock::now();
-  while (ticks < o.ticks && !p.Ended() && !signals.Received()) {
-    clock.elapsedMs += 20;
-    while (clock.nextRefreshMs <= clock.elapsedMs) {
-      host.virtualSeconds = clock.start + static_cast<double>(clock.nextRefreshMs) / 1000.0;
-      clock.nextRefreshMs += 25;
-      p.Timer2();
-    }
-    host.virtualSeconds = clock.Now();
-    while (nextEvent < events.size() && events[nextEvent].tick <= ticks && !p.Ended())
-      ApplyEvent(p, events[nextEvent++]);
-    if (p.Ended()) break;
-    debug.BeforeTick(ticks);
-    p.Timer1();
-    ++ticks;
+  while (source.Ticks() < o.ticks && !p.Ended() && !signals.Received()) {
+    if (!source.Prepare()) break;
+    debug.BeforeTick(source.Ticks());
+    source.Run();
     videoOk = ReportVideo(video.AfterTick()) && videoOk;
     if (debug.AfterTick(p)) break;
-    if (o.realtime) std::this_thread::sleep_until(wallStart + std::chrono::milliseconds(20 * ticks));
+    if (o.realtime) std::this_thread::sleep_until(wallStart + std::chrono::milliseconds(20 * source.Ticks()));
   }
-  return ticks;
+  return source.Ticks();
 }
 
 // A profile image's debug output: to stdout as it comes, or gathered for the --output file
@@ -221,7 +145,20 @@ int RunPlayer(const RunOptions& o, const std::vector<ScriptEvent>& events, const
     }
   }
   bool videoOk = true;
-  const long ticks = p.Ended() ? 0 : RunTicks(p, host, clock, o, events, debug, signals, video, videoOk);
+  ScriptedTicks source(p, host, clock, events);
+  bool killed = false;
+  long ticks = 0;
+  if (!p.Ended() && o.gdbPort >= 0) {
+    for (const std::string& caption : o.on) p.run.SetToggle(ToggleIndex(caption), true);
+    if (const int status = RunGdbSession(p, source, o, signals, killed); status != ExitOrderly) {
+      video.Stop();
+      ShutdownCleanup(p);
+      return status;
+    }
+    ticks = source.Ticks();
+  } else if (!p.Ended()) {
+    ticks = RunTicks(p, source, o, debug, signals, video, videoOk);
+  }
   videoOk = ReportVideo(video.Stop()) && videoOk;
   // The state as the run left it: at the tick limit (or a termination signal) before the
   // shutdown's clean-up, which stops the tone and deletes the tone file.
@@ -229,7 +166,7 @@ int RunPlayer(const RunOptions& o, const std::vector<ScriptEvent>& events, const
   if (!o.saveStateFile.empty()) state = SaveState(p, clock.Saved());
   int status = ExitTickLimit;
   std::string end = "ticks";
-  if (debug.Stopped() && !p.Ended()) {
+  if ((debug.Stopped() || killed) && !p.Ended()) {
     end = "break";
     status = ExitBreakpoint;
   } else if (const int signo = signals.Received(); signo != 0 && !p.Ended()) {

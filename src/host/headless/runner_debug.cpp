@@ -1,5 +1,7 @@
 #include "host/headless/runner_debug.h"
 
+#include <algorithm>
+#include <cctype>
 #include <iostream>
 #include <span>
 
@@ -19,13 +21,39 @@ std::string Where(const System& p, uint32_t address, SymbolSpace space = SymbolS
   return s.empty() ? "" : " " + s;
 }
 
-// "ADDR" or "ADDR:LEN" as a watch range.
-std::string AddWatch(System& p, const std::string& text) {
+// "ADDR" or "ADDR:LEN" as a watch range; with `afterStart` it waits for the start-up's
+// data copy (the first system call).
+std::string AddWatch(System& p, const std::string& text, bool afterStart) {
   const ParsedWatch w = ParseWatchRange(text, p.cpu.DataMemory.size, [&p](std::string_view a) {
     return ParseAddress(a, p.dbg.symbols, SymbolSpace::Data);
   });
   if (!w.range) return "--watch takes ADDR[:LEN] with a symbol or a hexadecimal offset: " + text;
-  p.dbg.AddWatch(w.range->offset, w.range->length);
+  const int id = p.dbg.AddWatch(w.range->offset, w.range->length);
+  if (afterStart) p.dbg.HoldUntilFirstCall(id);
+  return "";
+}
+
+bool AllHexDigits(std::string_view s) {
+  return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); });
+}
+
+// "SYM", "SYM+N", a hexadecimal code address, or "FILE:LINE" of the source lines.
+std::string AddBreak(System& p, const std::string& text) {
+  if (const size_t colon = text.rfind(':'); colon != std::string::npos && !p.dbg.lines.Empty()) {
+    const std::string file = text.substr(0, colon);
+    const auto line = ParseNumber(text.substr(colon + 1));
+    const std::vector<uint32_t> at = line ? p.dbg.lines.AddressesOf(file, static_cast<int>(*line)) : std::vector<uint32_t>{};
+    if (at.empty()) return "--break: no code at " + text;
+    for (const uint32_t a : at) p.dbg.AddCode(a);
+    return "";
+  }
+  const auto at = ParseAddress(text, p.dbg.symbols);
+  if (!at) return "--break takes a symbol, FILE:LINE or a hexadecimal code address: " + text;
+  // A word that is a symbol and a hexadecimal number too is the symbol; 0x makes it a number.
+  if (AllHexDigits(text) && p.dbg.symbols.Find(text, SymbolSpace::Code))
+    std::cerr << "zavik-run: --break " << text << " is the symbol " << text << " at " << Hex(*at, 8)
+              << "; write 0x" << text << " for the address\n";
+  p.dbg.AddCode(*at);
   return "";
 }
 
@@ -45,9 +73,7 @@ std::string DebugSession::Prepare(System& p, const RunOptions& o) {
   // The command line's breakpoints, however many, arm the Cpu once.
   const Breakpoints::ArmOnce armOnce(p.dbg);
   for (const std::string& b : o.breaks) {
-    const auto at = ParseAddress(b, p.dbg.symbols);
-    if (!at) return "--break takes a symbol or a hexadecimal code address: " + b;
-    p.dbg.AddCode(*at);
+    if (const std::string error = AddBreak(p, b); !error.empty()) return error;
   }
   for (const std::string& c : o.breakApis) {
     const auto code = ParseNumber(c);
@@ -55,7 +81,7 @@ std::string DebugSession::Prepare(System& p, const RunOptions& o) {
     p.dbg.AddApi(*code);
   }
   for (const std::string& w : o.watches)
-    if (std::string error = AddWatch(p, w); !error.empty()) return error;
+    if (std::string error = AddWatch(p, w, o.watchAfterStart); !error.empty()) return error;
   if (!o.traceFile.empty()) {
     trace_ = std::make_unique<InstructionTrace>();
     if (std::string error = trace_->Open(o.traceFile, o.traceLimit); !error.empty()) return error;
@@ -97,6 +123,7 @@ bool DebugSession::ReportHit(const System& p) {
   const BreakHit& hit = *p.dbg.LastHit();
   std::cerr << "break: " << BreakKindName(hit.kind) << " at " << Hex(hit.address, 8)
             << (hit.where.empty() ? "" : " " + hit.where) << "\n";
+  if (!hit.line.empty()) std::cerr << "line: " << hit.line << "\n";
   if (hit.kind == BreakKind::Watch) {
     std::cerr << "watch: " << hit.writeLength << (hit.writeLength == 1 ? " byte" : " bytes") << " at "
               << Hex(hit.writeAddress, 8) << Where(p, hit.writeAddress, SymbolSpace::Data) << ": "

@@ -50,6 +50,7 @@ constexpr auto Options = std::to_array<Option>({
     {"--ticks", "N", "stop after N ticks (default 3000, 60 s of virtual time)",
      [](RunOptions& o, const std::string& v) -> std::string {
        if (!ParseLong(v, o.ticks) || o.ticks < 0) return "--ticks takes a whole number of 0 or more";
+       o.ticksGiven = true;
        return "";
      }},
     {"--events", "FILE", "scripted input, one \"<tick> <verb> <args>\" a line",
@@ -163,6 +164,11 @@ constexpr auto Options = std::to_array<Option>({
        o.watches.push_back(v);
        return "";
      }},
+    {"--watch-after-start", "", "--watch waits for the start-up's data copy (until the first system call)",
+     [](RunOptions& o, const std::string&) -> std::string {
+       o.watchAfterStart = true;
+       return "";
+     }},
     {"--trace", "FILE", "one line per instruction run",
      [](RunOptions& o, const std::string& v) -> std::string {
        o.traceFile = v;
@@ -176,6 +182,25 @@ constexpr auto Options = std::to_array<Option>({
     {"--debug", "", "an interactive prompt on stdin/stdout (type help)",
      [](RunOptions& o, const std::string&) -> std::string {
        o.debug = true;
+       return "";
+     }},
+    {"--gdb", "PORT", "wait for gdb on 127.0.0.1:PORT before the first instruction (0: any free port)",
+     [](RunOptions& o, const std::string& v) -> std::string {
+       long port = 0;
+       if (!ParseLong(v, port) || port < 0 || port > 65535) return "--gdb takes a port from 0 to 65535";
+       o.gdbPort = static_cast<int>(port);
+       return "";
+     }},
+    {"--stop-at-tick", "N", "with --gdb: run to the start of tick N (counted from 1) before gdb attaches",
+     [](RunOptions& o, const std::string& v) -> std::string {
+       if (!ParseLong(v, o.stopAtTick) || o.stopAtTick < 1) return "--stop-at-tick takes a whole number of 1 or more";
+       return "";
+     }},
+    {"--stop-at-instr", "N", "with --gdb: run to the instant after N instructions before gdb attaches",
+     [](RunOptions& o, const std::string& v) -> std::string {
+       long n = 0;
+       if (!ParseLong(v, n) || n < 1) return "--stop-at-instr takes a whole number of 1 or more";
+       o.stopAtInstr = static_cast<uint64_t>(n);
        return "";
      }},
     {"--version", "", "the version",
@@ -222,6 +247,10 @@ Parsed<RunOptions> ParseOptions(const std::vector<std::string>& args) {
   }
   if (o.help || o.version) return o;
   if (o.image.empty() && o.replayFile.empty()) return Result::Fail("no image given");
+  if ((o.stopAtTick != 0 || o.stopAtInstr != 0) && o.gdbPort < 0)
+    return Result::Fail("--stop-at-tick and --stop-at-instr need --gdb");
+  if (o.stopAtTick != 0 && o.stopAtInstr != 0) return Result::Fail("--stop-at-tick or --stop-at-instr, not both");
+  if (o.gdbPort >= 0 && (o.debug || !o.traceFile.empty())) return Result::Fail("--gdb goes with neither --debug nor --trace");
   if (!o.videoFile.empty() && !o.replayFile.empty()) return Result::Fail("--video does not go with --replay");
   return o;
 }

@@ -29,9 +29,16 @@ struct RunOptions {
   // The debugger (runner_debug): symbols, where to stop, the trace and the prompt.
   std::string symbolsFile;        // "" for the file beside the image
   std::vector<std::string> breaks, breakApis, watches;  // as given: resolved after the start
+  bool watchAfterStart = false;   // --watch-after-start: watches wait for the start-up's data copy
   std::string traceFile;
   long traceLimit = 1000000;
   bool debug = false;
+  bool ticksGiven = false;        // --ticks was given (a gdb session has no limit otherwise)
+  // The gdb stub (runner_gdb): its port (-1: none), and where the guest stands when gdb
+  // attaches (0: before the first instruction).
+  int gdbPort = -1;
+  long stopAtTick = 0;
+  uint64_t stopAtInstr = 0;
   bool help = false;              // --help: print the usage, run nothing
   bool version = false;           // --version: print the version, run nothing
 };

@@ -21,6 +21,7 @@
 #include "core/fpu/environment.h"
 #include "core/machine.h"
 #include "debugger/break_entry.h"
+#include "debugger/operand_symbols.h"
 #include "display/text_codec.h"
 #include "host/qt/command_table.h"
 #include "host/qt/emu.h"
@@ -201,6 +202,8 @@ void DebuggerPanel::BuildLayout() {
   breakpoints_.setContextMenuPolicy(Qt::ActionsContextMenu);
   breakpoints_.addAction(&removeBreak_);
   breakpoints_.addAction(&removeAllBreaks_);
+  breakpoints_.addAction(&disableAllBreaks_);
+  connect(&disableAllBreaks_, &QAction::triggered, this, [this] { DisableAllBreakpoints(); });
   connect(&removeBreak_, &QAction::triggered, this, [this] { RemoveSelectedBreakpoint(); });
   connect(&removeAllBreaks_, &QAction::triggered, this, [this] { RemoveAllBreakpoints(); });
   connect(&breakpoints_, &QListWidget::itemSelectionChanged, this,
@@ -226,6 +229,7 @@ void DebuggerPanel::BuildLayout() {
   registerViews->addWidget(&x87_);
   top->addLayout(registerViews);
   top->addLayout(code, 1);
+  top->addWidget(&source_, 1);
   auto* memory = new QVBoxLayout;
   memory->addWidget(new QLabel("Memory"));
   auto* memoryGo = new QHBoxLayout;
@@ -315,6 +319,7 @@ void DebuggerPanel::Refresh() {
     RefreshDisassembly();
     RefreshMemory();
     RefreshHistory();
+    source_.Refresh();
     NoteStop();
   }
   RefreshBreakpoints();
@@ -417,6 +422,8 @@ void DebuggerPanel::RefreshDisassembly() {
     if (d.target) {
       const std::string to = player_.dbg.symbols.Describe(*d.target);
       if (!to.empty()) text += "  ; " + to;
+    } else if (const std::string data = OperandSymbols(d.text, player_.dbg.symbols); !data.empty()) {
+      text += "  ; " + data;
     }
     const QString cells[4] = {"", Q(Hex(at, 8) + (where.empty() ? "" : " " + where)),
                               Q(d.BytesText()), Q(text)};
@@ -486,6 +493,7 @@ void DebuggerPanel::RefreshBreakpoints() {
     texts.push_back(Q(text));
   }
   removeAllBreaks_.setEnabled(!list.empty());
+  disableAllBreaks_.setEnabled(!list.empty());
   bool same = breakpoints_.count() == static_cast<int>(list.size());
   for (int i = 0; i < breakpoints_.count() && same; ++i) {
     const QListWidgetItem* item = breakpoints_.item(i);
@@ -603,6 +611,14 @@ void DebuggerPanel::RemoveSelectedBreakpoint() {
 void DebuggerPanel::RemoveAllBreakpoints() {
   SendBreak(static_cast<int>(DebugVerb::BreakClear), 0);
   Note("removed all breakpoints");
+  BreakpointsChanged();
+}
+
+// Every breakpoint disabled, each through the input entry as its check box would.
+void DebuggerPanel::DisableAllBreakpoints() {
+  for (int row = 0; row < breakpoints_.count(); ++row)
+    SendBreak(static_cast<int>(DebugVerb::BreakEnable), breakpoints_.item(row)->data(Qt::UserRole).toInt(), false);
+  Note("disabled all breakpoints");
   BreakpointsChanged();
 }
 

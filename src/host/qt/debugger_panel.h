@@ -7,10 +7,11 @@
 // the address field names, ADDR[:LEN], or on the first byte shown; bytes changed since the
 // last stop marked; watched bytes marked, and a watchpoint's hit brought into view), the
 // list of breakpoints of every kind (each can be switched off; Delete or Backspace removes
-// the selected one, its context menu offers Remove and Remove all), a field under it that
+// the selected one, its context menu offers Remove, Remove all and Disable all), a field under it that
 // adds one ("code ADDR", "watch ADDR[:LEN]", "api CODE", read as zavik-run's --debug
 // prompt reads them), and the last 128 instruction addresses with their symbols and
-// instructions, as "EIP?" lists them.
+// instructions, as "EIP?" lists them; beside the disassembly, the source view
+// (source_view.h) of an image built with -g.
 //
 // What the panel refuses (a malformed entry, an unknown symbol) and what it set are said
 // in its status line, after the player's state, until the next such message or until the
@@ -37,6 +38,8 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "host/qt/source_view.h"
 
 namespace zavik {
 
@@ -70,6 +73,7 @@ class DebuggerPanel : public QWidget {
   QLineEdit& CodeAddress() { return codeAddress_; }
   QListWidget& Breakpoints() { return breakpoints_; }
   QListWidget& History() { return history_; }
+  SourceView& Source() { return source_; }
   QLineEdit& BreakpointEntry() { return breakEntry_; }
   QPushButton& WatchButton() { return watchMemory_; }
   QLabel& Status() { return status_; }
@@ -94,6 +98,8 @@ class DebuggerPanel : public QWidget {
   // Removes the selected breakpoint of the list; the next one is selected then.
   void RemoveSelectedBreakpoint();
   void RemoveAllBreakpoints();
+  // Switches every breakpoint off: one command, the list's context menu "Disable all".
+  void DisableAllBreakpoints();
 
  protected:
   // Delete and Backspace on the breakpoint list.
@@ -148,7 +154,9 @@ class DebuggerPanel : public QWidget {
   QLineEdit breakEntry_;
   QAction removeBreak_{"Remove"};
   QAction removeAllBreaks_{"Remove all"};
+  QAction disableAllBreaks_{"Disable all"};
   QListWidget history_;
+  SourceView source_{player_};
   QLabel status_;
   QTimer timer_;
 

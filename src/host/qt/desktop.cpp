@@ -2,6 +2,9 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <iostream>
 
 #include "host/qt/zavik_win.h"
 #include "session/input.h"
@@ -26,7 +29,8 @@ Desktop::Desktop(QtHost& host, Player& player)
       pace_(host, player, emu_), commands_(host, player, emu_, table_, pace_, toast_),
       debugger_(player, emu_, table_), output_(player, emu_),
       snapshots_(host, player, emu_, table_, [this](const QString& text) { toast_.Show(text); },
-                 [this] { return commands_.Screenshot(); }) {
+                 [this] { return commands_.Screenshot(); }),
+      gdb_(player, emu_.Timer1()) {
   QGuiApplication::setQuitOnLastWindowClosed(false);
   commands_.BuildMenus([this](QMenu& file) { snapshots_.AddSlotMenus(file); });
   pace_.onMessage = [this](const QString& text) { toast_.Show(text); };
@@ -36,6 +40,21 @@ Desktop::Desktop(QtHost& host, Player& player)
   status_.setInterval(StatusMs);
   QObject::connect(&status_, &QTimer::timeout, &emu_, [this] { ShowStatus(); });
   status_.start();
+  commands_.waitForDebugger = [this] { AskToWaitForDebugger(); };
+}
+
+void Desktop::AskToWaitForDebugger() {
+  if (gdb_.Listening()) {
+    QMessageBox::information(&emu_, QStringLiteral("zavik"),
+                             QObject::tr("gdb may attach on 127.0.0.1:%1 (target remote :%1).").arg(gdb_.Port()));
+    return;
+  }
+  bool ok = false;
+  const int port = QInputDialog::getInt(&emu_, QObject::tr("Wait for debugger"), QObject::tr("Port on 127.0.0.1:"),
+                                        1234, 0, 65535, 1, &ok);
+  if (!ok) return;
+  if (const std::string error = gdb_.Listen(port); !error.empty())
+    QMessageBox::warning(&emu_, QStringLiteral("zavik"), QString::fromStdString(error));
 }
 
 Desktop::~Desktop() {
@@ -56,6 +75,10 @@ bool Desktop::Start() {
   player_.Start();
   if (player_.Ended()) return false;
   commands_.Started();
+  if (gdbPort_ >= 0) {
+    if (const std::string error = gdb_.Listen(gdbPort_); !error.empty()) std::cerr << "zavik: " << error << "\n";
+    else std::cerr << "zavik: waiting for gdb on 127.0.0.1:" << gdb_.Port() << std::endl;
+  }
   emu_.StartTimers();
   if (const auto* recorder = dynamic_cast<const RecordingHost*>(&player_.host))
     toast_.Show(QObject::tr("Recording on: %1").arg(QString::fromStdString(recorder->Path())));

@@ -8,6 +8,7 @@
 #include "host/qt/debugger_panel.h"
 #include "host/qt/desktop_commands.h"
 #include "host/qt/emu.h"
+#include "host/qt/gdb_link.h"
 #include "host/qt/output_pane.h"
 #include "host/qt/pace.h"
 #include "host/qt/qt_host.h"
@@ -41,6 +42,10 @@ class Desktop {
   Pace& Speed() { return pace_; }
   Toast& Messages() { return toast_; }
   OutputPane& Output() { return output_; }
+  // --gdb PORT: the stub listens from the start-up on, the guest stopped before its first
+  // instruction until gdb comes.
+  void ListenForGdbAtStart(int port) { gdbPort_ = port; }
+  GdbLink& Gdb() { return gdb_; }
 
  private:
   // The console's status line: why the guest is paused, the speed.
@@ -57,6 +62,11 @@ class Desktop {
   OutputPane output_;       // a profile image's debug output (View > Output)
   SnapshotCommands snapshots_;
   QTimer status_;
+  GdbLink gdb_;
+  int gdbPort_ = -1;
+
+  // Run > Wait for debugger…: asks for the port and listens there.
+  void AskToWaitForDebugger();
 };
 
 }  // namespace zavik

@@ -167,6 +167,11 @@ void DesktopCommands::AddRunCommands() {
   table_.Add({.id = "StepOver", .caption = tr("Step &over"), .key = QKeySequence(Qt::Key_F10),
               .tooltip = tr("Run one instruction; a call runs until it returns"), .group = debug,
               .run = [debugInput] { debugInput(DebugVerb::StepOver); }, .enabled = [this] { return Live(); }});
+  table_.Add({.id = "WaitForDebugger", .caption = tr("Wait for &debugger…"),
+              .tooltip = tr("Listen for gdb on a port of 127.0.0.1; the guest pauses until gdb attaches"),
+              .group = debug, .run = [this] {
+                if (waitForDebugger) waitForDebugger();
+              }});
   table_.Add({.id = "FrameAdvance", .caption = tr("&Frame advance"), .key = QKeySequence(Qt::CTRL | Qt::Key_Period),
               .tooltip = tr("While paused, run one tick (20 ms of the guest's time) and pause again"), .group = run,
               .run = [this] { pace_.FrameAdvance(); }, .enabled = [this] { return Live(); }, .everywhere = true});
@@ -313,7 +318,7 @@ void DesktopCommands::BuildMenus(const std::function<void(QMenu& file)>& fileExt
   AddItems(file, table_, {"-", "Quit"});
 
   AddItems(console_.RunMenu(),
-           table_, {"Pause", "Step", "StepOver", "RunToCursor", "ToggleBreakpoint", "-", "FrameAdvance", "Rewind",
+           table_, {"Pause", "Step", "StepOver", "RunToCursor", "ToggleBreakpoint", "WaitForDebugger", "-", "FrameAdvance", "Rewind",
                     "-", ">&Speed", "Speed1_4", "Speed1_2", "Speed1", "Speed2", "Speed4", "Speed8", "SpeedUnlimited",
                     "-", "FastForward", "FastForwardHold", "SlowMotion", "-", "FastForwardRate2", "FastForwardRate4",
                     "FastForwardRate8", "FastForwardRate0", "<", ">&Toggles", "Toggle_0", "Toggle_1", "Toggle_2",

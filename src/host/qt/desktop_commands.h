@@ -8,6 +8,7 @@
 // list of BuildMenus (an id no part has added is left out).
 #pragma once
 
+#include <functional>
 #include <QImage>
 #include <QObject>
 #include <QString>
@@ -68,6 +69,8 @@ class DesktopCommands : public QObject {
   QString StatusText() const;
   // The user's guide, found beside the data or the sources; "" when there is none.
   static QString UsersGuidePath();
+  // Run > Wait for debugger… (the desktop's gdb stub).
+  std::function<void()> waitForDebugger;
 
  private:
   void AddFileCommands();
