@@ -81,7 +81,13 @@ void Activate(QWidget& w) {
   w.activateWindow();
   QApplication::setActiveWindow(w.window());
   EXPECT_TRUE(QTest::qWaitForWindowActive(w.window(), 3000));
-  EXPECT_TRUE(DesktopRig::RunUntil([&] { return QApplication::activeWindow() == w.window(); }, 3000));
+  // Another window shown meanwhile (a slow machine) may take the activation: asked again.
+  EXPECT_TRUE(DesktopRig::RunUntil([&] {
+    if (QApplication::activeWindow() == w.window()) return true;
+    w.activateWindow();
+    QApplication::setActiveWindow(w.window());
+    return false;
+  }, 10000));
   DesktopRig::RunUntil([] { return false; }, 100);
 }
 

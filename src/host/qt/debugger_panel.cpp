@@ -230,6 +230,8 @@ void DebuggerPanel::BuildLayout() {
   top->addLayout(registerViews);
   top->addLayout(code, 1);
   top->addWidget(&source_, 1);
+  // The source view shrinks with the window (its lines scroll) instead of widening it.
+  source_.setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   auto* memory = new QVBoxLayout;
   memory->addWidget(new QLabel("Memory"));
   auto* memoryGo = new QHBoxLayout;
