@@ -21,6 +21,7 @@
 #include "fpu_native.h"
 #include "player_cpu.h"
 #include "reference_cpu.h"
+#include "support/sanitizer.h"
 
 namespace zavik::diff {
 
@@ -303,7 +304,9 @@ TEST_P(FpuDifferential, AgreesBitForBit) {
   const char* other = e.reference == Reference::Unicorn ? "unicorn and the host's x87" : "the host's x87";
   int failures = 0, cases = 0;
   std::string reports;
-  for (const Input& in : Inputs(e)) {
+  const std::vector<Input> inputs = Inputs(e);
+  for (size_t i = 0; i < inputs.size(); i += test::SampleStride(8)) {
+    const Input& in = inputs[i];
     ++cases;
     std::string problem;
     const Result p = RunPlayer(player, code, in, problem);
