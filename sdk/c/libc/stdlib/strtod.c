@@ -72,8 +72,11 @@ static void big_subtract(struct big *a, const struct big *b) {
   while (a->n > 0 && a->w[a->n - 1] == 0) --a->n;
 }
 
-static void big_power(struct big *b, uint32_t base, int count) {
-  for (; count > 0; --count) big_multiply_add(b, base, 0);
+/* b * 10^count, nine powers a step. */
+static void big_power_of_ten(struct big *b, int count) {
+  for (; count >= 9; count -= 9) big_multiply_add(b, 1000000000U, 0);
+  static const uint32_t small[9] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
+  if (count > 0) big_multiply_add(b, small[count], 0);
 }
 
 /* The value num/den as 64 bits with the top one set, the two bits after them, and the
@@ -272,8 +275,8 @@ static void convert(const char *s, char **end, const struct format *f, struct re
     const int top = digits + parsed.power;
     if (top > MAX_DECIMAL_EXPONENT) parsed.power = MAX_DECIMAL_EXPONENT - digits;
     if (top < MIN_DECIMAL_EXPONENT) return (void)(errno = ERANGE);
-    if (parsed.power > 0) big_power(&num, 10, parsed.power);
-    if (parsed.power < 0) big_power(&den, 10, -parsed.power);
+    if (parsed.power > 0) big_power_of_ten(&num, parsed.power);
+    if (parsed.power < 0) big_power_of_ten(&den, -parsed.power);
   }
   struct quotient q;
   divide(&num, &den, &q);
