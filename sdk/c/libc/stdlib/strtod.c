@@ -72,11 +72,12 @@ static void big_subtract(struct big *a, const struct big *b) {
   while (a->n > 0 && a->w[a->n - 1] == 0) --a->n;
 }
 
+static const uint32_t small_powers_of_ten[9] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
+
 /* b * 10^count, nine powers a step. */
 static void big_power_of_ten(struct big *b, int count) {
   for (; count >= 9; count -= 9) big_multiply_add(b, 1000000000U, 0);
-  static const uint32_t small[9] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
-  if (count > 0) big_multiply_add(b, small[count], 0);
+  if (count > 0) big_multiply_add(b, small_powers_of_ten[count], 0);
 }
 
 /* The value num/den as 64 bits with the top one set, the two bits after them, and the
