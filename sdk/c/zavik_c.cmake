@@ -49,7 +49,9 @@ endif()
 
 # A legacy image has no floating-point unit: there floating point becomes a link error
 # instead of x87 opcodes. A profile image has the x87 (docs/fpu.md): the program's own
-# sources are compiled for it. (The C library does without floating point either way.)
+# sources are compiled for it, and so is the C library linked with it; a legacy image
+# links the legacy variant of the library, built without floating point (no math.h,
+# strtod, and printf's float conversions print nothing).
 set(ZAVIK_C_FPU_FLAGS -mno-80387)
 
 # -nostdinc: only the SDK's headers (include/), never the host's C library.
@@ -84,22 +86,30 @@ function(zavik_c_compile source object)
     VERBATIM)
 endfunction()
 
-# The C library at one optimisation level: the target zavik_libc_<level>, its archive's
-# path in OUT_VAR.
-function(zavik_c_library out_var level)
-  set(dir ${CMAKE_BINARY_DIR}/CMakeFiles/zavik-libc-${level})
+# The C library at one optimisation level, VARIANT "" (for the x87) or "legacy_" (no
+# floating point): the target zavik_libc_<variant><level>, its archive's path in OUT_VAR.
+function(zavik_c_library out_var level variant)
+  set(target zavik_libc_${variant}${level})
+  set(dir ${CMAKE_BINARY_DIR}/CMakeFiles/zavik-libc-${variant}${level})
   set(archive ${dir}/libzavikc.a)
   set(${out_var} ${archive} PARENT_SCOPE)
-  if(TARGET zavik_libc_${level})
+  if(TARGET ${target})
     return()
   endif()
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${ZAVIK_C_SDK_DIR}/libc/*.c ${ZAVIK_C_SDK_DIR}/libc/*.S)
+  set(variant_flags)
+  if(variant STREQUAL "legacy_")
+    list(FILTER sources EXCLUDE REGEX "/libc/(math/|stdlib/strtod)")
+    set(variant_flags ${ZAVIK_C_FPU_FLAGS} -DZAVIK_LIBC_LEGACY)
+  endif()
+  set(library_flags ${ZAVIK_C_FLAGS})
+  list(REMOVE_ITEM library_flags ${ZAVIK_C_FPU_FLAGS})
   set(objects)
   foreach(src ${sources})
     file(RELATIVE_PATH rel ${ZAVIK_C_SDK_DIR}/libc ${src})
     string(REPLACE "/" "_" obj ${rel})
     set(obj ${dir}/${obj}.o)
-    zavik_c_compile(${src} ${obj} ${ZAVIK_C_FLAGS} -${level} -g)
+    zavik_c_compile(${src} ${obj} ${library_flags} ${variant_flags} -${level} -g)
     list(APPEND objects ${obj})
   endforeach()
   add_custom_command(OUTPUT ${archive}
@@ -108,7 +118,7 @@ function(zavik_c_library out_var level)
     DEPENDS ${objects}
     COMMENT "zavik C library (${level})"
     VERBATIM)
-  add_custom_target(zavik_libc_${level} DEPENDS ${archive})
+  add_custom_target(${target} DEPENDS ${archive})
 endfunction()
 
 function(zavik_c_app name outdir)
@@ -128,7 +138,11 @@ function(zavik_c_app name outdir)
   if(NOT A_LEVEL MATCHES "^O[0123s]$")
     message(FATAL_ERROR "zavik_c_app(${name}): LEVEL ${A_LEVEL} is none of O0 O1 O2 Os O3")
   endif()
-  zavik_c_library(libc ${A_LEVEL})
+  set(library_variant)
+  if(A_LEGACY)
+    set(library_variant legacy_)
+  endif()
+  zavik_c_library(libc ${A_LEVEL} "${library_variant}")
 
   set(objdir ${CMAKE_CURRENT_BINARY_DIR}/CMakeFiles/${name}.zavik)
   set(flags ${ZAVIK_C_FLAGS} -${A_LEVEL} -I${ZAVIK_C_SDK_DIR})
@@ -191,6 +205,6 @@ function(zavik_c_app name outdir)
     DEPENDS ${objects} ${libc} ${script} ${check_dep}
     COMMENT "zavik link ${name}.bin")
   add_custom_target(${name} ALL DEPENDS ${bin})
-  add_dependencies(${name} zavik_libc_${A_LEVEL})
+  add_dependencies(${name} zavik_libc_${library_variant}${A_LEVEL})
   set(${name}_BIN ${bin} PARENT_SCOPE)
 endfunction()

@@ -23,6 +23,22 @@ TEST_P(LibraryCases, PrintTheLinesOfTheHostsLibrary) {
 INSTANTIATE_TEST_SUITE_P(Levels, LibraryCases, testing::Values("O0", "O2"),
                          [](const auto& info) { return std::string(info.param); });
 
+class FloatingPoint : public testing::TestWithParam<const char*> {};
+
+// printf's float conversions, strtod and math.h print what glibc prints.
+TEST_P(FloatingPoint, PrintTheLinesOfTheHostsLibrary) {
+  const test::ProgramRun native = test::RunCommand(test::ShellQuoted(NATIVE_FLOAT));
+  ASSERT_EQ(native.status, 0);
+  const test::ProgramRun guest =
+      test::RunGuest(test::Guest(std::string("libc_float_") + GetParam()), 60000);
+  EXPECT_EQ(guest.status, 0) << guest.output;
+  EXPECT_EQ(test::FirstDifference(native.output, guest.output), "");
+  EXPECT_NE(guest.output.find("[end]\n"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, FloatingPoint, testing::Values("O0", "O2"),
+                         [](const auto& info) { return std::string(info.param); });
+
 class LibraryEnding : public testing::TestWithParam<const char*> {};
 
 // abort ends the run like exit (AppExit): the atexit functions are not run after it.

@@ -1,9 +1,9 @@
-# native_program(NAME SOURCES src... [INCLUDES dir...] [DEFINES d...]): the reference
+# native_program(NAME SOURCES src... [INCLUDES dir...] [DEFINES d...] [LIBS lib...]): the reference
 # build of a C test program, natively for the host with `gcc -m32 -O2` and the host's C
 # library, whatever compiler and sanitizers the rest of the build uses (the reference's
 # output must not depend on them). The target NAME; ${NAME}_PATH holds the program's path.
 function(native_program name)
-  cmake_parse_arguments(A "" "" "SOURCES;INCLUDES;DEFINES" ${ARGN})
+  cmake_parse_arguments(A "" "" "SOURCES;INCLUDES;DEFINES;LIBS" ${ARGN})
   set(program ${CMAKE_CURRENT_BINARY_DIR}/native/${name})
   set(flags -m32 -O2 -w)
   foreach(inc ${A_INCLUDES})
@@ -12,6 +12,10 @@ function(native_program name)
   foreach(def ${A_DEFINES})
     list(APPEND flags -D${def})
   endforeach()
+  set(libs)
+  foreach(lib ${A_LIBS})
+    list(APPEND libs -l${lib})
+  endforeach()
   set(sources)
   foreach(src ${A_SOURCES})
     get_filename_component(src ${src} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
@@ -19,7 +23,7 @@ function(native_program name)
   endforeach()
   add_custom_command(OUTPUT ${program}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_CURRENT_BINARY_DIR}/native
-    COMMAND ${ZAVIK_C_GCC} ${flags} ${sources} -o ${program} -MD -MF ${program}.d
+    COMMAND ${ZAVIK_C_GCC} ${flags} ${sources} ${libs} -o ${program} -MD -MF ${program}.d
     DEPENDS ${sources}
     DEPFILE ${program}.d
     COMMENT "gcc -m32 ${name}"

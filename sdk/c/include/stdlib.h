@@ -40,6 +40,11 @@ unsigned long strtoul(const char *restrict s, char **restrict end, int base);
 long long strtoll(const char *restrict s, char **restrict end, int base);
 unsigned long long strtoull(const char *restrict s, char **restrict end, int base);
 int atoi(const char *s);
+/* Profile images only (the x87): correctly rounded, decimal and hexadecimal. */
+double strtod(const char *restrict s, char **restrict end);
+float strtof(const char *restrict s, char **restrict end);
+long double strtold(const char *restrict s, char **restrict end);
+double atof(const char *s);
 long atol(const char *s);
 long long atoll(const char *s);
 
