@@ -27,7 +27,7 @@ Desktop::Desktop(QtHost& host, Player& player)
         return &emu_;
       }),
       pace_(host, player, emu_), commands_(host, player, emu_, table_, pace_, toast_),
-      debugger_(player, emu_, table_), output_(player, emu_),
+      debugger_(player, emu_, table_), output_(player, emu_, table_),
       snapshots_(host, player, emu_, table_, [this](const QString& text) { toast_.Show(text); },
                  [this] { return commands_.Screenshot(); }),
       gdb_(player, emu_.Timer1()) {

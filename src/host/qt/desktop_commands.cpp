@@ -308,12 +308,23 @@ void DesktopCommands::BuildMenus(const std::function<void(QMenu& file)>& fileExt
   connect(recentMenu_, &QMenu::aboutToShow, this, &DesktopCommands::FillRecentMenu);
   FillRecentMenu();
   AddItems(file, table_, {"Reload", "-", "SaveScreenshot", "QuickScreenshot", "ScreenshotToClipboard"});
-  // File > Record video… (its own commands); its start and stop are said on the screen.
-  VideoCommands& video =
-      AddRecordVideoItem(file, player_, console_.Timer1(), [this] { return host_.Zoom().Factor(); }, console_);
-  connect(&video.Action(), &QAction::toggled, this,
-          [this](bool on) { Message(on ? tr("Video recording on") : tr("Video recording off")); });
-  AddItems(file, table_, {"-", "SaveState", "LoadState"});
+  // File > Record video…: asks for the file and starts, or stops and finishes the file; its
+  // start and stop are said on the screen.
+  auto* video = new VideoCommands(player_, console_.Timer1(), [this] { return host_.Zoom().Factor(); }, console_);
+  QAction* record = &table_.Add(
+      {.id = "RecordVideo", .caption = tr("Record &video…"),
+       .tooltip = tr("Record the lowest window and the tone as a video (.mp4, .webm or .gif); chosen again, stop"),
+       .group = QStringLiteral("File"),
+       .run = [this, video] {
+         video->Action().trigger();
+         if (QAction* item = table_.Find(QStringLiteral("RecordVideo"))) item->setChecked(video->Recording());
+       },
+       .checked = [video] { return video->Recording(); }});
+  connect(&video->Action(), &QAction::toggled, this, [this, record](bool on) {
+    record->setChecked(on);
+    Message(on ? tr("Video recording on") : tr("Video recording off"));
+  });
+  AddItems(file, table_, {"RecordVideo", "-", "SaveState", "LoadState"});
   if (fileExtras) fileExtras(file);
   AddItems(file, table_, {"-", "Quit"});
 
@@ -330,7 +341,7 @@ void DesktopCommands::BuildMenus(const std::function<void(QMenu& file)>& fileExt
     pause->setText(player_.run.Running() ? tr("&Pause") : tr("&Continue"));
   });
   AddItems(console_.ViewMenu(), table_,
-           {">&Zoom", "Zoom1", "Zoom2", "Zoom3", "Zoom4", "<", "FitToScreen", "Fullscreen", "SmoothScaling", "-", "Debugger"});
+           {">&Zoom", "Zoom1", "Zoom2", "Zoom3", "Zoom4", "<", "FitToScreen", "Fullscreen", "SmoothScaling", "-", "Debugger", "Output"});
   QMenu* settings = new QMenu(tr("&Settings"), &console_.MenuBar());
   settings->setObjectName(QStringLiteral("SettingsMenu"));
   console_.MenuBar().insertMenu(console_.HelpMenu().menuAction(), settings);

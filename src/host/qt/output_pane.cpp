@@ -7,11 +7,12 @@
 
 #include "console/console.h"
 #include "console/system.h"
+#include "host/qt/command_table.h"
 #include "host/qt/emu.h"
 
 namespace zavik {
 
-OutputPane::OutputPane(System& player, Emu& console) : QWidget(&console, Qt::Tool), player_(player) {
+OutputPane::OutputPane(System& player, Emu& console, CommandTable& table) : QWidget(&console, Qt::Tool), player_(player) {
   setWindowTitle("Output");
   text_.setReadOnly(true);
   text_.setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
@@ -20,8 +21,9 @@ OutputPane::OutputPane(System& player, Emu& console) : QWidget(&console, Qt::Too
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(&text_);
   resize(480, 240);
-  auto* show = console.ViewMenu().addAction("Output");
-  connect(show, &QAction::triggered, this, [this] { ShowPane(); });
+  table.Add({.id = "Output", .caption = "Output",
+             .tooltip = tr("Show what the program writes to its debug output (port 0xE9)"), .group = "View",
+             .run = [this] { ShowPane(); }});
   connect(&console.Timer1(), &QTimer::timeout, this, [this] { Refresh(); });
 }
 

@@ -10,13 +10,15 @@
 namespace zavik {
 
 struct System;
+class CommandTable;
 class Emu;
 
 class OutputPane : public QWidget {
   Q_OBJECT
 
  public:
-  OutputPane(System& player, Emu& console);
+  // Its command ("Output", View) goes into `table`.
+  OutputPane(System& player, Emu& console, CommandTable& table);
 
   void ShowPane();
   // Reads the debug output again when it has grown.

@@ -19,7 +19,7 @@ namespace zavik {
 VideoCommands::VideoCommands(const System& player, QTimer& tick, std::function<int()> zoom, QWidget& parent)
     : QObject(&parent), capture_(player), zoom_(std::move(zoom)), parent_(parent), action_(new QAction(this)) {
   action_->setText(tr("Record &video…"));
-  action_->setObjectName(QStringLiteral("RecordVideo"));
+  action_->setObjectName(QStringLiteral("RecordVideoToggle"));
   action_->setCheckable(true);
   connect(action_, &QAction::triggered, this, &VideoCommands::Toggle);
   connect(&tick, &QTimer::timeout, this, &VideoCommands::AfterTick);
@@ -79,13 +79,6 @@ void VideoCommands::Warn(const std::string& error) {
   box.setObjectName(QStringLiteral("VideoError"));
   box.setTextFormat(Qt::PlainText);
   box.exec();
-}
-
-VideoCommands& AddRecordVideoItem(QMenu& file, const System& player, QTimer& tick, std::function<int()> zoom,
-                                  QWidget& parent) {
-  auto* commands = new VideoCommands(player, tick, std::move(zoom), parent);
-  file.addAction(&commands->Action());
-  return *commands;
 }
 
 }  // namespace zavik

@@ -12,7 +12,6 @@
 #include "media/video_capture.h"
 
 class QAction;
-class QMenu;
 class QTimer;
 class QWidget;
 
@@ -35,7 +34,7 @@ class VideoCommands : public QObject {
   std::string Stop();
   bool Recording() const { return capture_.Recording(); }
   int64_t Ticks() const { return capture_.Ticks(); }
-  // The menu item: checked while recording.
+  // The toggle the desktop's "RecordVideo" command triggers: checked while recording.
   QAction& Action() { return *action_; }
 
  private:
@@ -49,9 +48,5 @@ class VideoCommands : public QObject {
   QWidget& parent_;
   QAction* action_;  // a child of this object
 };
-
-// Adds "Record video…" to the File menu; the commands are a child of `parent`.
-VideoCommands& AddRecordVideoItem(QMenu& file, const System& player, QTimer& tick, std::function<int()> zoom,
-                                  QWidget& parent);
 
 }  // namespace zavik
