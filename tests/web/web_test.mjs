@@ -226,6 +226,22 @@ const cases = {
     });
   },
 
+  // The C example (stopwatch.c, built with the SDK: a profile image) runs in the page: its
+  // window shows, and it neither ends nor shows a box in 100 ticks of virtual time.
+  async c_example_runs() {
+    const image = path.join(path.dirname(args.demo), 'stopwatch.bin');
+    await withPage('?virtual&image=/extra/stopwatch.bin', { 'stopwatch.bin': image }, async (page) => {
+      await page.evaluate(() => window.zavikPage.step(100));
+      const state = await page.evaluate(() => ({
+        slots: window.zavikPage.slots(), ended: window.zavikPage.ended(), boxes: window.zavikPage.boxes,
+        visible: !window.zavikPage.canvas(0).hidden, ticks: window.zavikPage.ticks(),
+      }));
+      check(state.slots.includes(0) && state.visible, `no window shows: ${JSON.stringify(state)}`);
+      check(!state.ended && state.boxes.length === 0, `the C example did not run: ${JSON.stringify(state)}`);
+      check(state.ticks === 100, `ran ${state.ticks} ticks, not 100`);
+    });
+  },
+
   // A text box of the font bitmap's glyphs, in a window without a caption: equal bit for bit.
   async font_bitmap_box_bit_for_bit() {
     const shots = path.join(work, 'shots');
