@@ -1,4 +1,4 @@
-/* The printf conversion engine: reads the format top-down, one conversion specification
+/* The printf conversion engine: reads the format top-down, one conversion (a % and what follows it)
  * at a time, and writes the result into a sink.
  *
  * Integers are converted as two 32-bit halves, so that no 64-bit division (and no call
@@ -300,7 +300,7 @@ int __zavik_format(struct zavik_sink *out, const char *format, va_list args) {
       ++f;
       continue;
     }
-    /* An unknown or unfinished specification is written as it stands. */
+    /* An unknown or unfinished conversion is written as it stands. */
     while (start != f) __zavik_sink_put(out, *start++);
   }
   va_end(ap);

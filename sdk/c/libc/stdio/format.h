@@ -16,7 +16,7 @@ struct zavik_sink {
   int to_port;
 };
 
-/* The flags of a conversion specification. */
+/* The flags of a conversion. */
 enum {
   ZAVIK_FLAG_LEFT = 1,   /* '-' */
   ZAVIK_FLAG_PLUS = 2,   /* '+' */
@@ -25,7 +25,7 @@ enum {
   ZAVIK_FLAG_ZERO = 16,  /* '0' */
 };
 
-/* One conversion specification: %[flags][width][.precision][length]conversion. */
+/* One conversion as written: %[flags][width][.precision][length]conversion. */
 struct zavik_format_spec {
   unsigned flags;
   int width;      /* 0 when none was given */
