@@ -30,7 +30,9 @@ void LeaveAtInstruction(Cpu& m);
 // and B, is reported with the instruction's address and stops the run. Returns true when
 // the operation must not store its result (an unmasked invalid operation, denormal or
 // zero divide: the operands stay as they were).
-bool Signal(Cpu& m, uint16_t flags, uint16_t conditions = ConditionBits);
+inline bool Signal(Cpu& m, uint16_t flags, uint16_t conditions = ConditionBits);
+// The part of Signal after an unmasked exception (ES, B, the report).
+bool SignalUnmasked(Cpu& m, uint16_t flags, uint16_t unmasked);
 
 // The stack fault of reading an empty register (IE and SF, C1 clear) or of pushing onto a
 // full stack (C1 set). Returns true when the exception is masked and the instruction goes
@@ -39,9 +41,19 @@ bool StackUnderflow(Cpu& m);
 bool StackOverflow(Cpu& m);
 
 // Writes ST(i) (and its tag), pushes, pops.
-void SetSt(FpuState& s, int i, const Float80& v);
-void Push(FpuState& s, const Float80& v);
-void Pop(FpuState& s);
+inline void SetSt(FpuState& s, int i, const Float80& v) {
+  const int r = s.Physical(i);
+  s.regs[r] = v;
+  s.SetTag(r, TagFor(v));
+}
+inline void Push(FpuState& s, const Float80& v) {
+  s.SetTop(s.Top() - 1);
+  SetSt(s, 0, v);
+}
+inline void Pop(FpuState& s) {
+  s.SetTag(s.Physical(0), TagEmpty);
+  s.SetTop(s.Top() + 1);
+}
 
 // Pushes v after the overflow check: a full stack (ST(7) not empty) pushes the
 // indefinite when masked and nothing otherwise.
@@ -49,11 +61,28 @@ void PushChecked(Cpu& m, const Float80& v);
 
 // Records the instruction for FSTENV and FSAVE: its address, the low eleven bits of its
 // opcode, and its memory operand (none for a register form).
-void NoteInstruction(Cpu& m);
-void NoteOperand(Cpu& m, int32_t selector, uint32_t offset);
+inline void NoteInstruction(Cpu& m) {
+  FpuState& s = State(m);
+  s.instructionOffset = InstructionAddress(m);
+  s.instructionSelector = static_cast<uint16_t>(m.SegRegs[CS]);
+  s.opcode = static_cast<uint16_t>(((m.InstrBytes[0] & 7) << 8) | m.InstrBytes[1]);
+}
+inline void NoteOperand(Cpu& m, int32_t selector, uint32_t offset) {
+  FpuState& s = State(m);
+  s.operandOffset = offset;
+  s.operandSelector = static_cast<uint16_t>(selector);
+}
 
 // Sets C1 alone (the stack instructions clear it, FXAM gives the sign).
 inline void SetC1(FpuState& s, bool on) { s.status = static_cast<uint16_t>(on ? s.status | C1 : s.status & ~C1); }
+
+inline bool Signal(Cpu& m, uint16_t flags, uint16_t conditions) {
+  FpuState& s = State(m);
+  s.status = static_cast<uint16_t>((s.status & ~conditions) | (flags & conditions) | (flags & (ExceptionBits | SF)));
+  const auto unmasked = static_cast<uint16_t>(flags & ExceptionBits & ~s.control);
+  if (!unmasked) [[likely]] return false;
+  return SignalUnmasked(m, flags, unmasked);
+}
 
 // ES and B follow the flags that are set and not masked (after FLDCW, FLDENV, FRSTOR).
 void Resummarize(FpuState& s);
