@@ -29,6 +29,7 @@
 
 #if defined(__i386__) || defined(__x86_64__)
 
+#include <array>
 #include <cstddef>
 
 namespace zavik::fpu::host {
@@ -89,15 +90,44 @@ void End(const Session& s, uint16_t status) {
 }
 
 // Runs `body` (the instruction between the loads and stores, returning its status word)
-// as above, once more after FLDENV where an unmasked exception may have left condition
+// after Begin, once more after FLDENV where an unmasked exception may have left condition
 // codes unwritten that differed.
 template <class Body>
-uint16_t Run(Env env, uint16_t written, Body body) {
+uint16_t RunChecked(Env env, uint16_t written, Body body) {
   Session s = Begin(env, written);
   uint16_t status = body(s);
   if (s.differed && (status & Exceptions & ~env.control)) {
     LoadEnvironment(env);
     s = {s.hostControl, 0, false};
+    status = body(s);
+  }
+  End(s, status);
+  return status;
+}
+
+// Whether an operation's status word is the one it gives with the guest's status word
+// before it: the condition codes it does not write are the guest's, and every flag it
+// shows is one the guest holds.
+bool Agrees(uint16_t status, Env env, uint16_t written) {
+  const auto held = static_cast<uint16_t>(env.conditions & Exceptions);
+  return ((status ^ env.conditions) & Conditions & ~written) == 0 &&
+         (status & (Exceptions | StackFault | Summary) & ~held) == 0;
+}
+
+// Under a control word that masks every exception, nothing the host's status word holds
+// can trap, so the operation runs at once under the guest's control word, and its status
+// word tells afterwards whether the host's status word was the guest's where it matters
+// (Agrees); where it was not, it runs again after FLDENV. That happens after host code or
+// an instruction the unit carries out itself changed a condition code the operation keeps,
+// and when the operation raises a flag the guest did not hold yet. Otherwise as RunChecked.
+template <class Body>
+uint16_t Run(Env env, uint16_t written, Body body) {
+  if ((env.control & Exceptions) != Exceptions) return RunChecked(env, written, body);
+  Session s;
+  asm volatile("fnstcw %0\n\tfldcw %1" : "=m"(s.hostControl) : "m"(env.control) : "memory");
+  uint16_t status = body(s);
+  if (!Agrees(status, env, written)) [[unlikely]] {
+    LoadEnvironment(env);
     status = body(s);
   }
   End(s, status);
@@ -128,7 +158,7 @@ uint16_t Flags(uint16_t status) { return static_cast<uint16_t>(status & (Conditi
 #define ZAVIK_X87_KEEPS "fstp %%st(0)\n\t"
 #define ZAVIK_X87_POPPED ""
 
-Outcome Compute(Binary op, Float80 st0, Float80 other, Env env) {
+Outcome Compute(Binary op, const Float80& st0, const Float80& other, Env env) {
   Float80 r;
   const uint16_t status = Run(env, C1Only, [&](const Session& s) {
     uint16_t sw = 0;
@@ -168,7 +198,7 @@ Outcome Compute(Binary op, Float80 st0, Float80 other, Env env) {
   }
 #define ZAVIK_X87_RESULT "fstpt %[r]\n\t"
 
-Outcome Compute(Binary op, Float80 st0, MemoryOperand x, Env env) {
+Outcome Compute(Binary op, const Float80& st0, MemoryOperand x, Env env) {
   if (op > Binary::DivR) return {Indefinite, 0x0001};
   const auto single = static_cast<uint32_t>(x.bits);
   const auto word = static_cast<uint16_t>(x.bits);
@@ -189,7 +219,7 @@ Outcome Compute(Binary op, Float80 st0, MemoryOperand x, Env env) {
   return {r, Flags(status)};
 }
 
-uint16_t Compare(Float80 st0, MemoryOperand x, Env env) {
+uint16_t Compare(const Float80& st0, MemoryOperand x, Env env) {
   const auto single = static_cast<uint32_t>(x.bits);
   const auto word = static_cast<uint16_t>(x.bits);
   Float80 r;  // unused: the comparison leaves ST(0) as it was
@@ -206,7 +236,7 @@ uint16_t Compare(Float80 st0, MemoryOperand x, Env env) {
                : [a] "m"(x), [host] "m"(s.hostControl)                                \
                : ZAVIK_X87_CLOBBERS)
 
-Outcome Compute(Unary op, Float80 x, Env env) {
+Outcome Compute(Unary op, const Float80& x, Env env) {
   Float80 r;
   const uint16_t status = Run(env, C1Only, [&](const Session& s) {
     uint16_t sw = 0;
@@ -232,10 +262,10 @@ Outcome Compute(Unary op, Float80 x, Env env) {
                : [a] "m"(x), [pushed] "r"(pushedTop), [host] "m"(s.hostControl)                      \
                : ZAVIK_X87_CLOBBERS)
 
-PairOutcome Compute(Split op, Float80 x, Env env) {
+PairOutcome Compute(Split op, const Float80& x, Env env) {
   Float80 r, p;
   bool pushed = false;
-  const uint16_t status = Run(env, C1Only, [&](const Session& s) {
+  const uint16_t status = RunChecked(env, C1Only, [&](const Session& s) {
     uint16_t sw = 0, scratch = 0;
     const auto pushedTop = static_cast<uint16_t>(((s.top - 2) & 7) << 11);
     switch (op) {
@@ -255,7 +285,9 @@ PairOutcome Compute(Split op, Float80 x, Env env) {
                : [host] "m"(s.hostControl)                                        \
                : ZAVIK_X87_CLOBBERS)
 
-Outcome Load(Constant c, Env env) {
+namespace {
+
+Outcome LoadOnHost(Constant c, Env env) {
   Float80 r;
   const uint16_t status = Run(env, C1Only, [&](const Session& s) {
     uint16_t sw = 0;
@@ -273,13 +305,48 @@ Outcome Load(Constant c, Env env) {
   return {r, Flags(status)};
 }
 
+// A constant's value and C1 under each setting of the precision and rounding controls,
+// taken from the host once: where the instruction raised nothing and kept C0, C2 and C3,
+// Load gives them without running it again.
+struct ConstantLoad {
+  Outcome outcome;
+  bool usable = false;
+};
+constexpr int Constants = 7;
+constexpr int Settings = 16;  // PC and RC: bits 8-11 of the control word
+using ConstantTable = std::array<std::array<ConstantLoad, Settings>, Constants>;
+
+ConstantTable LoadConstants() {
+  ConstantTable table{};
+  for (int c = 0; c < Constants; ++c) {
+    for (int k = 0; k < Settings; ++k) {
+      const auto control = static_cast<uint16_t>(0x007F | (k << 8));
+      const Outcome clear = LoadOnHost(static_cast<Constant>(c), {control, 0});
+      const Outcome set = LoadOnHost(static_cast<Constant>(c), {control, static_cast<uint16_t>(Conditions & ~C1Only)});
+      const bool kept = (set.flags ^ clear.flags) == (Conditions & ~C1Only);
+      table[c][k] = {clear, kept && clear.value == set.value && (clear.flags & (Exceptions | (Conditions & ~C1Only))) == 0};
+    }
+  }
+  return table;
+}
+
+}  // namespace
+
+Outcome Load(Constant c, Env env) {
+  static const ConstantTable table = LoadConstants();
+  const ConstantLoad& known = table[static_cast<int>(c)][(env.control >> 8) & (Settings - 1)];
+  if (!known.usable) return LoadOnHost(c, env);
+  return {known.outcome.value,
+          static_cast<uint16_t>(known.outcome.flags | (env.conditions & Conditions & ~C1Only))};
+}
+
 #define ZAVIK_X87_COMPARE(insn)                                                     \
   asm volatile("fldt %[b]\n\tfldt %[a]\n\t" ZAVIK_X87_FINISH(insn, "", "")          \
                : "=&a"(sw)                                                         \
                : [a] "m"(a), [b] "m"(b), [host] "m"(s.hostControl)                 \
                : ZAVIK_X87_CLOBBERS)
 
-uint16_t Compare(Float80 a, Float80 b, Ordering ordering, Env env) {
+uint16_t Compare(const Float80& a, const Float80& b, Ordering ordering, Env env) {
   return Flags(Run(env, Conditions, [&](const Session& s) {
     uint16_t sw = 0;
     if (ordering == Ordering::Signaling) {
@@ -335,7 +402,7 @@ Stored StoreWith(Env env, Body body) {
   return {static_cast<uint64_t>(out), 0, Flags(status)};
 }
 
-Stored StoreSingle(Float80 x, Env env) {
+Stored StoreSingle(const Float80& x, Env env) {
   return StoreWith<uint32_t>(env, [&](const Session& s, uint32_t& out) {
     uint16_t sw = 0;
     ZAVIK_X87_STORE("fstps");
@@ -343,7 +410,7 @@ Stored StoreSingle(Float80 x, Env env) {
   });
 }
 
-Stored StoreDouble(Float80 x, Env env) {
+Stored StoreDouble(const Float80& x, Env env) {
   return StoreWith<uint64_t>(env, [&](const Session& s, uint64_t& out) {
     uint16_t sw = 0;
     ZAVIK_X87_STORE("fstpl");
@@ -351,7 +418,7 @@ Stored StoreDouble(Float80 x, Env env) {
   });
 }
 
-Stored StoreInteger(Float80 x, int bytes, Env env) {
+Stored StoreInteger(const Float80& x, int bytes, Env env) {
   if (bytes == 2) {
     return StoreWith<uint16_t>(env, [&](const Session& s, uint16_t& out) {
       uint16_t sw = 0;
@@ -373,7 +440,7 @@ Stored StoreInteger(Float80 x, int bytes, Env env) {
   });
 }
 
-Stored StoreBcd(Float80 x, Env env) {
+Stored StoreBcd(const Float80& x, Env env) {
   Float80 out;
   const uint16_t status = Run(env, C1Only, [&](const Session& s) {
     out = Float80{};
