@@ -66,6 +66,13 @@ void LoadEnvironment(Env env) {
   asm volatile("fldenv %0" : : "m"(e) : "memory");
 }
 
+// LoadEnvironment after an operation that put the host's control word back: a flag it
+// raised that the host's control word unmasks is pending now, and FLDENV would trap on it.
+void LoadEnvironmentAgain(Env env) {
+  asm volatile("fnclex" : : : "memory");
+  LoadEnvironment(env);
+}
+
 // Gets the host's x87 ready for an operation that writes the condition codes `written`.
 Session Begin(Env env, uint16_t written) {
   Session s;
@@ -97,7 +104,7 @@ uint16_t RunChecked(Env env, uint16_t written, Body body) {
   Session s = Begin(env, written);
   uint16_t status = body(s);
   if (s.differed && (status & Exceptions & ~env.control)) {
-    LoadEnvironment(env);
+    LoadEnvironmentAgain(env);
     s = {s.hostControl, 0, false};
     status = body(s);
   }
@@ -127,7 +134,7 @@ uint16_t Run(Env env, uint16_t written, Body body) {
   asm volatile("fnstcw %0\n\tfldcw %1" : "=m"(s.hostControl) : "m"(env.control) : "memory");
   uint16_t status = body(s);
   if (!Agrees(status, env, written)) [[unlikely]] {
-    LoadEnvironment(env);
+    LoadEnvironmentAgain(env);
     status = body(s);
   }
   End(s, status);
