@@ -166,7 +166,8 @@ uint16_t Flags(uint16_t status) { return static_cast<uint16_t>(status & (Conditi
 #define ZAVIK_X87_POPPED ""
 
 Outcome Compute(Binary op, const Float80& st0, const Float80& other, Env env) {
-  Float80 r;
+  Outcome out;
+  Float80& r = out.value;  // FSTPT stores the result in place
   const uint16_t status = Run(env, C1Only, [&](const Session& s) {
     uint16_t sw = 0;
     switch (op) {
@@ -185,7 +186,8 @@ Outcome Compute(Binary op, const Float80& st0, const Float80& other, Env env) {
     }
     return sw;
   });
-  return {r, Flags(status)};
+  out.flags = Flags(status);
+  return out;
 }
 
 // ST(0) = a, then `insn` with the memory operand; `stores` takes what is left.
@@ -209,7 +211,8 @@ Outcome Compute(Binary op, const Float80& st0, MemoryOperand x, Env env) {
   if (op > Binary::DivR) return {Indefinite, 0x0001};
   const auto single = static_cast<uint32_t>(x.bits);
   const auto word = static_cast<uint16_t>(x.bits);
-  Float80 r;
+  Outcome out;
+  Float80& r = out.value;  // FSTPT stores the result in place
   const uint16_t status = Run(env, C1Only, [&](const Session& s) {
     uint16_t sw = 0;
     switch (op) {
@@ -223,7 +226,8 @@ Outcome Compute(Binary op, const Float80& st0, MemoryOperand x, Env env) {
     }
     return sw;
   });
-  return {r, Flags(status)};
+  out.flags = Flags(status);
+  return out;
 }
 
 uint16_t Compare(const Float80& st0, MemoryOperand x, Env env) {
@@ -244,7 +248,8 @@ uint16_t Compare(const Float80& st0, MemoryOperand x, Env env) {
                : ZAVIK_X87_CLOBBERS)
 
 Outcome Compute(Unary op, const Float80& x, Env env) {
-  Float80 r;
+  Outcome out;
+  Float80& r = out.value;  // FSTPT stores the result in place
   const uint16_t status = Run(env, C1Only, [&](const Session& s) {
     uint16_t sw = 0;
     switch (op) {
@@ -256,7 +261,8 @@ Outcome Compute(Unary op, const Float80& x, Env env) {
     }
     return sw;
   });
-  return {r, Flags(status)};
+  out.flags = Flags(status);
+  return out;
 }
 
 // The pushed value is stored only when the instruction pushed one (TOP two below where it
@@ -295,7 +301,8 @@ PairOutcome Compute(Split op, const Float80& x, Env env) {
 namespace {
 
 Outcome LoadOnHost(Constant c, Env env) {
-  Float80 r;
+  Outcome out;
+  Float80& r = out.value;  // FSTPT stores the result in place
   const uint16_t status = Run(env, C1Only, [&](const Session& s) {
     uint16_t sw = 0;
     switch (c) {
@@ -309,7 +316,8 @@ Outcome LoadOnHost(Constant c, Env env) {
     }
     return sw;
   });
-  return {r, Flags(status)};
+  out.flags = Flags(status);
+  return out;
 }
 
 // A constant's value and C1 under each setting of the precision and rounding controls,
@@ -372,23 +380,27 @@ uint16_t Compare(const Float80& a, const Float80& b, Ordering ordering, Env env)
                : ZAVIK_X87_CLOBBERS)
 
 Outcome LoadSingle(uint32_t bits, Env env) {
-  Float80 r;
+  Outcome out;
+  Float80& r = out.value;  // FSTPT stores the result in place
   const uint16_t status = Run(env, C1Only, [&](const Session& s) {
     uint16_t sw = 0;
     ZAVIK_X87_LOAD("flds");
     return sw;
   });
-  return {r, Flags(status)};
+  out.flags = Flags(status);
+  return out;
 }
 
 Outcome LoadDouble(uint64_t bits, Env env) {
-  Float80 r;
+  Outcome out;
+  Float80& r = out.value;  // FSTPT stores the result in place
   const uint16_t status = Run(env, C1Only, [&](const Session& s) {
     uint16_t sw = 0;
     ZAVIK_X87_LOAD("fldl");
     return sw;
   });
-  return {r, Flags(status)};
+  out.flags = Flags(status);
+  return out;
 }
 
 // The stores pop the value they store; the memory is zeroed first so that what the

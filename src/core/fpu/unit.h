@@ -41,10 +41,14 @@ bool StackUnderflow(Cpu& m);
 bool StackOverflow(Cpu& m);
 
 // Writes ST(i) (and its tag), pushes, pops.
+// The value is copied field by field: a result the kernel has just stored with FSTPT (ten
+// bytes, as two stores) is read back by loads of the same shape, which take it straight
+// from the stores, and FLDT of the register later reads it the same way.
 inline void SetSt(FpuState& s, int i, const Float80& v) {
   const int r = s.Physical(i);
-  s.regs[r] = v;
-  s.SetTag(r, TagFor(v));
+  s.regs[r].mantissa = v.mantissa;
+  s.regs[r].signExp = v.signExp;
+  s.SetTag(r, TagFor(s.regs[r]));
 }
 inline void Push(FpuState& s, const Float80& v) {
   s.SetTop(s.Top() - 1);
