@@ -5,13 +5,15 @@
 // The host's x87 is left between operations as the ABI wants it: the stack empty and the
 // host's own control word loaded. Its status word (which the ABI leaves to the caller)
 // keeps what the guest's last operation left there: the condition codes, and exception
-// flags that the guest holds as well and masks. An operation therefore first reads the
-// host's status and control words (FNSTSW, FNSTCW, both cheap) and when the status is
-// the guest's, loads the guest's control word alone (FLDCW) instead of the whole
-// environment (FLDENV, which costs as much as several operations). It is not the guest's
-// when host code or an instruction the unit carries out itself (FXAM, FNINIT, FLDENV, the
-// stack faults, ...) changed it in between, or when the host holds an exception flag the
-// guest does not: then FLDENV loads the guest's condition codes with every flag clear.
+// flags that the guest holds as well and masks. So an operation needs no FLDENV (which
+// costs as much as several operations) as long as nothing else touched the host's x87:
+// under a control word that masks every exception it runs at once under the guest's
+// control word (FLDCW) and its status word shows afterwards whether the host's status
+// word stood as the guest's (Run); under one that unmasks an exception the host's status
+// word is read first (RunChecked). Where it did not (host code ran in between, the unit
+// changed the guest's condition codes itself: FXAM, FNINIT, FLDENV, the stack faults; or
+// the operation raised a flag the guest did not hold yet), the operation runs again after
+// FLDENV loads the guest's condition codes with every flag clear.
 //
 // Why the result stays the x87's own:
 // - an exception flag the host already holds is one the guest holds too, masked: the
@@ -19,12 +21,14 @@
 //   a masked flag neither traps nor changes a result;
 // - C1 is written by every one of these instructions whatever it held before (and the
 //   comparisons write all four condition codes), so a different C1 (or, for a comparison,
-//   any condition code) before the operation does not change what it leaves. Where the
-//   x87 may leave condition codes unwritten (an unmasked exception), an operation that ran
-//   with a different one runs again after FLDENV;
+//   any condition code) before the operation does not change what it leaves; a condition
+//   code it keeps comes out as it went in. Where the x87 may leave condition codes
+//   unwritten (an unmasked exception), an operation that ran with a different one runs
+//   again after FLDENV;
 // - an unmasked exception of the guest's sets ES on the host: FNCLEX drops it before the
 //   next waiting instruction, and FNINIT then empties the host's stack whatever the
-//   instruction left on it (no pop, no push); the host's control word is put back after.
+//   instruction left on it (no pop, no push); the host's control word is put back after,
+//   and a flag that it unmasks is cleared, so that host code never traps on the guest's.
 #include "core/fpu/kernel.h"
 
 #if defined(__i386__) || defined(__x86_64__)
