@@ -31,6 +31,8 @@
 //   and a flag that it unmasks is cleared, so that host code never traps on the guest's.
 #include "core/fpu/kernel.h"
 
+#include "core/hot.h"
+
 #if defined(__i386__) || defined(__x86_64__)
 
 #include <array>
@@ -172,7 +174,7 @@ uint16_t Flags(uint16_t status) { return static_cast<uint16_t>(status & (Conditi
 Outcome Compute(Binary op, const Float80& st0, const Float80& other, Env env) {
   Outcome out;
   Float80& r = out.value;  // FSTPT stores the result in place
-  const uint16_t status = Run(env, C1Only, [&](const Session& s) {
+  const uint16_t status = Run(env, C1Only, [&](const Session& s) ZAVIK_HOT_LAMBDA {
     uint16_t sw = 0;
     switch (op) {
       case Binary::Add: ZAVIK_X87_BINARY("fadd %%st(1), %%st", ZAVIK_X87_KEEPS); break;
@@ -217,7 +219,7 @@ Outcome Compute(Binary op, const Float80& st0, MemoryOperand x, Env env) {
   const auto word = static_cast<uint16_t>(x.bits);
   Outcome out;
   Float80& r = out.value;  // FSTPT stores the result in place
-  const uint16_t status = Run(env, C1Only, [&](const Session& s) {
+  const uint16_t status = Run(env, C1Only, [&](const Session& s) ZAVIK_HOT_LAMBDA {
     uint16_t sw = 0;
     switch (op) {
       case Binary::Add: ZAVIK_X87_MEMORY_FORMS("add", ZAVIK_X87_RESULT); break;
@@ -238,7 +240,7 @@ uint16_t Compare(const Float80& st0, MemoryOperand x, Env env) {
   const auto single = static_cast<uint32_t>(x.bits);
   const auto word = static_cast<uint16_t>(x.bits);
   Float80 r;  // unused: the comparison leaves ST(0) as it was
-  return Flags(Run(env, Conditions, [&](const Session& s) {
+  return Flags(Run(env, Conditions, [&](const Session& s) ZAVIK_HOT_LAMBDA {
     uint16_t sw = 0;
     ZAVIK_X87_MEMORY_FORMS("com", ZAVIK_X87_KEEPS);
     return sw;
@@ -254,7 +256,7 @@ uint16_t Compare(const Float80& st0, MemoryOperand x, Env env) {
 Outcome Compute(Unary op, const Float80& x, Env env) {
   Outcome out;
   Float80& r = out.value;  // FSTPT stores the result in place
-  const uint16_t status = Run(env, C1Only, [&](const Session& s) {
+  const uint16_t status = Run(env, C1Only, [&](const Session& s) ZAVIK_HOT_LAMBDA {
     uint16_t sw = 0;
     switch (op) {
       case Unary::Sqrt: ZAVIK_X87_UNARY("fsqrt"); break;
@@ -282,7 +284,7 @@ Outcome Compute(Unary op, const Float80& x, Env env) {
 PairOutcome Compute(Split op, const Float80& x, Env env) {
   Float80 r, p;
   bool pushed = false;
-  const uint16_t status = RunChecked(env, C1Only, [&](const Session& s) {
+  const uint16_t status = RunChecked(env, C1Only, [&](const Session& s) ZAVIK_HOT_LAMBDA {
     uint16_t sw = 0, scratch = 0;
     const auto pushedTop = static_cast<uint16_t>(((s.top - 2) & 7) << 11);
     switch (op) {
@@ -307,7 +309,7 @@ namespace {
 Outcome LoadOnHost(Constant c, Env env) {
   Outcome out;
   Float80& r = out.value;  // FSTPT stores the result in place
-  const uint16_t status = Run(env, C1Only, [&](const Session& s) {
+  const uint16_t status = Run(env, C1Only, [&](const Session& s) ZAVIK_HOT_LAMBDA {
     uint16_t sw = 0;
     switch (c) {
       case Constant::One: ZAVIK_X87_CONSTANT("fld1"); break;
@@ -366,7 +368,7 @@ Outcome Load(Constant c, Env env) {
                : ZAVIK_X87_CLOBBERS)
 
 uint16_t Compare(const Float80& a, const Float80& b, Ordering ordering, Env env) {
-  return Flags(Run(env, Conditions, [&](const Session& s) {
+  return Flags(Run(env, Conditions, [&](const Session& s) ZAVIK_HOT_LAMBDA {
     uint16_t sw = 0;
     if (ordering == Ordering::Signaling) {
       ZAVIK_X87_COMPARE("fcompp");
@@ -386,7 +388,7 @@ uint16_t Compare(const Float80& a, const Float80& b, Ordering ordering, Env env)
 Outcome LoadSingle(uint32_t bits, Env env) {
   Outcome out;
   Float80& r = out.value;  // FSTPT stores the result in place
-  const uint16_t status = Run(env, C1Only, [&](const Session& s) {
+  const uint16_t status = Run(env, C1Only, [&](const Session& s) ZAVIK_HOT_LAMBDA {
     uint16_t sw = 0;
     ZAVIK_X87_LOAD("flds");
     return sw;
@@ -398,7 +400,7 @@ Outcome LoadSingle(uint32_t bits, Env env) {
 Outcome LoadDouble(uint64_t bits, Env env) {
   Outcome out;
   Float80& r = out.value;  // FSTPT stores the result in place
-  const uint16_t status = Run(env, C1Only, [&](const Session& s) {
+  const uint16_t status = Run(env, C1Only, [&](const Session& s) ZAVIK_HOT_LAMBDA {
     uint16_t sw = 0;
     ZAVIK_X87_LOAD("fldl");
     return sw;
@@ -418,7 +420,7 @@ Outcome LoadDouble(uint64_t bits, Env env) {
 template <class T, class Body>
 Stored StoreWith(Env env, Body body) {
   T out{};
-  const uint16_t status = Run(env, C1Only, [&](const Session& s) {
+  const uint16_t status = Run(env, C1Only, [&](const Session& s) ZAVIK_HOT_LAMBDA {
     out = T{};
     return body(s, out);
   });
@@ -465,7 +467,7 @@ Stored StoreInteger(const Float80& x, int bytes, Env env) {
 
 Stored StoreBcd(const Float80& x, Env env) {
   Float80 out;
-  const uint16_t status = Run(env, C1Only, [&](const Session& s) {
+  const uint16_t status = Run(env, C1Only, [&](const Session& s) ZAVIK_HOT_LAMBDA {
     out = Float80{};
     uint16_t sw = 0;
     ZAVIK_X87_STORE("fbstp");
