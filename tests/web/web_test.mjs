@@ -227,19 +227,26 @@ const cases = {
   },
 
   // The C example (stopwatch.c, built with the SDK: a profile image) runs in the page: its
-  // window shows, and it neither ends nor shows a box in 100 ticks of virtual time.
+  // window shows, it neither ends nor shows a box in 100 ticks of virtual time, and its
+  // canvas equals zavik-run's screenshot bit for bit, the two Shift-JIS help lines included.
   async c_example_runs() {
     const image = path.join(path.dirname(args.demo), 'stopwatch.bin');
-    await withPage('?virtual&image=/extra/stopwatch.bin', { 'stopwatch.bin': image }, async (page) => {
-      await page.evaluate(() => window.zavikPage.step(100));
-      const state = await page.evaluate(() => ({
-        slots: window.zavikPage.slots(), ended: window.zavikPage.ended(), boxes: window.zavikPage.boxes,
-        visible: !window.zavikPage.canvas(0).hidden, ticks: window.zavikPage.ticks(),
-      }));
-      check(state.slots.includes(0) && state.visible, `no window shows: ${JSON.stringify(state)}`);
-      check(!state.ended && state.boxes.length === 0, `the C example did not run: ${JSON.stringify(state)}`);
-      check(state.ticks === 100, `ran ${state.ticks} ticks, not 100`);
-    });
+    const shots = path.join(work, 'shots');
+    fs.mkdirSync(shots);
+    const r = zavikRun(['--ticks', '100', '--screenshots', shots, image]);
+    check(r.status === 3, `zavik-run: status ${r.status}: ${r.stderr}`);
+    await withPage('?virtual&image=/extra/stopwatch.bin', { 'stopwatch.bin': image, 'window0.png': path.join(shots, 'window0.png') },
+      async (page) => {
+        await page.evaluate(() => window.zavikPage.step(100));
+        const state = await page.evaluate(() => ({
+          slots: window.zavikPage.slots(), ended: window.zavikPage.ended(), boxes: window.zavikPage.boxes,
+          visible: !window.zavikPage.canvas(0).hidden, ticks: window.zavikPage.ticks(),
+        }));
+        check(state.slots.includes(0) && state.visible, `no window shows: ${JSON.stringify(state)}`);
+        check(!state.ended && state.boxes.length === 0, `the C example did not run: ${JSON.stringify(state)}`);
+        check(state.ticks === 100, `ran ${state.ticks} ticks, not 100`);
+        expectPixelsMatch(await compareWithPng(page, 0, 'window0.png'), 'after 100 ticks');
+      });
   },
 
   // A text box of the font bitmap's glyphs, in a window without a caption: equal bit for bit.
