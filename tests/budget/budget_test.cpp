@@ -91,7 +91,7 @@ TEST(TickBudget, MaxRunsAComputingProgramInFarFewerTicks) {
   EXPECT_LE(fastTicks, 3);
 }
 
-// A legacy image keeps the specified budget and watchdog: counting past 262144 instructions
+// A legacy image keeps its budget of 5000 and its watchdog: counting past 262144 instructions
 // without a window ends it with the box at the end of the tick that crossed them. Asked
 // for, a larger budget holds for it too: then the program reaches its AppExit within the
 // first tick, before the watchdog looks.
@@ -114,7 +114,7 @@ TEST(TickBudget, LegacyImageKeepsItsBudgetAndWatchdog) {
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.state["ticks"].toInteger(), c.ticks);
     EXPECT_EQ(r.err.find("box: 強制終了されます。") != std::string::npos, c.box) << r.err;
-    // A legacy state names the budget only when it is not the specified one.
+    // A legacy state names the budget only when it is not 5000.
     EXPECT_EQ(r.state.contains("tick_budget"), !c.args.isEmpty());
     EXPECT_FALSE(r.state.contains("instr_total"));
   }

@@ -128,7 +128,7 @@ TEST_F(MenusTest, OpeningAnImageReloadsWithItAndJoinsTheRecentList) {
 }
 
 // Run > Tick budget holds for the running image, whatever it is, and is remembered for the
-// profile images opened later; a legacy image opened later starts with the specified 5000.
+// profile images opened later; a legacy image opened later starts with 5000.
 TEST_F(MenusTest, TheTickBudgetHoldsNowAndForProfileImagesOpenedLater) {
   rig_.desktop.Table().RefreshStates();  // as the menu does when it opens
   EXPECT_TRUE(Action("Budget_5000").isChecked());
