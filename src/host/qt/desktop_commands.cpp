@@ -214,7 +214,7 @@ void DesktopCommands::AddBudgetCommands() {
   const QString group = QStringLiteral("Budget");
   for (const int budget : {DefaultTickBudget, 50000, 500000, 5000000, MaxTickBudget}) {
     QString caption = tr("%L1 instructions a tick").arg(budget);
-    if (budget == DefaultTickBudget) caption = tr("%L1 instructions a tick (legacy images)").arg(budget);
+    if (budget == DefaultTickBudget) caption = tr("%L1 instructions a tick (normal)").arg(budget);
     if (budget == MaxTickBudget) caption = tr("Until the guest waits (max)");
     table_.Add({.id = QStringLiteral("Budget_%1").arg(QString::fromStdString(BudgetText(budget))), .caption = caption,
                 .tooltip = tr("The instructions a tick runs at most: now, and for SDK images from now on"),
