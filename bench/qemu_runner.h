@@ -1,7 +1,8 @@
 // Runs the C workload as a static Linux i386 program (bench/workloads/c_main.c with the
 // workload's sources, built by gcc -m32 -static) under qemu-i386's user mode, when it is
-// installed (Debian's qemu-user or qemu-user-static): the wall time of the whole process,
-// qemu's start included (a few milliseconds).
+// installed (Debian's qemu-user or qemu-user-static; scripts/setup leaves it out, as the
+// bench is not run in CI and the package is about 100 MB: `apt-get install qemu-user`):
+// the wall time of the whole process, qemu's start included (a few milliseconds).
 #pragma once
 
 #include <optional>

@@ -251,6 +251,11 @@ TEST_F(GdbSession, TellsTheInstructionTotal) {
               {R"(instructions 120 \(count 120\))", R"(instructions 119 \(count 119\))"});
 }
 
+TEST_F(GdbSession, TheDesktopTellsTheInstructionTotal) {
+  Start({}, ZAVIK_DESKTOP);
+  ExpectLines(Gdb("monitor instructions\nkill\n"), {R"(instructions 0 \(count 0\))"});
+}
+
 TEST_F(GdbSession, StopsAtATick) {
   Start({"--stop-at-tick", "3"});
   ExpectLines(Gdb("monitor ticks\nkill\n"), {R"(ticks 2, instructions [1-9][0-9]*)"});
