@@ -36,9 +36,8 @@ std::string ExceptionNames(uint16_t flags) {
   return out;
 }
 
-bool Blocked(Cpu& m) {
+bool ReportPending(Cpu& m) {
   const FpuState& s = State(m);
-  if (!(s.status & ES)) [[likely]] return false;
   Report(m, static_cast<uint16_t>(Unmasked(s, s.status) | (s.status & SF)));
   LeaveAtInstruction(m);
   return true;
@@ -55,15 +54,6 @@ bool SignalUnmasked(Cpu& m, uint16_t flags, uint16_t unmasked) {
 bool StackUnderflow(Cpu& m) { return !Signal(m, IE | SF, C1); }
 
 bool StackOverflow(Cpu& m) { return !Signal(m, IE | SF | C1, C1); }
-
-void PushChecked(Cpu& m, const Float80& v) {
-  FpuState& s = State(m);
-  if (!s.Empty(7)) {
-    if (StackOverflow(m)) Push(s, Indefinite);
-    return;
-  }
-  Push(s, v);
-}
 
 void Resummarize(FpuState& s) {
   if (Unmasked(s, s.status)) {

@@ -21,7 +21,9 @@ std::string ExceptionNames(uint16_t flags);
 // A waiting instruction (every one but the FN control forms) first looks for an unmasked
 // exception still pending from an earlier one: then it reports it, does not run, and the
 // run stops with EIP at the instruction. True when blocked.
-bool Blocked(Cpu& m);
+inline bool Blocked(Cpu& m);
+// The part of Blocked where an exception is pending.
+bool ReportPending(Cpu& m);
 // EIP back at the running instruction (its first prefix byte).
 void LeaveAtInstruction(Cpu& m);
 
@@ -61,7 +63,14 @@ inline void Pop(FpuState& s) {
 
 // Pushes v after the overflow check: a full stack (ST(7) not empty) pushes the
 // indefinite when masked and nothing otherwise.
-void PushChecked(Cpu& m, const Float80& v);
+inline void PushChecked(Cpu& m, const Float80& v) {
+  FpuState& s = State(m);
+  if (!s.Empty(7)) [[unlikely]] {
+    if (StackOverflow(m)) Push(s, Indefinite);
+    return;
+  }
+  Push(s, v);
+}
 
 // Records the instruction for FSTENV and FSAVE: its address, the low eleven bits of its
 // opcode, and its memory operand (none for a register form).
@@ -86,6 +95,11 @@ inline bool Signal(Cpu& m, uint16_t flags, uint16_t conditions) {
   const auto unmasked = static_cast<uint16_t>(flags & ExceptionBits & ~s.control);
   if (!unmasked) [[likely]] return false;
   return SignalUnmasked(m, flags, unmasked);
+}
+
+inline bool Blocked(Cpu& m) {
+  if (!(State(m).status & ES)) [[likely]] return false;
+  return ReportPending(m);
 }
 
 // ES and B follow the flags that are set and not masked (after FLDCW, FLDENV, FRSTOR).
