@@ -1,40 +1,10 @@
-/* The transcendental functions of math.h on the x87's instructions (fsin, fcos, fptan,
- * fpatan, f2xm1, fyl2x, fscale), computed in 80 bits and rounded once to double; the
- * last bits may differ from other libraries'. */
+/* The inverse trigonometric, exponential and logarithmic functions of math.h on the x87's
+ * instructions (fpatan, f2xm1, fyl2x, fscale), computed in 80 bits and rounded once to
+ * double; the last bits may differ from other libraries'. sin, cos and tan are in
+ * trigonometric.c. */
 #include <math.h>
 
 #include "x87.h"
-
-/* x reduced by 2*pi (fprem1) when it is too large for fsin, fcos and fptan (|x| >= 2^63). */
-static long double reduce(long double x) {
-  if (!(x >= 9.2233720368547758e18L || x <= -9.2233720368547758e18L)) return x;
-  long double two_pi;
-  __asm__("fldpi\n\tfadd %%st(0), %%st(0)" : "=t"(two_pi));
-  uint16_t status;
-  do {
-    __asm__("fprem1\n\tfnstsw %1" : "+t"(x), "=a"(status) : "u"(two_pi));
-  } while (status & 0x0400);
-  return x;
-}
-
-double sin(double x) {
-  long double r;
-  __asm__("fsin" : "=t"(r) : "0"(reduce(x)));
-  return to_double(r);
-}
-
-double cos(double x) {
-  long double r;
-  __asm__("fcos" : "=t"(r) : "0"(reduce(x)));
-  return to_double(r);
-}
-
-double tan(double x) {
-  long double r, one;
-  __asm__("fptan" : "=t"(one), "=u"(r) : "0"(reduce(x)));
-  (void)one;
-  return to_double(r);
-}
 
 static long double arc_tangent2(long double y, long double x) {
   long double r;
