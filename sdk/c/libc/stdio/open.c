@@ -1,17 +1,16 @@
 /* fopen, freopen and fclose. A program has no files of its own (the player's module
  * handles reach host files): opening fails with errno ENOENT for reading and EROFS for
- * writing, EINVAL for a mode C does not have. Closing one of the three streams succeeds;
- * they stay usable, as there is nothing to release. */
+ * writing or appending, EINVAL for a mode that starts with none of 'r', 'w' and 'a' (what
+ * follows the first letter is not looked at, as with the GNU C library). Closing one of the
+ * three streams succeeds; they stay usable, as there is nothing to release. */
 #include <errno.h>
 #include <stdio.h>
 
 #include "streams.h"
 
-/* The errno of opening a file in `mode`: "r", "w" or "a", then any of "+" and "b". */
+/* The errno of opening a file in `mode`. */
 static int open_error(const char *mode) {
   if (mode[0] != 'r' && mode[0] != 'w' && mode[0] != 'a') return EINVAL;
-  for (const char *p = mode + 1; *p != 0; ++p)
-    if (*p != '+' && *p != 'b') return EINVAL;
   return mode[0] == 'r' ? ENOENT : EROFS;
 }
 
