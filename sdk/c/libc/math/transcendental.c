@@ -1,7 +1,7 @@
 /* The inverse trigonometric, exponential and logarithmic functions of math.h on the x87's
  * instructions (fpatan, f2xm1, fyl2x, fscale), computed in 80 bits and rounded once to
  * double; the last bits may differ from other libraries'. sin, cos and tan are in
- * trigonometric.c. */
+ * trigonometric.c, pow in power.c. */
 #include <math.h>
 
 #include "x87.h"
@@ -69,32 +69,6 @@ double log10(double x) {
   long double lg2;
   __asm__("fldlg2" : "=t"(lg2));
   return to_double(log_with(lg2, x));
-}
-
-static int is_integer(double y) { return __builtin_isfinite(y) && trunc(y) == y; }
-static int is_odd_integer(double y) { return is_integer(y) && fmod(y, 2.0) != 0; }
-
-/* x^y = 2^(y log2 |x|), the sign from an odd integer y; the special cases as C says. */
-double pow(double x, double y) {
-  if (y == 0 || x == 1) return 1.0;
-  if (__builtin_isnan(x) || __builtin_isnan(y)) return x + y;
-  const int odd = is_odd_integer(y);
-  if (x == 0) {
-    if (y < 0) return odd ? 1.0 / x : __builtin_inf();
-    return odd ? x : 0.0;
-  }
-  if (__builtin_isinf(y)) {
-    const double a = fabs(x);
-    if (a == 1) return 1.0;
-    return (a > 1) == (y > 0) ? __builtin_inf() : 0.0;
-  }
-  if (__builtin_isinf(x)) {
-    const double magnitude = y > 0 ? __builtin_inf() : 0.0;
-    return x < 0 && odd ? -magnitude : magnitude;
-  }
-  if (x < 0 && !is_integer(y)) return invalid();
-  const long double r = power_of_two(x87_y_log2_x(y, fabs(x)));
-  return to_double(x < 0 && odd ? -r : r);
 }
 
 /* In 80 bits the squares neither overflow nor underflow for doubles. */
