@@ -2,7 +2,7 @@
  * debug output port 0xE9 (zavik-run's standard output or --output FILE; the desktop's
  * "Output" pane). Nothing is buffered. stdin has nothing to read (its first read is the
  * end of the file). There are no files to open: fopen returns NULL (errno ENOENT or EROFS);
- * the player's module handles (zavik.h) reach host files. */
+ * the player's module handles (zavik.h) reach host files. No stream can seek (ESPIPE). */
 #ifndef _ZAVIK_STDIO_H
 #define _ZAVIK_STDIO_H
 
@@ -13,6 +13,12 @@
 #define BUFSIZ 1024
 #define FILENAME_MAX 4096
 #define FOPEN_MAX 3
+#define SEEK_SET 0
+#define SEEK_CUR 1
+#define SEEK_END 2
+#define _IOFBF 0
+#define _IOLBF 1
+#define _IONBF 2
 
 typedef struct __zavik_file FILE;
 extern FILE *const stdin;
@@ -53,5 +59,12 @@ void clearerr(FILE *stream);
 FILE *fopen(const char *restrict name, const char *restrict mode);
 FILE *freopen(const char *restrict name, const char *restrict mode, FILE *restrict stream);
 int fclose(FILE *stream);
+FILE *tmpfile(void);
+
+int fseek(FILE *stream, long offset, int whence);
+long ftell(FILE *stream);
+void rewind(FILE *stream);
+int setvbuf(FILE *restrict stream, char *restrict buffer, int mode, size_t size);
+void setbuf(FILE *restrict stream, char *restrict buffer);
 
 #endif

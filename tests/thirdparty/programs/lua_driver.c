@@ -1,4 +1,4 @@
-/* Lua 5.4 with the libraries that need no files (base, coroutine, table, string, math,
+/* Lua 5.4 with its libraries but os and package (base, coroutine, table, io, string, math,
  * utf8) runs the script lua_script.lua, embedded, and prints what it prints. */
 #include <stdio.h>
 
@@ -10,7 +10,8 @@
 
 static const luaL_Reg libraries[] = {
     {LUA_GNAME, luaopen_base},          {LUA_COLIBNAME, luaopen_coroutine}, {LUA_TABLIBNAME, luaopen_table},
-    {LUA_STRLIBNAME, luaopen_string},   {LUA_MATHLIBNAME, luaopen_math},    {LUA_UTF8LIBNAME, luaopen_utf8},
+    {LUA_IOLIBNAME, luaopen_io},        {LUA_STRLIBNAME, luaopen_string},   {LUA_MATHLIBNAME, luaopen_math},
+    {LUA_UTF8LIBNAME, luaopen_utf8},
 };
 
 static void open_libraries(lua_State *L) {

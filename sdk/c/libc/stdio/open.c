@@ -1,4 +1,4 @@
-/* fopen, freopen and fclose. A program has no files of its own (the player's module
+/* fopen, freopen, fclose and tmpfile. A program has no files of its own (the player's module
  * handles reach host files): opening fails with errno ENOENT for reading and EROFS for
  * writing or appending, EINVAL for a mode that starts with none of 'r', 'w' and 'a' (what
  * follows the first letter is not looked at, as with the GNU C library). Closing one of the
@@ -44,4 +44,10 @@ int fclose(FILE *stream) {
   stream->state = 0;
   stream->pushed_back = EOF;
   return 0;
+}
+
+/* A temporary file is a file too: none can be made (EROFS). */
+FILE *tmpfile(void) {
+  errno = EROFS;
+  return NULL;
 }
