@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "support/native_compare.h"
-#include "support/sanitizer.h"
 
 namespace zavik {
 namespace {
@@ -36,14 +35,10 @@ struct Build {
 
 void PrintTo(const Build& b, std::ostream* os) { *os << b.program << " at " << b.level; }
 
-// Every program at every level; Lua, the slowest by far, at every other level from O1 in
-// the sanitizer build.
 std::vector<Build> Builds() {
   std::vector<Build> out;
-  const char* const levels[] = {"O0", "O1", "O2", "Os", "O3"};
-  for (const char* program : {"zlib_roundtrip", "bzip2_roundtrip", "stb_png", "kissfft_transforms"})
-    for (const char* level : levels) out.push_back({program, level});
-  for (int i = test::SampleStride(2) - 1; i < 5; i += test::SampleStride(2)) out.push_back({"lua_script", levels[i]});
+  for (const char* program : {"zlib_roundtrip", "bzip2_roundtrip", "stb_png", "lua_script", "kissfft_transforms"})
+    for (const char* level : {"O0", "O1", "O2", "Os", "O3"}) out.push_back({program, level});
   return out;
 }
 
