@@ -129,11 +129,14 @@ static void transcendental_functions(void) {
 /* Every bit of sin, cos, tan and pow where 80 bits rounded to double, or the x87's own
  * 66-bit pi, would be wrong: next to multiples of pi, large arguments, and powers whose
  * exponent y log2 x is large. (The GNU C library's 32-bit pow is an ulp off for some such
- * powers, 10^-307 and 0.999^-700000 among them; those are not compared here.) */
+ * powers, 10^-307 and 0.999^-700000 among them, and its cos and tan of 6381956970095103 *
+ * 2^797, the double nearest a multiple of pi/2, by 8 and 14 ulps; those are not compared
+ * here.) */
 static void rounded_right(void) {
   printf("[rounded right]\n");
   const double angles[] = {M_PI, 2 * M_PI, M_PI_2, 3 * M_PI_2, 1e6, -1e6, 12345.678, 1e9, 6e9, 355.0, 103993.0,
-                           0x1.921fb54442d18p+3, 1e-9, 0.7853981633974483, 2.5e-300};
+                           0x1.921fb54442d18p+3, 1e-9, 0.7853981633974483, 2.5e-300, 1e10, -3.5e15,
+                           1e22, 0x1p1000, -1.7e308};
   for (unsigned i = 0; i < sizeof angles / sizeof angles[0]; ++i) {
     const double x = angles[i];
     printf("%.17g: sin %a cos %a tan %a\n", x, sin(x), cos(x), tan(x));
