@@ -1,6 +1,7 @@
-/* pow, correctly rounded in all but the rarest cases: x^y = e^(y ln x) with ln x and
- * y ln x carried as pairs of long doubles (about 128 bits), so that the 2^11-fold growth of
- * an error in the exponent leaves the result's rounding intact. A pair's final rounding is
+/* pow, correctly rounded in all but rare cases: x^y = e^(y ln x) with ln x and y ln x
+ * carried as pairs of long doubles (about 128 bits), so that the up to 2^11-fold growth of
+ * an error in the exponent mostly leaves the result's rounding intact (about one result in
+ * 20000 is an ulp off when y ln x is in the hundreds). A pair's final rounding is
  * pair.h's. */
 #include <math.h>
 #include <stdint.h>

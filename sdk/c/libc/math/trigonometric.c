@@ -2,7 +2,7 @@
  * by pi/2, the reduced argument and the result are carried as pairs of long doubles (a sum
  * hi + lo, about 128 bits), and the pair is rounded once to double. Up to about 6.7e9 the
  * reduction subtracts multiples of a pi/2 held in 160 bits; beyond, it multiplies the
- * argument's 53 bits by the 192 bits of 2/pi that matter at its exponent, in integers.
+ * argument's 53 bits by the 224 bits of 2/pi that matter at its exponent, in integers.
  * fsin and friends are not used: their pi has 66 bits, so that their results near the
  * multiples of pi and for large arguments are wrong in many bits. */
 #include <math.h>
