@@ -30,7 +30,7 @@ Desktop::Desktop(QtHost& host, Player& player)
       debugger_(player, emu_, table_), output_(player, emu_, table_),
       snapshots_(host, player, emu_, table_, [this](const QString& text) { toast_.Show(text); },
                  [this] { return commands_.Screenshot(); }),
-      gdb_(player, emu_.Timer1()) {
+      gdb_(player, emu_.Timer1(), host) {
   QGuiApplication::setQuitOnLastWindowClosed(false);
   commands_.BuildMenus([this](QMenu& file) { snapshots_.AddSlotMenus(file); });
   pace_.onMessage = [this](const QString& text) { toast_.Show(text); };
