@@ -243,6 +243,35 @@ TEST_F(GdbSession, TheDesktopWaitsForGdb) {
   EXPECT_EQ(run_.exitCode(), 0);
 }
 
+// Read watchpoints stop after each load of the global, access watchpoints after loads and
+// stores alike (a store shows the old and the new value).
+TEST_F(GdbSession, ReadAndAccessWatchesStopAtTheLoadsAndTheStores) {
+  Start();
+  ExpectLines(Gdb("rwatch counter\ncontinue\ncontinue\ndelete\nawatch counter\ncontinue\ncontinue\nkill\n"),
+              {R"(Hardware read watchpoint 1: counter)", R"(Value = 0)", R"(bump \(step=1\) at gdbguest.c:18)",
+               R"(Value = 2)", R"(bump \(step=2\) at gdbguest.c:18)", R"(Hardware access \(read/write\) watchpoint 2: counter)",
+               R"(Old value = 2)", R"(New value = 6)", R"(Value = 6)", R"(bump \(step=3\) at gdbguest.c:18)"});
+}
+
+// The desktop goes back too: two steps forward and two back stand where the first step
+// stood, and a reverse continue finds the write of a watched global.
+TEST_F(GdbSession, TheDesktopGoesBack) {
+  Start({}, ZAVIK_DESKTOP);
+  const std::string out = Gdb(
+      "break bump\ncontinue\ncontinue\nstepi\ninfo registers\necho ====\\n\nstepi\nstepi\nreverse-stepi\n"
+      "reverse-stepi\ninfo registers\necho ====\\n\ndelete\nwatch counter\nreverse-continue\nreverse-step\nreverse-next\n"
+      "bt 1\ncontinue\nkill\n");
+  const size_t mark = out.find("====");
+  ASSERT_NE(mark, std::string::npos) << out;
+  const std::vector<std::string> first = Registers(out.substr(0, mark));
+  ASSERT_EQ(first.size(), 16u) << out;
+  EXPECT_EQ(Registers(out.substr(mark, out.find("====", mark + 4) - mark)), first);
+  ExpectLines(out.substr(mark), {R"(Old value = 2)", R"(New value = 0)", R"(0x[0-9a-f]+ in bump \(step=1\) at gdbguest.c:19)",
+                                 R"(#0  bump \(step=1\) at gdbguest.c:18)", R"(Old value = 0)", R"(New value = 2)"});
+  ASSERT_TRUE(run_.waitForFinished(30000));
+  EXPECT_EQ(run_.exitCode(), 0);
+}
+
 TEST_F(GdbSession, StopsAtATick) {
   Start({"--stop-at-tick", "3"});
   ExpectLines(Gdb("monitor ticks\nkill\n"), {R"(ticks 2, instructions [1-9][0-9]*)"});
