@@ -311,7 +311,7 @@ void DebuggerPanel::Refresh() {
   const bool paused = Paused();
   ButtonCaptions();
   // Read again whenever the guest moved on (a few times a second while it runs).
-  if (player_.cpu.InstrCount != shownCount_ || paused != shownPaused_) {
+  if (player_.cpu.InstrCount != shownCount_ || paused != shownPaused_ || RegisterValues(player_) != shownRegs_) {
     if (player_.cpu.InstrCount != shownCount_) codeStart_.reset();
     // A watchpoint's hit brings the bytes it names into view.
     if (const auto& hit = player_.dbg.LastHit(); hit && hit->kind == BreakKind::Watch && player_.dbg.HitSerial() != shownHit_)
@@ -327,6 +327,7 @@ void DebuggerPanel::Refresh() {
   RefreshBreakpoints();
   shownCount_ = player_.cpu.InstrCount;
   shownPaused_ = paused;
+  shownRegs_ = RegisterValues(player_);
   RefreshStatus();
 }
 

@@ -169,6 +169,9 @@ class DebuggerPanel : public QWidget {
   uint32_t stopBytesStart_ = 0;
   int32_t stopCount_ = -1;  // InstrCount at the last stop seen
   int32_t shownCount_ = -1;
+  // The registers as the view shows them: a change that runs no instruction (gdb writes a
+  // register, a signal is delivered while paused, the run goes back) is shown too.
+  std::array<uint32_t, 10> shownRegs_{};
   bool shownPaused_ = false;
   uint64_t shownHit_ = 0;  // the hit serial last shown
   std::string note_;       // the status line's message
