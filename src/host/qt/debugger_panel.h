@@ -62,6 +62,9 @@ class DebuggerPanel : public QWidget {
   void ShowPanel();
   // Reads the player again (the timer does this while the panel is shown).
   void Refresh();
+  // "Breakpoints: N" (and how many are off) for the console's status while the panel is
+  // closed and breakpoints are set; empty otherwise.
+  QString BreakpointMarker() const;
 
   // The parts, for the tests.
   QTableWidget& Registers() { return registers_; }

@@ -68,7 +68,11 @@ Desktop::~Desktop() {
 
 void Desktop::ShowStatus() {
   const bool normal = player_.run.Running() && pace_.Speed() == 1;
-  emu_.SetStatus(player_.Ended() || normal ? QString() : commands_.StatusText());
+  // The breakpoints set while the debugger is closed are said too.
+  const QString marker = debugger_.BreakpointMarker();
+  QString text = player_.Ended() ? QString() : normal ? marker : commands_.StatusText();
+  if (!normal && !marker.isEmpty() && !text.isEmpty()) text += QStringLiteral(" \u2014 ") + marker;
+  emu_.SetStatus(text);
 }
 
 bool Desktop::Start() {
