@@ -151,10 +151,10 @@ void TimeTravel::LoadState(const Timeline::State& s) {
   total_ = s.total;
 }
 
-void TimeTravel::RunForwardTo(uint64_t total) {
+void TimeTravel::RunForwardTo(uint64_t total, long tickLimit) {
   const BreakpointsOff off(p_.dbg);
   bool inTick = false;
-  while (total_ < total && !p_.Ended()) {
+  while (total_ < total && !p_.Ended() && ticks_.Ticks() < tickLimit) {
     const long index = ticks_.Ticks();
     const uint64_t* cut = timeline_.CutOf(index);
     stopAt_ = cut ? std::min(*cut, total) : total;
@@ -194,8 +194,10 @@ bool TimeTravel::GoBackTo(uint64_t total) {
   const Timeline::State* s = timeline_.Before(total);
   if (!s) return false;
   const Timeline::State state = *s;  // the timeline changes on the way
+  const long limit = ticks_.Ticks();
   LoadState(state);
-  RunForwardTo(total);
+  RunForwardTo(total, limit);
+  if (total_ < total) std::cerr << "zavik: going back: the past ran otherwise; it stands at " << total_ << "\n";
   return true;
 }
 
@@ -215,13 +217,14 @@ gdb::Stop TimeTravel::ReverseContinue(const gdb::Target& target) {
     if (b.kind == BreakKind::Watch && WatchesWrites(b.access)) scanWatches_.push_back(b);
   }
   uint64_t end = from;
+  const long limit = ticks_.Ticks();
   for (const Timeline::State* s = from > 0 ? timeline_.Before(from - 1) : nullptr; s;) {
     const Timeline::State state = *s;
     LoadState(state);
     scanEnd_ = end;
     scanFound_ = false;
     watching_ = Watching::Scan;
-    RunForwardTo(end);
+    RunForwardTo(end, limit);
     watching_ = Watching::Nothing;
     if (scanFound_) {
       const gdb::Stop stop = scanStop_;

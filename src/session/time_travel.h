@@ -78,7 +78,10 @@ class TimeTravel final : private InstructionObserver {
   enum class Watching { Nothing, StopAt, Scan };
   void Before(const System& p) override;
   void After(const System& p) override;
-  void RunForwardTo(uint64_t total);
+  // Runs forward to `total` instructions, each tick ended where the timeline says, and
+  // no tick past `tickLimit` (where the session stood: a past that no longer runs as it
+  // did must not run on without end).
+  void RunForwardTo(uint64_t total, long tickLimit);
   void LoadState(const Timeline::State& s);
   void CountTick(int32_t before);
 
