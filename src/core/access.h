@@ -42,7 +42,7 @@ ZAVIK_HOT uint8_t GuestReadByte(const Cpu& m, int32_t selector, int32_t offset) 
   const uint32_t at = static_cast<uint32_t>(offset);
   if (selector > 7) [[likely]] {
     const GuestMemory& mem = m.DataMemory;
-    return at - mem.readBase < mem.readSize ? mem.data()[at] : ReadByteAtEdge(m, selector, offset);
+    return at < mem.readSize ? mem.data()[at] : ReadByteAtEdge(m, selector, offset);
   }
   const GuestMemory& mem = m.CodeMemory;
   return at < mem.size ? mem.data()[at] : 0;

@@ -43,10 +43,11 @@ inline constexpr int InstrBytesLength = 11;
 // paths may store into (core/access.h): the whole array, or, while writes to
 // [watchBegin, watchEnd) are watched, the larger of the two stretches beside that range,
 // so that only writes elsewhere take the memory rules, which report the watched ones.
-// [readBase, readBase + readSize) is the same for the direct read paths, beside the range
-// whose reads are watched; with no read watched it is the whole array, so the direct
-// reads make the one comparison they would make against the size. The write window also
-// keeps clear of the read-watched range: a read-modify-write store reads first.
+// [0, readSize) is the window of the direct read paths: the whole array, or, while reads of
+// [readWatchBegin, readWatchEnd) are watched, what lies below that range, so that the
+// direct reads make the one comparison they would make against the size, and only those
+// at or above the range take the memory rules, which report the watched ones. The write
+// window also keeps clear of the read-watched range: a read-modify-write store reads first.
 struct GuestMemory {
   static constexpr uint32_t Slack = 16;
   std::vector<uint8_t> bytes;
@@ -56,7 +57,6 @@ struct GuestMemory {
   bool writesWatched = false;
   uint64_t watchBegin = 0;
   uint64_t watchEnd = 0;
-  uint32_t readBase = 0;
   uint32_t readSize = 0;
   bool readsWatched = false;
   uint64_t readWatchBegin = 0;
@@ -96,14 +96,15 @@ struct GuestMemory {
   bool DirectWritable(int32_t offset, uint32_t length) const {
     return static_cast<uint64_t>(static_cast<uint32_t>(offset) - writeBase) + length <= writeSize;
   }
-  // The same for a direct load from the read window.
+  // The same for a direct load from the read window (a negative offset is a huge one).
   bool DirectReadable(int32_t offset, uint32_t length) const {
-    return static_cast<uint64_t>(static_cast<uint32_t>(offset) - readBase) + length <= readSize;
+    return static_cast<uint64_t>(static_cast<uint32_t>(offset)) + length <= readSize;
   }
   uint8_t* data() { return bytes.data(); }
   const uint8_t* data() const { return bytes.data(); }
+  // Places both windows (the read window's limit and the write window).
   void PlaceWriteWindow() {
-    PlaceWindow(readsWatched, readWatchBegin, readWatchEnd, readBase, readSize);
+    readSize = readsWatched ? static_cast<uint32_t>(std::min<uint64_t>(readWatchBegin, size)) : size;
     // Stores keep clear of both ranges: the bounds of the two.
     const bool both = writesWatched && readsWatched;
     const uint64_t begin = both ? std::min(watchBegin, readWatchBegin) : writesWatched ? watchBegin : readWatchBegin;
