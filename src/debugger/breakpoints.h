@@ -23,6 +23,10 @@
 //   during a system call are found by comparing the watched bytes before and after it;
 //   they are reported with the gate call as the writer. The player pauses after the
 //   instruction that wrote.
+// - read watch (and access watch, which also takes the writes): while one is enabled, the
+//   direct read paths keep to the data memory below the read-watched ranges (core/access.h),
+//   and the loads at or above it take the memory rules, which report each load of the
+//   instruction handlers into a watched range. The system calls' own reads are not watched.
 //
 // Addresses are guest offsets: code addresses are EIP values, watch ranges offsets into
 // DataMemory. Resolving a symbol to an address is the caller's part (ParseAddress with
