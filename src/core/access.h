@@ -2,7 +2,9 @@
 // direct array access when the whole access lies inside the array the selector reaches and
 // is allowed, and otherwise falls back to the byte rules of memory.cpp, so the result is
 // always that of ReadByte, ReadDword, WriteByte and WriteDword. Writes keep to DataMemory's
-// write window, so that with writes watched those near a watched range take the byte rules.
+// write window, so that with writes watched those near a watched range take the byte rules;
+// data reads keep to its read window the same way, and those outside it are reported when
+// they touch the read-watched range.
 #pragma once
 
 #include <cstdint>
@@ -21,6 +23,7 @@ ZAVIK_HOT bool WritableSelector(int32_t selector) {
 
 // The byte rules of memory.cpp, for accesses at the edges of the arrays or through the
 // other selectors; out of line and marked cold so the handlers' fast paths stay lean.
+[[gnu::cold]] uint8_t ReadByteAtEdge(const Cpu& m, int32_t selector, int32_t offset);
 [[gnu::cold]] uint32_t ReadDwordAtEdge(const Cpu& m, int32_t selector, int32_t offset);
 [[gnu::cold]] void WriteByteAtEdge(Cpu& m, int32_t selector, int32_t offset, uint32_t value);
 [[gnu::cold]] void WriteDwordAtEdge(Cpu& m, int32_t selector, int32_t offset, uint32_t value);
@@ -39,7 +42,7 @@ ZAVIK_HOT uint8_t GuestReadByte(const Cpu& m, int32_t selector, int32_t offset) 
   const uint32_t at = static_cast<uint32_t>(offset);
   if (selector > 7) [[likely]] {
     const GuestMemory& mem = m.DataMemory;
-    return at < mem.size ? mem.data()[at] : 0;
+    return at < mem.readSize ? mem.data()[at] : ReadByteAtEdge(m, selector, offset);
   }
   const GuestMemory& mem = m.CodeMemory;
   return at < mem.size ? mem.data()[at] : 0;
@@ -49,7 +52,7 @@ ZAVIK_HOT uint32_t GuestReadDword(const Cpu& m, int32_t selector, int32_t offset
   uint32_t v;
   if (selector > 7) [[likely]] {
     const GuestMemory& mem = m.DataMemory;
-    if (!Inside(mem.size, offset, 4)) return ReadDwordAtEdge(m, selector, offset);
+    if (!mem.DirectReadable(offset, 4)) return ReadDwordAtEdge(m, selector, offset);
     std::memcpy(&v, mem.data() + static_cast<uint32_t>(offset), 4);
     return v;
   }
@@ -90,7 +93,7 @@ ZAVIK_HOT void GuestWriteWord(Cpu& m, int32_t selector, int32_t offset, uint32_t
 }
 
 // Push32 and Pop32: the direct access when SS is writable and the doubleword lies inside
-// the data, else the byte rules.
+// the data's write (read) window, else the byte rules.
 ZAVIK_HOT void GuestPush32(Cpu& m, uint32_t value) {
   const uint32_t esp = Reg32(m, ESP) - 4;
   if (WritableSelector(m.SegRegs[SS]) && m.DataMemory.DirectWritable(static_cast<int32_t>(esp), 4)) [[likely]] {
@@ -103,7 +106,7 @@ ZAVIK_HOT void GuestPush32(Cpu& m, uint32_t value) {
 
 ZAVIK_HOT uint32_t GuestPop32(Cpu& m) {
   const uint32_t esp = Reg32(m, ESP);
-  if (m.SegRegs[SS] > 7 && Inside(m.DataMemory.size, static_cast<int32_t>(esp), 4)) [[likely]] {
+  if (m.SegRegs[SS] > 7 && m.DataMemory.DirectReadable(static_cast<int32_t>(esp), 4)) [[likely]] {
     uint32_t v;
     std::memcpy(&v, m.DataMemory.data() + esp, 4);
     SetReg32(m, ESP, esp + 4);

@@ -53,6 +53,9 @@ class CpuHooks {
   // A store of `length` (1 to 4) bytes at `offset` of data memory that may touch the
   // watched range: `before` and `after` are the bytes, little-endian.
   virtual void AfterWrite(Cpu& cpu, uint32_t offset, uint32_t length, uint32_t before, uint32_t after) = 0;
+  // A load of `length` (1 to 4) bytes at `offset` of data memory by the running
+  // instruction, just made, that may touch the read-watched range.
+  virtual void AfterRead(const Cpu& cpu, uint32_t offset, uint32_t length) = 0;
   // The run stops after the running instruction.
   virtual void Stop(Cpu& cpu, StopCause cause) = 0;
   // The trace sink: a line for the log, under the register dump when `withRegisters`.

@@ -83,8 +83,16 @@ struct Cpu : Machine {
     watch_ = {on, begin, end};
     LoopAttention = true;
   }
-  // Puts the watched range on the data memory (a reload replaces the array).
-  void ApplyWatch() { DataMemory.WatchWrites(watch_.on, watch_.begin, watch_.end); }
+  // The read-watched range: the handlers' reads of [begin, end) reach CpuHooks::AfterRead.
+  void WatchReads(bool on, uint64_t begin, uint64_t end) {
+    readWatch_ = {on, begin, end};
+    LoopAttention = true;
+  }
+  // Puts the watched ranges on the data memory (a reload replaces the array).
+  void ApplyWatch() {
+    DataMemory.WatchWrites(watch_.on, watch_.begin, watch_.end);
+    DataMemory.WatchReads(readWatch_.on, readWatch_.begin, readWatch_.end);
+  }
 
  private:
   struct Watch {
@@ -92,6 +100,7 @@ struct Cpu : Machine {
     uint64_t begin = 0, end = 0;
   };
   Watch watch_;
+  Watch readWatch_;
 };
 
 }  // namespace zavik

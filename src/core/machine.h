@@ -46,6 +46,11 @@ inline constexpr int InstrBytesLength = 11;
 // paths may store into (core/access.h): the whole array, or, while writes to
 // [watchBegin, watchEnd) are watched, the larger of the two stretches beside that range,
 // so that only writes elsewhere take the memory rules, which report the watched ones.
+// [0, readSize) is the window of the direct read paths: the whole array, or, while reads of
+// [readWatchBegin, readWatchEnd) are watched, what lies below that range, so that the
+// direct reads make the one comparison they would make against the size, and only those
+// at or above the range take the memory rules, which report the watched ones. The write
+// window also keeps clear of the read-watched range: a read-modify-write store reads first.
 struct GuestMemory {
   static constexpr uint32_t Slack = 16;
   std::vector<uint8_t> bytes;
@@ -55,6 +60,10 @@ struct GuestMemory {
   bool writesWatched = false;
   uint64_t watchBegin = 0;
   uint64_t watchEnd = 0;
+  uint32_t readSize = 0;
+  bool readsWatched = false;
+  uint64_t readWatchBegin = 0;
+  uint64_t readWatchEnd = 0;
 
   void Assign(const uint8_t* data, uint32_t length) {
     bytes.assign(static_cast<size_t>(length) + Slack, 0);
@@ -73,6 +82,14 @@ struct GuestMemory {
     watchEnd = end;
     PlaceWriteWindow();
   }
+  // Reads of [begin, end) are watched while `on`.
+  void WatchReads(bool on, uint64_t begin, uint64_t end) {
+    if (on == readsWatched && begin == readWatchBegin && end == readWatchEnd) return;
+    readsWatched = on;
+    readWatchBegin = begin;
+    readWatchEnd = end;
+    PlaceWriteWindow();
+  }
   void Sized(uint32_t length) {
     size = length;
     PlaceWriteWindow();
@@ -82,24 +99,43 @@ struct GuestMemory {
   bool DirectWritable(int32_t offset, uint32_t length) const {
     return static_cast<uint64_t>(static_cast<uint32_t>(offset) - writeBase) + length <= writeSize;
   }
+  // The same for a direct load from the read window (a negative offset is a huge one).
+  bool DirectReadable(int32_t offset, uint32_t length) const {
+    return static_cast<uint64_t>(static_cast<uint32_t>(offset)) + length <= readSize;
+  }
   uint8_t* data() { return bytes.data(); }
   const uint8_t* data() const { return bytes.data(); }
+  // Places both windows (the read window's limit and the write window).
   void PlaceWriteWindow() {
-    writeBase = 0;
-    writeSize = size;
-    if (!writesWatched) return;
-    const auto below = static_cast<uint32_t>(std::min<uint64_t>(watchBegin, size));
-    const auto above = static_cast<uint32_t>(std::clamp<uint64_t>(watchEnd, below, size));
+    readSize = readsWatched ? static_cast<uint32_t>(std::min<uint64_t>(readWatchBegin, size)) : size;
+    // Stores keep clear of both ranges: the bounds of the two.
+    const bool both = writesWatched && readsWatched;
+    const uint64_t begin = both ? std::min(watchBegin, readWatchBegin) : writesWatched ? watchBegin : readWatchBegin;
+    const uint64_t end = both ? std::max(watchEnd, readWatchEnd) : writesWatched ? watchEnd : readWatchEnd;
+    PlaceWindow(writesWatched || readsWatched, begin, end, writeBase, writeSize);
+  }
+  // The window beside [begin, end) while `watched`, else the whole array: the larger of
+  // the stretches below and above the range.
+  void PlaceWindow(bool watched, uint64_t begin, uint64_t end, uint32_t& base, uint32_t& length) const {
+    base = 0;
+    length = size;
+    if (!watched) return;
+    const auto below = static_cast<uint32_t>(std::min<uint64_t>(begin, size));
+    const auto above = static_cast<uint32_t>(std::clamp<uint64_t>(end, below, size));
     if (below >= size - above) {
-      writeSize = below;
+      length = below;
     } else {
-      writeBase = above;
-      writeSize = size - above;
+      base = above;
+      length = size - above;
     }
   }
   // True when a write of `length` bytes at `offset` may touch the watched range.
   bool MayWatch(uint32_t offset, uint32_t length) const {
     return offset < watchEnd && uint64_t{offset} + length > watchBegin;
+  }
+  // True when a read of `length` bytes at `offset` may touch the read-watched range.
+  bool MayWatchRead(uint32_t offset, uint32_t length) const {
+    return readsWatched && offset < readWatchEnd && uint64_t{offset} + length > readWatchBegin;
   }
   // True when [offset, offset + length) lies inside the array (offset as unsigned).
   bool Contains(int64_t offset, int64_t length) const {

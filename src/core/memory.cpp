@@ -19,6 +19,13 @@ void WriteProtectionFault(Cpu& m, int32_t selector, int32_t offset, uint32_t val
   m.RequestStop(StopCause::Fault);
 }
 
+// A data load by an instruction near the read-watched range goes to the hooks.
+void ReportRead(const Cpu& m, int32_t selector, int32_t offset, uint32_t length) {
+  const GuestMemory& mem = m.DataMemory;
+  if (selector > 7 && mem.MayWatchRead(static_cast<uint32_t>(offset), length)) [[unlikely]]
+    m.hooks->AfterRead(m, static_cast<uint32_t>(offset), length);
+}
+
 }  // namespace
 
 uint8_t ReadByte(const Cpu& m, int32_t selector, int32_t offset) {
@@ -70,14 +77,28 @@ void WriteDword(Cpu& m, int32_t selector, int32_t offset, uint32_t value) {
     WriteByte(m, selector, static_cast<int32_t>(static_cast<uint32_t>(offset) + i), value >> (8 * i));
 }
 
-uint32_t ReadDwordAtEdge(const Cpu& m, int32_t selector, int32_t offset) { return ReadDword(m, selector, offset); }
+uint8_t ReadByteAtEdge(const Cpu& m, int32_t selector, int32_t offset) {
+  const uint8_t v = ReadByte(m, selector, offset);
+  ReportRead(m, selector, offset, 1);
+  return v;
+}
+uint32_t ReadDwordAtEdge(const Cpu& m, int32_t selector, int32_t offset) {
+  const uint32_t v = ReadDword(m, selector, offset);
+  ReportRead(m, selector, offset, 4);
+  return v;
+}
 void WriteByteAtEdge(Cpu& m, int32_t selector, int32_t offset, uint32_t value) { WriteByte(m, selector, offset, value); }
 void WriteDwordAtEdge(Cpu& m, int32_t selector, int32_t offset, uint32_t value) {
   WriteDword(m, selector, offset, value);
 }
 
 void Push32AtEdge(Cpu& m, uint32_t value) { Push32(m, value); }
-uint32_t Pop32AtEdge(Cpu& m) { return Pop32(m); }
+uint32_t Pop32AtEdge(Cpu& m) {
+  const int32_t esp = m.Regs[ESP];
+  const uint32_t v = Pop32(m);
+  ReportRead(m, m.SegRegs[SS], esp, 4);
+  return v;
+}
 
 void Push32(Cpu& m, uint32_t value) {
   m.Regs[ESP] = static_cast<int32_t>(static_cast<uint32_t>(m.Regs[ESP]) - 4);

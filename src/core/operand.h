@@ -381,7 +381,7 @@ ZAVIK_HOT const uint8_t* ReadableRm(Cpu& m, const OperandRef& op) {
   if (op.IsRegister) return RegisterBytes<W>(m, static_cast<int>(op.Ea));
   const int32_t selector = OperandSelector(m, op);
   if (selector > 7) [[likely]] {
-    return Inside(m.DataMemory.size, static_cast<int32_t>(op.Ea), W) ? BytesAt(m.DataMemory, op.Ea) : nullptr;
+    return m.DataMemory.DirectReadable(static_cast<int32_t>(op.Ea), W) ? BytesAt(m.DataMemory, op.Ea) : nullptr;
   }
   return Inside(m.CodeMemory.size, static_cast<int32_t>(op.Ea), W) ? BytesAt(m.CodeMemory, op.Ea) : nullptr;
 }

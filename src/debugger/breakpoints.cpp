@@ -48,7 +48,7 @@ bool SameInstruction(const System& p, const BreakHit& hit) {
 // True when the last hit is a store of the running instruction that this one continues
 // (the next bytes, four at most): the bytes join it.
 bool ContinuesHit(const System& p, const BreakHit& hit, uint32_t offset, uint32_t length) {
-  return hit.kind == BreakKind::Watch && SameInstruction(p, hit) &&
+  return hit.kind == BreakKind::Watch && !hit.read && SameInstruction(p, hit) &&
          offset == hit.writeAddress + hit.writeLength && hit.writeLength + length <= 4;
 }
 
@@ -85,9 +85,9 @@ int Breakpoints::AddApi(uint32_t code, bool oneShot) {
   return Add({.kind = BreakKind::Api, .address = code, .oneShot = oneShot});
 }
 
-int Breakpoints::AddWatch(uint32_t offset, uint32_t length, bool oneShot) {
+int Breakpoints::AddWatch(uint32_t offset, uint32_t length, bool oneShot, WatchAccess access) {
   if (length == 0) return 0;
-  return Add({.kind = BreakKind::Watch, .address = offset, .length = length, .oneShot = oneShot});
+  return Add({.kind = BreakKind::Watch, .address = offset, .length = length, .oneShot = oneShot, .access = access});
 }
 
 bool Breakpoints::Remove(int id) {
@@ -148,6 +148,12 @@ void Breakpoints::Index(const Breakpoint& b) {
       break;
     case BreakKind::Watch: {
       const uint64_t end = uint64_t{b.address} + b.length;
+      if (WatchesReads(b.access)) {
+        readBegin_ = readEnabled_ == 0 ? b.address : std::min<uint64_t>(readBegin_, b.address);
+        readEnd_ = readEnabled_ == 0 ? end : std::max(readEnd_, end);
+        ++readEnabled_;
+      }
+      if (!WatchesWrites(b.access)) break;
       watchBegin_ = watchEnabled_ == 0 ? b.address : std::min<uint64_t>(watchBegin_, b.address);
       watchEnd_ = watchEnabled_ == 0 ? end : std::max(watchEnd_, end);
       ++watchEnabled_;
@@ -160,9 +166,9 @@ void Breakpoints::Index(const Breakpoint& b) {
 // Counts the enabled breakpoints of each kind, makes the lookups again, and arms the Cpu
 // with the code addresses and the watched bound.
 void Breakpoints::Rebuild() {
-  codeEnabled_ = apiEnabled_ = watchEnabled_ = 0;
-  watchBegin_ = ~uint64_t{0};
-  watchEnd_ = 0;
+  codeEnabled_ = apiEnabled_ = watchEnabled_ = readEnabled_ = 0;
+  watchBegin_ = readBegin_ = ~uint64_t{0};
+  watchEnd_ = readEnd_ = 0;
   codeAt_.clear();
   apiAt_.clear();
   codeAddresses_.clear();
@@ -175,6 +181,10 @@ void Breakpoints::Rebuild() {
     watchBegin_ = ~uint64_t{0};
     watchEnd_ = 0;
   }
+  if (readEnabled_ == 0) {
+    readBegin_ = ~uint64_t{0};
+    readEnd_ = 0;
+  }
   ArmCode();
   ArmWatch();
 }
@@ -184,7 +194,9 @@ void Breakpoints::ArmCode() {
 }
 
 void Breakpoints::ArmWatch() {
-  if (cpu != nullptr && armHeld_ == 0) cpu->WatchWrites(Watching(), watchBegin_, watchEnd_);
+  if (cpu == nullptr || armHeld_ != 0) return;
+  cpu->WatchWrites(Watching(), watchBegin_, watchEnd_);
+  cpu->WatchReads(WatchingReads(), readBegin_, readEnd_);
 }
 
 // A sweep over the ranges' ends: between two neighbouring ends the same watchpoints
@@ -199,7 +211,7 @@ const std::vector<Breakpoints::WatchSpan>& Breakpoints::WatchSpans() {
   };
   std::vector<End> ends;
   for (const Breakpoint& b : list_) {
-    if (b.kind != BreakKind::Watch || !b.enabled) continue;
+    if (b.kind != BreakKind::Watch || !b.enabled || !WatchesWrites(b.access)) continue;
     ends.push_back({b.address, true, b.id});
     ends.push_back({uint64_t{b.address} + b.length, false, b.id});
   }
@@ -240,6 +252,15 @@ Breakpoint* Breakpoints::WatchOver(uint32_t offset, uint64_t length) {
   for (; at != spans.end() && at->begin < end; ++at)
     if (first == 0 || at->id < first) first = at->id;
   return first == 0 ? nullptr : FindMutable(first);
+}
+
+Breakpoint* Breakpoints::ReadWatchOver(uint32_t offset, uint32_t length) {
+  const uint64_t end = uint64_t{offset} + length;
+  for (Breakpoint& b : list_)
+    if (b.kind == BreakKind::Watch && b.enabled && WatchesReads(b.access) && b.address < end &&
+        uint64_t{b.address} + b.length > offset)
+      return &b;
+  return nullptr;
 }
 
 bool CodeBreakHit(System& p, uint32_t eip) {
@@ -310,6 +331,24 @@ void WatchedWrite(System& p, uint32_t offset, uint32_t length, uint32_t before, 
   hit.writeLength = length;
   hit.oldValue = before;
   hit.newValue = after;
+  hit.access = b->access;
+  Take(p, *b, std::move(hit));
+}
+
+void WatchedRead(System& p, uint32_t offset, uint32_t length) {
+  Breakpoints& dbg = p.dbg;
+  if (!dbg.WatchingReads() || dbg.inService) return;
+  Breakpoint* b = dbg.ReadWatchOver(offset, length);
+  if (b == nullptr) return;
+  const std::optional<BreakHit>& last = dbg.LastHit();
+  if (last && SameInstruction(p, *last)) return;  // one hit per instruction: the first
+  BreakHit hit;
+  hit.kind = BreakKind::Watch;
+  hit.address = InstructionAddress(p.cpu);
+  hit.writeAddress = offset;
+  hit.writeLength = length;
+  hit.read = true;
+  hit.access = b->access;
   Take(p, *b, std::move(hit));
 }
 

@@ -23,6 +23,10 @@
 //   during a system call are found by comparing the watched bytes before and after it;
 //   they are reported with the gate call as the writer. The player pauses after the
 //   instruction that wrote.
+// - read watch (and access watch, which also takes the writes): while one is enabled, the
+//   direct read paths keep to the data memory below the read-watched ranges (core/access.h),
+//   and the loads at or above it take the memory rules, which report each load of the
+//   instruction handlers into a watched range. The system calls' own reads are not watched.
 //
 // Addresses are guest offsets: code addresses are EIP values, watch ranges offsets into
 // DataMemory. Resolving a symbol to an address is the caller's part (ParseAddress with
@@ -44,6 +48,10 @@ struct Cpu;
 struct System;
 
 enum class BreakKind { Code, Api, Watch };
+// What of a watched range stops the run: stores, loads by the instructions, or both.
+enum class WatchAccess { Write, Read, Both };
+inline bool WatchesWrites(WatchAccess a) { return a != WatchAccess::Read; }
+inline bool WatchesReads(WatchAccess a) { return a != WatchAccess::Write; }
 
 // "code", "api" or "watch".
 const char* BreakKindName(BreakKind kind);
@@ -62,6 +70,8 @@ struct Breakpoint {
   bool silent = false;
   // Hits since it was set.
   uint32_t hits = 0;
+  // Watch: what of the range it watches.
+  WatchAccess access = WatchAccess::Write;
 };
 
 struct BreakHit {
@@ -72,8 +82,10 @@ struct BreakHit {
   std::string line;      // "file:line" of address, or "" without source lines
   uint32_t code = 0;       // api: the command code
   uint32_t entry = 0;      // api: the offset of the command's entry in the list (DS:EBX)
-  uint32_t writeAddress = 0;  // watch: the first byte written
-  uint32_t writeLength = 0;   // watch: bytes written (1 to 4)
+  uint32_t writeAddress = 0;  // watch: the first byte written (read, for a load)
+  uint32_t writeLength = 0;   // watch: bytes written or read (1 to 4)
+  bool read = false;          // watch: the hit is a load (the old and new value are 0)
+  WatchAccess access = WatchAccess::Write;  // watch: what the watchpoint watches
   uint32_t oldValue = 0;      // watch: the bytes before and after, little-endian
   uint32_t newValue = 0;
   int32_t instrCount = 0;  // InstrCount at the hit
@@ -85,7 +97,7 @@ class Breakpoints {
   // program), or 0 when refused (a watch of length 0).
   int AddCode(uint32_t eip, bool oneShot = false);
   int AddApi(uint32_t code, bool oneShot = false);
-  int AddWatch(uint32_t offset, uint32_t length, bool oneShot = false);
+  int AddWatch(uint32_t offset, uint32_t length, bool oneShot = false, WatchAccess access = WatchAccess::Write);
   // A one-shot code breakpoint of run control's own (a step over, a run to): silent.
   int AddTarget(uint32_t eip);
   // False when there is no breakpoint with that id.
@@ -126,7 +138,14 @@ class Breakpoints {
   // What the checks read.
   bool HasCodeBreaks() const { return codeEnabled_ > 0; }
   bool HasApiBreaks() const { return apiEnabled_ > 0; }
+  // Watches of stores (and of both), which the memory rules and the system calls report.
   bool Watching() const { return watchEnabled_ > 0; }
+  // Watches of loads (and of both), in [ReadWatchBegin(), ReadWatchEnd()).
+  bool WatchingReads() const { return readEnabled_ > 0; }
+  uint64_t ReadWatchBegin() const { return readBegin_; }
+  uint64_t ReadWatchEnd() const { return readEnd_; }
+  // The first enabled watchpoint of loads over any byte of [offset, offset + length).
+  Breakpoint* ReadWatchOver(uint32_t offset, uint32_t length);
   // True when a write of `length` bytes at `offset` may touch a watched range (the
   // bounds of all of them).
   // The watched ranges lie in [WatchBegin(), WatchEnd()).
@@ -215,6 +234,9 @@ class Breakpoints {
   int watchEnabled_ = 0;
   uint64_t watchBegin_ = 0;
   uint64_t watchEnd_ = 0;
+  int readEnabled_ = 0;
+  uint64_t readBegin_ = ~uint64_t{0};
+  uint64_t readEnd_ = 0;
   std::optional<BreakHit> lastHit_;
   uint64_t hitSerial_ = 0;
   std::vector<int> held_;
@@ -231,6 +253,8 @@ void ApiBreakCheck(System& p, uint32_t code, uint32_t entry);
 // A store of `length` (1 to 4) bytes at `offset` of DataMemory by the running
 // instruction: `before` and `after` are the bytes, little-endian.
 void WatchedWrite(System& p, uint32_t offset, uint32_t length, uint32_t before, uint32_t after);
+// A load of `length` (1 to 4) bytes at `offset` of DataMemory by the running instruction.
+void WatchedRead(System& p, uint32_t offset, uint32_t length);
 
 // Around a system call while watchpoints are set: copies the watched bytes (each byte
 // once, however many ranges cover it), and Report compares them after the call and

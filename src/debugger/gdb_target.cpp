@@ -226,11 +226,10 @@ Reply Target::Breakpoint(std::string_view args, bool insert) {
   if (comma == std::string_view::npos || !ParseHex(args.substr(0, comma), type) ||
       !AddressLength(args.substr(comma + 1), address, length))
     return Error(1);
-  // Software and hardware breakpoints alike, and write watchpoints; read and access
-  // watchpoints need a read hook that the machine does not have.
-  if (type != 0 && type != 1 && type != 2) return Empty();
-  const bool watch = type == 2;
-  const Key key{static_cast<int>(watch ? 2 : 0), address, watch ? length : 0};
+  // Software and hardware breakpoints alike; write (2), read (3) and access (4) watchpoints.
+  if (type > 4) return Empty();
+  const bool watch = type >= 2;
+  const Key key{static_cast<int>(watch ? type : 0), address, watch ? length : 0};
   if (!insert) {
     const auto it = breaks_.find(key);
     if (it == breaks_.end()) return Ok();  // already gone (removed with the player's own)
@@ -246,7 +245,8 @@ Reply Target::Breakpoint(std::string_view args, bool insert) {
     if (length == 0 || length > 4096) return Error(0x16);
     const auto end = map_.Place(p_.cpu, address + length - 1);
     if (!end || end->code || end->offset != place->offset + length - 1) return Error(0x0e);
-    id = p_.dbg.AddWatch(place->offset, static_cast<uint32_t>(length));
+    constexpr WatchAccess Accesses[] = {WatchAccess::Write, WatchAccess::Read, WatchAccess::Both};
+    id = p_.dbg.AddWatch(place->offset, static_cast<uint32_t>(length), false, Accesses[type - 2]);
     // Set at the start, it waits for the start-up's data copy.
     if (id != 0) p_.dbg.HoldUntilFirstCall(id);
   } else {
@@ -259,7 +259,7 @@ Reply Target::Breakpoint(std::string_view args, bool insert) {
 
 uint64_t Target::WatchAddress(int id, uint32_t offset) const {
   for (const auto& [key, bid] : breaks_) {
-    if (bid != id || key.type != 2) continue;
+    if (bid != id || key.type < 2) continue;
     const auto place = map_.Place(p_.cpu, key.address);
     if (place && offset >= place->offset) return key.address + (offset - place->offset);
   }
@@ -387,7 +387,13 @@ Stop StopOf(const System& p, const Target& target, uint64_t& seenHits, bool& int
     seenHits = p.dbg.HitSerial();
     const BreakHit& hit = *p.dbg.LastHit();
     if (hit.kind == BreakKind::Code) return Stop::BreakpointHit(hit.id);
-    if (hit.kind == BreakKind::Watch) return Stop::WatchAt(target.WatchAddress(hit.id, hit.writeAddress));
+    if (hit.kind == BreakKind::Watch) {
+      // A write that an access watchpoint saw is "awatch" too: gdb shows the old and new value.
+      const Stop::Access access = hit.access == WatchAccess::Both ? Stop::Both
+                                  : hit.read                      ? Stop::Read
+                                                                  : Stop::Write;
+      return Stop::WatchAt(target.WatchAddress(hit.id, hit.writeAddress), access);
+    }
   }
   if (interrupted) {
     interrupted = false;
@@ -414,7 +420,11 @@ std::string Target::StopReply(const Stop& stop) {
       reply = gdbs ? "T05thread:1;swbreak:;" : "T05thread:1;";
       break;
     }
-    case Stop::Watch: reply = "T05thread:1;watch:" + HexPlainLower(stop.address) + ";"; break;
+    case Stop::Watch: {
+      static constexpr const char* Names[] = {"watch:", "rwatch:", "awatch:"};
+      reply = std::string("T05thread:1;") + Names[stop.access] + HexPlainLower(stop.address) + ";";
+      break;
+    }
     case Stop::HistoryBegin: reply = "T05thread:1;replaylog:begin;"; break;
     case Stop::HistoryEnd: reply = "T05thread:1;replaylog:end;"; break;
   }

@@ -1,7 +1,7 @@
 // The commands of gdb's remote protocol for one guest: registers (the i386 core, EFLAGS,
 // the six selectors, the x87 registers), memory through GdbAddressMap, breakpoints and
-// write watchpoints as the player's own (debugger/breakpoints.h, so every front end shows
-// them), the thread queries of a single thread, the target description, and `monitor`.
+// watchpoints as the player's own (debugger/breakpoints.h, so every front end shows
+// them) and read and access watchpoints, the thread queries of a single thread, the target description, and `monitor`.
 // What runs the guest is not done here: a packet that resumes it comes back as a Resume
 // for the caller, who runs the guest through run control and asks StopReply when it
 // stops. Pure: no sockets, no clock.
@@ -33,7 +33,8 @@ struct Reply {
 struct Stop {
   enum Kind { Signal, Breakpoint, Watch, Exited, HistoryBegin, HistoryEnd } kind = Signal;
   int signal = 5;            // Signal: SIGTRAP (5) after a step, SIGINT (2) after ^C
-  uint64_t address = 0;      // Watch: gdb's address of the byte written
+  uint64_t address = 0;      // Watch: gdb's address of the byte written (or read)
+  enum Access { Write, Read, Both } access = Write;  // Watch: which of gdb's watchpoints
   int exitCode = 0;          // Exited
   int breakId = 0;           // Breakpoint: the player's breakpoint that hit
 
@@ -53,10 +54,11 @@ struct Stop {
     s.signal = signal;
     return s;
   }
-  static Stop WatchAt(uint64_t address) {
+  static Stop WatchAt(uint64_t address, Access access = Write) {
     Stop s;
     s.kind = Watch;
     s.address = address;
+    s.access = access;
     return s;
   }
   static Stop ExitedWith(int code) {

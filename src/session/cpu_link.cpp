@@ -76,6 +76,8 @@ void CpuLink::AfterWrite(Cpu&, uint32_t offset, uint32_t length, uint32_t before
   WatchedWrite(p_, offset, length, before, after);
 }
 
+void CpuLink::AfterRead(const Cpu&, uint32_t offset, uint32_t length) { WatchedRead(p_, offset, length); }
+
 void CpuLink::Stop(Cpu&, StopCause cause) { p_.run.Stopped(cause); }
 
 void CpuLink::Trace(Cpu&, const std::string& line, bool withRegisters) {

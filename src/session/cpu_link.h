@@ -26,6 +26,7 @@ class CpuLink final : public CpuBus, public CpuHooks {
 
   bool BeforeInstruction(Cpu& cpu, uint32_t eip) override;
   void AfterWrite(Cpu& cpu, uint32_t offset, uint32_t length, uint32_t before, uint32_t after) override;
+  void AfterRead(const Cpu& cpu, uint32_t offset, uint32_t length) override;
   void Stop(Cpu& cpu, StopCause cause) override;
   void Trace(Cpu& cpu, const std::string& line, bool withRegisters) override;
   void Compare(Cpu& cpu, uint32_t a, uint32_t b, uint32_t result) override;

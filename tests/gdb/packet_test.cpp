@@ -151,7 +151,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BadArgs{"RegisterWrongSize", "P8=00", "E01"}, BadArgs{"RegisterNotHex", "Pq=00000000", "E01"},
                       BadArgs{"BreakpointInData", "Z0,40000000,1", "E0e"},
                       BadArgs{"WatchInCode", "Z2,0,4", "E0e"}, BadArgs{"WatchTooLong", "Z2,40000000,100000", "E16"},
-                      BadArgs{"ReadWatchNeedsAReadHook", "Z3,40000000,4", ""},
+                      BadArgs{"UnknownBreakpointType", "Z5,40000000,4", ""},
                       BadArgs{"AddressTooLong", "m11112222333344445,4", "E01"},
                       BadArgs{"UnknownPacket", "!", ""}, BadArgs{"ReverseWithoutHistory", "bs", ""}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QProcess>
+#include <QThread>
 #include <chrono>
 #include <fstream>
 #include <regex>
@@ -30,10 +31,12 @@ class GdbSession : public testing::Test {
     run_.waitForFinished(5000);
   }
 
-  // Starts zavik-run (or the desktop) --gdb on a free port and reads the port it names.
-  void Start(const QStringList& extra = {}, const char* program = ZAVIK_RUN) {
+  // Starts zavik-run (or the desktop) --gdb on a free port and reads the port it names;
+  // the image is the recording's when `image` is empty.
+  void Start(const QStringList& extra = {}, const char* program = ZAVIK_RUN, const std::string& image = Image) {
     run_.setProgram(program);
-    run_.setArguments(QStringList{"--gdb", "0"} + extra + QStringList{QString::fromStdString(Image)});
+    run_.setArguments(QStringList{"--gdb", "0"} + extra +
+                      (image.empty() ? QStringList{} : QStringList{QString::fromStdString(image)}));
     run_.start();
     ASSERT_TRUE(run_.waitForStarted(10000));
     const std::regex waiting("waiting for gdb on 127\\.0\\.0\\.1:([0-9]+)");
@@ -48,12 +51,13 @@ class GdbSession : public testing::Test {
 
   // gdb's output (stdout and stderr) for the commands, after it has connected; the
   // source's folder is cut from the file names.
-  std::string Gdb(const std::string& commands) {
+  std::string Gdb(const std::string& commands, const std::string& elf = Elf) {
     const std::string script = test::TempFile("session.gdb", "set pagination off\nset confirm off\ntarget remote 127.0.0.1:" +
                                                                   std::to_string(port_) + "\n" + commands);
     QProcess gdb;
     gdb.setProgram(GDB_PROGRAM);
-    gdb.setArguments({"-batch", "-nx", "-x", QString::fromStdString(script), QString::fromStdString(Elf)});
+    gdb.setArguments(QStringList{"-batch", "-nx", "-x", QString::fromStdString(script)} +
+                     (elf.empty() ? QStringList{} : QStringList{QString::fromStdString(elf)}));
     gdb.setProcessChannelMode(QProcess::MergedChannels);
     gdb.start();
     if (!gdb.waitForFinished(120000)) gdb.kill();
@@ -113,6 +117,63 @@ std::string Recording() {
     SendInput(p, InputEvent{InputKind::Tick});
   }
   return path;
+}
+
+// Xvfb on a display it picks, managed by openbox; both stopped at the end.
+class XSession {
+ public:
+  XSession() {
+    xvfb_.start("Xvfb", {"-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
+    if (!xvfb_.waitForReadyRead(10000)) return;
+    env_.insert("DISPLAY", ":" + QString::fromLatin1(xvfb_.readLine()).trimmed());
+    env_.insert("QT_QPA_PLATFORM", "xcb");
+    openbox_.setProcessEnvironment(env_);
+    openbox_.start("openbox", {});
+    openbox_.waitForStarted(5000);
+  }
+  ~XSession() {
+    for (QProcess* p : {&openbox_, &xvfb_}) {
+      p->terminate();
+      if (!p->waitForFinished(3000)) p->kill();
+      p->waitForFinished(1000);
+    }
+  }
+  bool Running() const { return openbox_.state() == QProcess::Running; }
+  const QProcessEnvironment& Env() const { return env_; }
+  QString Xdo(const QStringList& args) const {
+    QProcess p;
+    p.setProcessEnvironment(env_);
+    p.start("xdotool", args);
+    p.waitForFinished(10000);
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+  }
+  // The first mapped window whose name matches, waiting for it.
+  QString Window(const QString& pattern) const {
+    for (int waited = 0; waited < 10000; waited += 100) {
+      const QString ids = Xdo({"search", "--onlyvisible", "--name", pattern});
+      if (!ids.isEmpty()) return ids.split('\n').first();
+      QThread::msleep(100);
+    }
+    return {};
+  }
+
+ private:
+  QProcess xvfb_, openbox_;
+  QProcessEnvironment env_ = QProcessEnvironment::systemEnvironment();
+};
+
+// The last tick of a recording at which a key went down.
+long LastKeyTick(const std::string& recording) {
+  std::ifstream in(recording);
+  long last = -1;
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream words(line);
+    long tick = 0;
+    int yield = 0;
+    std::string verb;
+    if ((words >> tick >> yield >> verb) && verb == "key-down") last = tick;
+  }
+  return last;
 }
 
 TEST_F(GdbSession, BreaksStepsAndReadsAtSourceLevel) {
@@ -241,6 +302,80 @@ TEST_F(GdbSession, TheDesktopWaitsForGdb) {
                R"(Old value = 0)", R"(New value = 2)", R"(LOG on)"});
   ASSERT_TRUE(run_.waitForFinished(30000));
   EXPECT_EQ(run_.exitCode(), 0);
+}
+
+// Read watchpoints stop after each load of the global, access watchpoints after loads and
+// stores alike (a store shows the old and the new value).
+TEST_F(GdbSession, ReadAndAccessWatchesStopAtTheLoadsAndTheStores) {
+  Start();
+  ExpectLines(Gdb("rwatch counter\ncontinue\ncontinue\ndelete\nawatch counter\ncontinue\ncontinue\nkill\n"),
+              {R"(Hardware read watchpoint 1: counter)", R"(Value = 0)", R"(bump \(step=1\) at gdbguest.c:18)",
+               R"(Value = 2)", R"(bump \(step=2\) at gdbguest.c:18)", R"(Hardware access \(read/write\) watchpoint 2: counter)",
+               R"(Old value = 2)", R"(New value = 6)", R"(Value = 6)", R"(bump \(step=3\) at gdbguest.c:18)"});
+}
+
+// The desktop goes back too: two steps forward and two back stand where the first step
+// stood, and a reverse continue finds the write of a watched global.
+TEST_F(GdbSession, TheDesktopGoesBack) {
+  Start({}, ZAVIK_DESKTOP);
+  const std::string out = Gdb(
+      "break bump\ncontinue\ncontinue\nstepi\ninfo registers\necho ====\\n\nstepi\nstepi\nreverse-stepi\n"
+      "reverse-stepi\ninfo registers\necho ====\\n\ndelete\nwatch counter\nreverse-continue\nreverse-step\nreverse-next\n"
+      "bt 1\ncontinue\nkill\n");
+  const size_t mark = out.find("====");
+  ASSERT_NE(mark, std::string::npos) << out;
+  const std::vector<std::string> first = Registers(out.substr(0, mark));
+  ASSERT_EQ(first.size(), 16u) << out;
+  EXPECT_EQ(Registers(out.substr(mark, out.find("====", mark + 4) - mark)), first);
+  ExpectLines(out.substr(mark), {R"(Old value = 2)", R"(New value = 0)", R"(0x[0-9a-f]+ in bump \(step=1\) at gdbguest.c:19)",
+                                 R"(#0  bump \(step=1\) at gdbguest.c:18)", R"(Old value = 0)", R"(New value = 2)"});
+  ASSERT_TRUE(run_.waitForFinished(30000));
+  EXPECT_EQ(run_.exitCode(), 0);
+}
+
+// A bug met on the desktop, recorded there with its keys (the demo under Xvfb, typed to
+// with xdotool), then looked at in gdb: a replay stopped after the keys, gone back a few
+// instructions, stands where a straight replay to that instruction count stands.
+TEST_F(GdbSession, ADesktopRecordingGoesBackInGdbAsAStraightReplayRuns) {
+  const std::string recording = test::TempDir("desktop-bug") + "/demo.rec";
+  {
+    XSession x;
+    ASSERT_TRUE(x.Running()) << "Xvfb with openbox did not start";
+    QProcess zavik;
+    QProcessEnvironment env = x.Env();
+    env.insert("XDG_CONFIG_HOME", QString::fromStdString(test::TempDir("desktop-bug-config")));
+    zavik.setProcessEnvironment(env);
+    zavik.start(ZAVIK_DESKTOP, {"--record", QString::fromStdString(recording),
+                                QString::fromStdString(std::string(ZAVIK_BUILD_DIR) + "/examples/demo.bin")});
+    const QString window = x.Window("ZAVIK Snake");
+    ASSERT_FALSE(window.isEmpty()) << "the demo's window did not show";
+    x.Xdo({"windowactivate", "--sync", window});
+    for (const char* key : {"Up", "Right", "Down"}) {
+      x.Xdo({"key", "--window", window, key});
+      QThread::msleep(200);
+    }
+    zavik.terminate();  // the orderly end closes the recording
+    ASSERT_TRUE(zavik.waitForFinished(15000));
+  }
+  const long keyTick = LastKeyTick(recording);
+  ASSERT_GT(keyTick, 0) << "no key in the recording";
+
+  const QString rec = QString::fromStdString(recording);
+  Start({"--replay", rec, "--stop-at-tick", QString::number(keyTick + 2)}, ZAVIK_RUN, "");
+  const std::string back =
+      Gdb("monitor ticks\nreverse-stepi\nreverse-stepi\nreverse-stepi\nmonitor ticks\ninfo registers\nkill\n", "");
+  const std::regex ticks(R"(ticks [0-9]+, instructions ([0-9]+))");
+  std::vector<uint64_t> totals;
+  for (auto it = std::sregex_iterator(back.begin(), back.end(), ticks); it != std::sregex_iterator(); ++it)
+    totals.push_back(std::stoull((*it)[1]));
+  ASSERT_EQ(totals.size(), 2u) << back;
+  ASSERT_EQ(totals[1] + 3, totals[0]) << back;
+  Stop();
+  Start({"--replay", rec, "--stop-at-instr", QString::number(totals[1])}, ZAVIK_RUN, "");
+  const std::string straight = Gdb("monitor ticks\ninfo registers\nkill\n", "");
+  ExpectLines(straight, {"ticks [0-9]+, instructions " + std::to_string(totals[1])});
+  ASSERT_EQ(Registers(straight).size(), 16u) << straight;
+  EXPECT_EQ(Registers(back), Registers(straight));
 }
 
 // The 64-bit total since the image was loaded, beside the 32-bit count; a reverse step takes

@@ -20,31 +20,6 @@ namespace {
 // How long a wait for gdb's bytes lasts before the termination signals are looked at.
 constexpr int SignalLookMs = 200;
 
-// The states of the timeline: quick to take, the log with them (it goes back too).
-SaveOptions TimelineSave() { return {.withLog = true, .checkModuleFiles = false, .compression = 1}; }
-
-// The enabled breakpoints, switched off while the past runs again (a hit would pause it
-// where the first run did not) and on again after.
-class BreakpointsOff {
- public:
-  explicit BreakpointsOff(Breakpoints& dbg) : dbg_(dbg) {
-    const Breakpoints::ArmOnce once(dbg_);
-    for (const Breakpoint& b : dbg_.List())
-      if (b.enabled) ids_.push_back(b.id);
-    for (const int id : ids_) dbg_.Enable(id, false);
-  }
-  ~BreakpointsOff() {
-    const Breakpoints::ArmOnce once(dbg_);
-    for (const int id : ids_) dbg_.Enable(id, true);
-  }
-  BreakpointsOff(const BreakpointsOff&) = delete;
-  BreakpointsOff& operator=(const BreakpointsOff&) = delete;
-
- private:
-  Breakpoints& dbg_;
-  std::vector<int> ids_;
-};
-
 std::vector<std::string> Words(std::string_view text) {
   std::istringstream in{std::string(text)};
   std::vector<std::string> words;
@@ -65,11 +40,7 @@ const char* const MonitorHelp =
 
 GdbSession::GdbSession(System& p, TickSource& ticks, const RunOptions& o, StopSignals& signals)
     : p_(p), ticks_(ticks), o_(o), signals_(signals), target_(p, *this),
-      stub_(target_, [this](std::string_view bytes) { Send(bytes); }) {}
-
-GdbSession::~GdbSession() {
-  if (p_.observer == this) p_.observer = nullptr;
-}
+      stub_(target_, [this](std::string_view bytes) { Send(bytes); }), past_(p, ticks) {}
 
 std::string GdbSession::Listen() {
   std::string error;
@@ -79,178 +50,7 @@ std::string GdbSession::Listen() {
 
 void GdbSession::Send(std::string_view bytes) { socket_.Write(bytes); }
 
-// ---- the observer: a stop at an instant, and the search of the past for a hit ----
-
-namespace {
-
-uint64_t TotalNow(const System& p, uint64_t tickStartTotal, int32_t tickStartCount) {
-  return tickStartTotal + static_cast<uint32_t>(p.cpu.InstrCount - tickStartCount);
-}
-
-}  // namespace
-
-void GdbSession::Before(const System& p) {
-  if (watching_ != Watching::Scan) return;
-  const uint64_t t = TotalNow(p, tickStartTotal_, tickStartCount_);
-  scanBefore_ = t;
-  const auto it = std::find(scanCode_.begin(), scanCode_.end(), p.cpu.EIP);
-  if (t < scanEnd_ && it != scanCode_.end()) {
-    scanFound_ = true;
-    scanAt_ = t;
-    scanStop_ = gdb::Stop::BreakpointHit(scanIds_[static_cast<size_t>(it - scanCode_.begin())]);
-  }
-  watchedBefore_.clear();
-  for (const Breakpoint& w : scanWatches_)
-    for (uint32_t i = 0; i < w.length; ++i)
-      watchedBefore_.push_back(w.address + i < p.cpu.DataMemory.size ? p.cpu.DataMemory.data()[w.address + i] : 0);
-}
-
-void GdbSession::After(const System& p) {
-  const uint64_t t = TotalNow(p, tickStartTotal_, tickStartCount_);
-  if (watching_ == Watching::Scan && scanBefore_ < scanEnd_) {
-    size_t k = 0;
-    for (const Breakpoint& w : scanWatches_) {
-      for (uint32_t i = 0; i < w.length; ++i, ++k) {
-        const uint32_t at = w.address + i;
-        const uint8_t now = at < p.cpu.DataMemory.size ? p.cpu.DataMemory.data()[at] : 0;
-        if (now == watchedBefore_[k]) continue;
-        // Backwards, a watchpoint stops at the write that set the value: before it.
-        scanFound_ = true;
-        scanAt_ = scanBefore_;
-        scanStop_ = gdb::Stop::WatchAt(target_.WatchAddress(w.id, at));
-      }
-    }
-  }
-  if (t >= stopAt_) p_.run.Pause(PauseReason::Step);
-}
-
-// ---- running ----
-
-void GdbSession::CountTick(int32_t before) {
-  const auto ran = static_cast<uint32_t>(p_.cpu.InstrCount - before);
-  // A reset starts the count again: the session's past is gone with it.
-  if (ran > 0x80000000u) {
-    timeline_.Clear();
-    total_ += static_cast<uint32_t>(p_.cpu.InstrCount);
-    return;
-  }
-  total_ += ran;
-}
-
-bool GdbSession::Tick() {
-  const long index = ticks_.Ticks();
-  if (ticks_.CanGoBack() && timeline_.Due(index))
-    timeline_.Keep({.tick = index, .total = total_, .bytes = SaveState(p_, ticks_.Clock(), TimelineSave())});
-  if (!ticks_.Prepare()) return false;
-  tickStartTotal_ = total_;
-  tickStartCount_ = p_.cpu.InstrCount;
-  const bool observe = watching_ != Watching::Nothing;
-  if (observe) p_.observer = this;
-  ticks_.Run();
-  if (observe) p_.observer = nullptr;
-  CountTick(tickStartCount_);
-  if (!p_.run.Running() && !p_.Ended()) timeline_.Cut(index, total_);
-  return true;
-}
-
-void GdbSession::LoadTimelineState(const Timeline::State& s) {
-  HostClock clock;
-  LoadNotes notes;
-  std::string error;
-  if (!LoadState(p_, s.bytes.data(), s.bytes.size(), clock, notes, error)) {
-    std::cerr << "zavik-run: cannot go back: " << error << "\n";
-    return;
-  }
-  ticks_.GoTo(s.tick, clock);
-  total_ = s.total;
-}
-
-void GdbSession::RunForwardTo(uint64_t total) {
-  const BreakpointsOff off(p_.dbg);
-  bool inTick = false;
-  while (total_ < total && !p_.Ended()) {
-    const long index = ticks_.Ticks();
-    const uint64_t* cut = timeline_.CutOf(index);
-    stopAt_ = cut ? std::min(*cut, total) : total;
-    p_.run.SetStepMode(false);
-    // A tick that the first run ended before its first instruction.
-    if (stopAt_ == total_) {
-      p_.run.Pause(PauseReason::Step);
-    } else {
-      p_.run.Continue();
-    }
-    const bool near = stopAt_ - total_ <= static_cast<uint64_t>(std::max(p_.cpu.TickBudget, 1));
-    const Watching was = watching_;
-    if (near && watching_ == Watching::Nothing) watching_ = Watching::StopAt;
-    if (!ticks_.Prepare()) break;
-    tickStartTotal_ = total_;
-    tickStartCount_ = p_.cpu.InstrCount;
-    if (watching_ != Watching::Nothing) p_.observer = this;
-    ticks_.Run();
-    p_.observer = nullptr;
-    watching_ = was;
-    CountTick(tickStartCount_);
-    inTick = !p_.run.Running();
-    if (stopAt_ == total && total_ >= total) break;
-  }
-  p_.run.SetStepMode(false);
-  p_.run.Pause(PauseReason::Step);
-  // The tick the run now stands in ends here: what came after it runs anew.
-  if (inTick) {
-    timeline_.TruncateAfter(ticks_.Ticks() - 1);
-    timeline_.Cut(ticks_.Ticks() - 1, total_);
-  } else {
-    timeline_.TruncateAfter(ticks_.Ticks());
-  }
-  p_.cpu.resumePoint = p_.cpu.EIP;
-}
-
-bool GdbSession::GoBackTo(uint64_t total) {
-  const Timeline::State* s = timeline_.Before(total);
-  if (!s) return false;
-  const Timeline::State state = *s;  // the timeline changes on the way
-  LoadTimelineState(state);
-  RunForwardTo(total);
-  seenHits_ = p_.dbg.HitSerial();
-  return true;
-}
-
-void GdbSession::ReverseContinue() {
-  const uint64_t from = total_;
-  scanCode_.clear();
-  scanIds_.clear();
-  scanWatches_.clear();
-  for (const Breakpoint& b : p_.dbg.List()) {
-    if (!b.enabled) continue;
-    if (b.kind == BreakKind::Code) {
-      scanCode_.push_back(b.address);
-      scanIds_.push_back(b.id);
-    }
-    if (b.kind == BreakKind::Watch) scanWatches_.push_back(b);
-  }
-  uint64_t end = from;
-  for (const Timeline::State* s = from > 0 ? timeline_.Before(from - 1) : nullptr; s;) {
-    const Timeline::State state = *s;
-    LoadTimelineState(state);
-    scanEnd_ = end;
-    scanFound_ = false;
-    watching_ = Watching::Scan;
-    RunForwardTo(end);
-    watching_ = Watching::Nothing;
-    if (scanFound_) {
-      const gdb::Stop stop = scanStop_;
-      GoBackTo(scanAt_);
-      stub_.SendStop(stop);
-      return;
-    }
-    end = state.total;
-    // The timeline kept the states before this one.
-    s = timeline_.Before(state.total);
-    s = s && s->tick == state.tick ? timeline_.Earlier(s) : s;
-  }
-  GoBackTo(0);
-  stub_.SendStop(gdb::Stop::Of(gdb::Stop::HistoryBegin));
-}
+bool GdbSession::Tick(uint64_t stopAt) { return past_.Tick(stopAt); }
 
 gdb::Stop GdbSession::StopNow() { return gdb::StopOf(p_, target_, seenHits_, interrupted_); }
 
@@ -275,13 +75,19 @@ void GdbSession::Resume(gdb::Resume r) {
       socket_.Hangup();
       return;
     case gdb::Resume::ReverseStep:
-      if (total_ == 0 || !GoBackTo(total_ - 1)) {
+      if (past_.Total() == 0 || !past_.GoBackTo(past_.Total() - 1)) {
         stub_.SendStop(gdb::Stop::Of(gdb::Stop::HistoryBegin));
         return;
       }
+      seenHits_ = p_.dbg.HitSerial();
       stub_.SendStop(gdb::Stop::Signalled(5));
       return;
-    case gdb::Resume::ReverseContinue: ReverseContinue(); return;
+    case gdb::Resume::ReverseContinue: {
+      const gdb::Stop stop = past_.ReverseContinue(target_);
+      seenHits_ = p_.dbg.HitSerial();
+      stub_.SendStop(stop);
+      return;
+    }
   }
 }
 
@@ -330,7 +136,7 @@ bool GdbSession::Monitor(std::string_view command, std::string& output) {
     return true;
   }
   if (w[0] == "ticks") {
-    output = "ticks " + std::to_string(ticks_.Ticks()) + ", instructions " + std::to_string(total_) + "\n";
+    output = "ticks " + std::to_string(ticks_.Ticks()) + ", instructions " + std::to_string(past_.Total()) + "\n";
     return true;
   }
   if (w[0] == "instructions") {
@@ -377,7 +183,7 @@ bool GdbSession::Monitor(std::string_view command, std::string& output) {
     p_.run.SetStepMode(false);
     p_.run.Pause(PauseReason::Toggle);
     // The session's past is the state's from here on.
-    timeline_.Clear();
+    past_.Clear();
     output = "loaded " + w[1] + "\n";
     for (const std::string& note : notes.notes) output += note + "\n";
     return true;
@@ -392,19 +198,12 @@ void GdbSession::Run() {
     while (ticks_.Ticks() + 1 < o_.stopAtTick && p_.run.Running() && !p_.Ended() && !signals_.Received() && Tick()) {
     }
   } else if (o_.stopAtInstr > 0) {
-    stopAt_ = o_.stopAtInstr;
-    watching_ = Watching::StopAt;
     // A pause on the way (a breakpoint, a fault) stops there.
-    while (total_ < o_.stopAtInstr && p_.run.Running() && !p_.Ended() && !signals_.Received()) {
-      watching_ = o_.stopAtInstr - total_ <= static_cast<uint64_t>(p_.cpu.TickBudget) ? Watching::StopAt
-                                                                                       : Watching::Nothing;
-      if (!Tick()) break;
-    }
-    watching_ = Watching::Nothing;
+    while (past_.Total() < o_.stopAtInstr && p_.run.Running() && !p_.Ended() && !signals_.Received())
+      if (!Tick(o_.stopAtInstr)) break;
   }
   if (!p_.Ended()) p_.run.Pause(PauseReason::Toggle);
-  if (ticks_.CanGoBack() && timeline_.Size() == 0)
-    timeline_.Keep({.tick = ticks_.Ticks(), .total = total_, .bytes = SaveState(p_, ticks_.Clock(), TimelineSave())});
+  if (ticks_.CanGoBack() && past_.Past().Size() == 0) past_.KeepNow();
   seenHits_ = p_.dbg.HitSerial();
   WaitForClient();
   while (!killed_ && !signals_.Received()) {

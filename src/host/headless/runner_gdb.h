@@ -5,7 +5,7 @@
 // between two ticks. A detached gdb leaves the guest running, and a new one may attach.
 //
 // Going back (bs, bc) loads the last of the session's states at or before the target
-// instant and runs forward to it (session/timeline.h): a reverse step costs at most the
+// instant and runs forward to it (session/time_travel.h): a reverse step costs at most the
 // state spacing's ticks of running. Running forward after going back runs live from there.
 #pragma once
 
@@ -18,18 +18,17 @@
 #include "host/headless/runner_options.h"
 #include "host/headless/runner_signals.h"
 #include "host/headless/runner_ticks.h"
-#include "session/tick.h"
-#include "session/timeline.h"
+#include "session/time_travel.h"
 #include "shell/gdb_socket.h"
 
 namespace zavik {
 
 struct System;
 
-class GdbSession final : private gdb::Control, private InstructionObserver {
+class GdbSession final : private gdb::Control {
  public:
   GdbSession(System& p, TickSource& ticks, const RunOptions& o, StopSignals& signals);
-  ~GdbSession() override;
+  ~GdbSession() = default;
   GdbSession(const GdbSession&) = delete;
   GdbSession& operator=(const GdbSession&) = delete;
 
@@ -42,32 +41,19 @@ class GdbSession final : private gdb::Control, private InstructionObserver {
   bool Killed() const { return killed_; }
 
   // The instructions run since the session began.
-  uint64_t Total() const { return total_; }
+  uint64_t Total() const { return past_.Total(); }
 
  private:
-  // What the observer does while it is set.
-  enum class Watching { Nothing, StopAt, Scan };
-
   bool Monitor(std::string_view command, std::string& output) override;
   bool Reversible() const override { return ticks_.CanGoBack(); }
-  void Before(const System& p) override;
-  void After(const System& p) override;
 
   // Serves gdb while the guest stands; false when the run is to end.
   bool Serve();
   // Runs one tick with the bookkeeping of the timeline; false when the run is to end.
-  bool Tick();
+  bool Tick(uint64_t stopAt = TimeTravel::NoStop);
   // The stop the guest is at, for gdb.
   gdb::Stop StopNow();
   void Resume(gdb::Resume r);
-  // Goes back to the instant after `total` instructions (or the session's start, when
-  // that lies before it). False when there is no state to go back from.
-  bool GoBackTo(uint64_t total);
-  void ReverseContinue();
-  // Runs forward to `total` instructions, each tick ended where the timeline says.
-  void RunForwardTo(uint64_t total);
-  void LoadTimelineState(const Timeline::State& s);
-  void CountTick(int32_t before);
   void Send(std::string_view bytes);
   void WaitForClient();
   // A client has come: a fresh conversation, the stop it finds.
@@ -80,26 +66,10 @@ class GdbSession final : private gdb::Control, private InstructionObserver {
   GdbSocket socket_;
   gdb::Target target_;
   gdb::Stub stub_;
-  Timeline timeline_;
-  uint64_t total_ = 0;
+  TimeTravel past_;
   uint64_t seenHits_ = 0;
   bool running_ = false;
   bool killed_ = false;
-  // The observer's work.
-  Watching watching_ = Watching::Nothing;
-  uint64_t stopAt_ = 0;
-  uint64_t tickStartTotal_ = 0;
-  int32_t tickStartCount_ = 0;
-  // Scan: the last instant before scanEnd_ where a breakpoint or a watched write is.
-  uint64_t scanEnd_ = 0;
-  bool scanFound_ = false;
-  uint64_t scanAt_ = 0;
-  uint64_t scanBefore_ = 0;
-  gdb::Stop scanStop_;
-  std::vector<uint32_t> scanCode_;
-  std::vector<int> scanIds_;
-  std::vector<Breakpoint> scanWatches_;
-  std::vector<uint8_t> watchedBefore_;
   bool interrupted_ = false;
 };
 

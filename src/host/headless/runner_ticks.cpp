@@ -65,6 +65,11 @@ void ApplyEvent(System& p, const ScriptEvent& e) {
 }  // namespace
 
 bool ScriptedTicks::Prepare() {
+  if (!choicesTaken_) {
+    choices_ = host_.choices;
+    choicesTaken_ = true;
+  }
+  choicesLeft_[ticks_] = host_.choices.size();
   clock_.elapsedMs += 20;
   while (clock_.nextRefreshMs <= clock_.elapsedMs) {
     host_.virtualSeconds = clock_.start + static_cast<double>(clock_.nextRefreshMs) / 1000.0;
@@ -88,6 +93,8 @@ void ScriptedTicks::GoTo(long ticks, const HostClock& clock) {
   while (nextEvent_ < events_.size() && events_[nextEvent_].tick < ticks) ++nextEvent_;
   clock_.GoOnFrom(clock);
   host_.virtualSeconds = clock_.Now();
+  if (const auto left = choicesLeft_.find(ticks); left != choicesLeft_.end() && left->second <= choices_.size())
+    host_.choices.assign(choices_.end() - static_cast<std::ptrdiff_t>(left->second), choices_.end());
 }
 
 }  // namespace zavik

@@ -5,10 +5,14 @@
 #pragma once
 
 #include <cstddef>
+#include <deque>
+#include <map>
+#include <string>
 #include <vector>
 
 #include "host/headless/runner_events.h"
 #include "session/snapshot_state.h"
+#include "session/time_travel.h"
 
 namespace zavik {
 
@@ -30,22 +34,10 @@ struct VirtualClock {
   }
 };
 
-// Where the ticks come from: the scripted ones below, or a recording (replay.h).
-class TickSource {
+// Where the ticks come from: the scripted ones below, or a recording (replay.h); the
+// timeline runs them again (session/time_travel.h).
+class TickSource : public TimelineTicks {
  public:
-  // What comes before the next tick (clock refreshes, input); false when the program
-  // ended among it.
-  virtual bool Prepare() = 0;
-  // The tick itself (Timer1), counted.
-  virtual void Run() = 0;
-  virtual long Ticks() const = 0;
-  // The host clock as a state taken now keeps it.
-  virtual HostClock Clock() const = 0;
-  // True when GoTo can put the source back to an earlier tick.
-  virtual bool CanGoBack() const = 0;
-  // Stands after `ticks` ticks with the clock of a state taken there (what comes after
-  // them still to come).
-  virtual void GoTo(long ticks, const HostClock& clock) = 0;
   // True when there is no next tick (a recording has none left).
   virtual bool Exhausted() const { return false; }
 
@@ -73,6 +65,11 @@ class ScriptedTicks final : public TickSource {
   const std::vector<ScriptEvent>& events_;
   size_t nextEvent_ = 0;
   long ticks_ = 0;
+  // The file dialogs' answers (--choose) as they were at the first tick, and how many
+  // were left before each tick: going back gives the dialogs their answers again.
+  std::deque<std::string> choices_;
+  bool choicesTaken_ = false;
+  std::map<long, size_t> choicesLeft_;
 };
 
 }  // namespace zavik

@@ -108,6 +108,9 @@ void DebuggerPanel::AddCommands() {
   table_.Add({.id = "ToggleBreakpoint", .caption = tr("Toggle &breakpoint"), .key = QKeySequence(Qt::Key_F9),
               .tooltip = tr("Set or clear the breakpoint at the debugger's selected row"), .group = g,
               .run = [this] { ToggleBreakpointAtRow(disassembly_.currentRow()); }});
+  table_.Add({.id = "DisableAllBreakpoints", .caption = tr("Disable &all breakpoints"),
+              .tooltip = tr("Switch every breakpoint and watchpoint off; they stay in the list"), .group = g,
+              .run = [this] { DisableAllBreakpoints(); }, .enabled = [this] { return !player_.Ended(); }});
   table_.Add({.id = "Debugger", .caption = tr("&Debugger"), .key = QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_D),
               .tooltip = tr("Registers, code, memory and breakpoints of the guest"), .group = "View",
               .run = [this] { ShowPanel(); }});
@@ -311,7 +314,7 @@ void DebuggerPanel::Refresh() {
   const bool paused = Paused();
   ButtonCaptions();
   // Read again whenever the guest moved on (a few times a second while it runs).
-  if (player_.cpu.InstrCount != shownCount_ || paused != shownPaused_) {
+  if (player_.cpu.InstrCount != shownCount_ || paused != shownPaused_ || RegisterValues(player_) != shownRegs_) {
     if (player_.cpu.InstrCount != shownCount_) codeStart_.reset();
     // A watchpoint's hit brings the bytes it names into view.
     if (const auto& hit = player_.dbg.LastHit(); hit && hit->kind == BreakKind::Watch && player_.dbg.HitSerial() != shownHit_)
@@ -327,6 +330,7 @@ void DebuggerPanel::Refresh() {
   RefreshBreakpoints();
   shownCount_ = player_.cpu.InstrCount;
   shownPaused_ = paused;
+  shownRegs_ = RegisterValues(player_);
   RefreshStatus();
 }
 
@@ -616,12 +620,28 @@ void DebuggerPanel::RemoveAllBreakpoints() {
   BreakpointsChanged();
 }
 
-// Every breakpoint disabled, each through the input entry as its check box would.
+// Every breakpoint disabled, each through the input entry as its check box would; the
+// player's list, so that it works with the panel closed too.
 void DebuggerPanel::DisableAllBreakpoints() {
-  for (int row = 0; row < breakpoints_.count(); ++row)
-    SendBreak(static_cast<int>(DebugVerb::BreakEnable), breakpoints_.item(row)->data(Qt::UserRole).toInt(), false);
+  std::vector<int> ids;
+  for (const Breakpoint& b : player_.dbg.List())
+    if (b.enabled && !b.oneShot) ids.push_back(b.id);
+  for (const int id : ids) SendBreak(static_cast<int>(DebugVerb::BreakEnable), id, false);
   Note("disabled all breakpoints");
-  BreakpointsChanged();
+  if (isVisible()) BreakpointsChanged();
+}
+
+QString DebuggerPanel::BreakpointMarker() const {
+  if (isVisible()) return {};
+  int set = 0, off = 0;
+  for (const Breakpoint& b : player_.dbg.List()) {
+    if (b.oneShot) continue;
+    ++set;
+    if (!b.enabled) ++off;
+  }
+  if (set == 0) return {};
+  const QString marker = tr("Breakpoints: %1").arg(set);
+  return off == 0 ? marker : marker + tr(" (%1 off)").arg(off);
 }
 
 // Forgets what the panel showed of the last stop; the request then goes to the input entry.

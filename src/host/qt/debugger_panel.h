@@ -62,6 +62,9 @@ class DebuggerPanel : public QWidget {
   void ShowPanel();
   // Reads the player again (the timer does this while the panel is shown).
   void Refresh();
+  // "Breakpoints: N" (and how many are off) for the console's status while the panel is
+  // closed and breakpoints are set; empty otherwise.
+  QString BreakpointMarker() const;
 
   // The parts, for the tests.
   QTableWidget& Registers() { return registers_; }
@@ -169,6 +172,9 @@ class DebuggerPanel : public QWidget {
   uint32_t stopBytesStart_ = 0;
   int32_t stopCount_ = -1;  // InstrCount at the last stop seen
   int32_t shownCount_ = -1;
+  // The registers as the view shows them: a change that runs no instruction (gdb writes a
+  // register, a signal is delivered while paused, the run goes back) is shown too.
+  std::array<uint32_t, 10> shownRegs_{};
   bool shownPaused_ = false;
   uint64_t shownHit_ = 0;  // the hit serial last shown
   std::string note_;       // the status line's message

@@ -30,7 +30,7 @@ Desktop::Desktop(QtHost& host, Player& player)
       debugger_(player, emu_, table_), output_(player, emu_, table_),
       snapshots_(host, player, emu_, table_, [this](const QString& text) { toast_.Show(text); },
                  [this] { return commands_.Screenshot(); }),
-      gdb_(player, emu_.Timer1()) {
+      gdb_(player, emu_.Timer1(), host) {
   QGuiApplication::setQuitOnLastWindowClosed(false);
   commands_.BuildMenus([this](QMenu& file) { snapshots_.AddSlotMenus(file); });
   pace_.onMessage = [this](const QString& text) { toast_.Show(text); };
@@ -68,7 +68,11 @@ Desktop::~Desktop() {
 
 void Desktop::ShowStatus() {
   const bool normal = player_.run.Running() && pace_.Speed() == 1;
-  emu_.SetStatus(player_.Ended() || normal ? QString() : commands_.StatusText());
+  // The breakpoints set while the debugger is closed are said too.
+  const QString marker = debugger_.BreakpointMarker();
+  QString text = player_.Ended() ? QString() : normal ? marker : commands_.StatusText();
+  if (!normal && !marker.isEmpty() && !text.isEmpty()) text += QStringLiteral(" \u2014 ") + marker;
+  emu_.SetStatus(text);
 }
 
 bool Desktop::Start() {

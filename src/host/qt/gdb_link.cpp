@@ -6,14 +6,35 @@
 #include "console/system.h"
 #include "core/cpu.h"
 #include "debugger/breakpoints.h"
+#include "host/qt/qt_host.h"
 #include "session/input.h"
 #include "session/budget.h"
 #include "session/run_control.h"
 
 namespace zavik {
 
-GdbLink::GdbLink(System& player, QTimer& tick) : p_(player) {
+GdbLink::GdbLink(System& player, QTimer& tick, QtHost& host)
+    : p_(player), host_(host), ticks_(player, HeldClock()), past_(player, ticks_) {
   connect(&tick, &QTimer::timeout, this, &GdbLink::AfterTick);
+}
+
+LiveTicks::HostTime GdbLink::HeldClock() {
+  return {.now = [this] { return host_.TimeOfDay(); },
+          .hold =
+              [this](double timeOfDay) {
+                if (!holding_) {
+                  wasTickClock_ = host_.TickClock();
+                  host_.UseTickClock(true);
+                  holding_ = true;
+                }
+                host_.ContinueClockFrom(timeOfDay);
+              },
+          .release =
+              [this] {
+                if (!holding_) return;
+                host_.UseTickClock(wasTickClock_);
+                holding_ = false;
+              }};
 }
 
 // The program's end may close the desktop before a tick reports it: gdb hears of it here.
@@ -49,6 +70,8 @@ void GdbLink::Accept() {
   seenHits_ = p_.dbg.HitSerial();
   waiting_ = false;
   target_->StopReply(gdb::StopOf(p_, *target_, seenHits_, interrupted_));
+  // The past gdb may go back in starts here.
+  if (!p_.Ended()) ticks_.Start(past_);
 }
 
 void GdbLink::Closed() {
@@ -57,6 +80,13 @@ void GdbLink::Closed() {
   stub_.reset();
   target_.reset();
   waiting_ = false;
+  ticks_.Stop();
+}
+
+void GdbLink::WentBack() {
+  ticks_.WentBack();
+  seenHits_ = p_.dbg.HitSerial();
+  host_.RepaintWindows();
 }
 
 void GdbLink::Read() {
@@ -105,9 +135,21 @@ void GdbLink::Resume(gdb::Resume r) {
       Closed();
       if (!p_.Ended()) SendInput(p_, {.kind = InputKind::CloseConsole});
       return;
-    default:
+    case gdb::Resume::ReverseStep:
+      if (past_.Total() == 0 || !past_.GoBackTo(past_.Total() - 1)) {
+        stub_->SendStop(gdb::Stop::Of(gdb::Stop::HistoryBegin));
+        return;
+      }
+      WentBack();
       stub_->SendStop(gdb::Stop::Signalled(5));
       return;
+    case gdb::Resume::ReverseContinue: {
+      const gdb::Stop stop = past_.ReverseContinue(*target_);
+      WentBack();
+      stub_->SendStop(stop);
+      return;
+    }
+    case gdb::Resume::None: return;
   }
 }
 

@@ -63,6 +63,7 @@ class QtHost : public Host {
   // The clock of the ticks (under a changed speed): the time of day stands, and goes on
   // only by AdvanceTickClock; off, the wall clock goes on from where it stood.
   void UseTickClock(bool on);
+  bool TickClock() const { return tickClock_; }
   void AdvanceTickClock(double seconds);
 
   // Shows what the player drew since the windows were last painted.
