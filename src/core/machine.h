@@ -43,6 +43,18 @@ inline constexpr int InstrBytesLength = 11;
 // paths may store into (core/access.h): the whole array, or, while writes to
 // [watchBegin, watchEnd) are watched, the larger of the two stretches beside that range,
 // so that only writes elsewhere take the memory rules, which report the watched ones.
+// The mark a cache of decoded code puts on the code memory it decoded. Any copy, move or
+// reassignment of the memory clears it, so that the cache sees new code as new.
+struct DecodeStamp {
+  uint64_t value = 0;
+  DecodeStamp() = default;
+  DecodeStamp(const DecodeStamp& /*other*/) {}
+  DecodeStamp& operator=(const DecodeStamp& /*other*/) {
+    value = 0;
+    return *this;
+  }
+};
+
 struct GuestMemory {
   static constexpr uint32_t Slack = 16;
   std::vector<uint8_t> bytes;
@@ -52,13 +64,16 @@ struct GuestMemory {
   bool writesWatched = false;
   uint64_t watchBegin = 0;
   uint64_t watchEnd = 0;
+  DecodeStamp decoded;
 
   void Assign(const uint8_t* data, uint32_t length) {
+    decoded = {};
     bytes.assign(static_cast<size_t>(length) + Slack, 0);
     std::copy(data, data + length, bytes.begin());
     Sized(length);
   }
   void Zeroed(uint32_t length) {
+    decoded = {};
     bytes.assign(static_cast<size_t>(length) + Slack, 0);
     Sized(length);
   }

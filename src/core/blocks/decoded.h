@@ -1,0 +1,67 @@
+// The decoded form of guest code: each instruction decoded once into a DecodedOp (the
+// function that runs it, its operands, immediates and length), instructions grouped into
+// blocks that end at a control transfer or at an instruction that runs through its
+// general handler. Code memory is never written by the guest, so a block stays valid
+// until the code memory is replaced (a reload, a state load), the profile's tables change
+// or the comparison trace is switched (the form of SUB and CMP follows it).
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace zavik {
+
+struct Cpu;
+struct DecodedOp;
+struct DispatchTables;
+// As in core/decoder.h.
+using InstructionHandler = uint32_t (*)(Cpu&, uint32_t eip);
+
+// Runs one decoded instruction and returns the address of the next one. It keeps EIP,
+// InstrStart, the count and the trace for the block's end, unless it leaves through
+// RunGeneral, which puts them in place first.
+using DecodedFn = uint32_t (*)(Cpu&, const DecodedOp&);
+
+// The memory operand's address recipe: which registers take part.
+enum class EaKind : uint8_t { Register, Offset, Base, BaseIndex, Index };
+
+struct DecodedOp {
+  DecodedFn run = nullptr;
+  InstructionHandler handler = nullptr;  // the general handler: the fallback of every form
+  uint32_t addr = 0;                     // the instruction's first byte
+  uint32_t imm = 0;                      // immediate, or a jump's target
+  uint32_t disp = 0;                     // the memory operand's displacement
+  uint8_t length = 0;
+  uint8_t reg = 0;    // the reg field (a register or the group's operation)
+  uint8_t rm = 0;     // the register operand, or the memory operand's base
+  uint8_t index = 0;  // the memory operand's index register
+  uint8_t scale = 0;  // its shift
+  uint8_t seg = 0;    // the memory operand's segment register
+};
+
+struct Block {
+  std::vector<DecodedOp> ops;
+};
+
+// Where the running block stands: what RunGeneral needs to put the bookkeeping of the
+// instructions before it in place.
+struct BlockCursor {
+  const DecodedOp* first = nullptr;
+  uint32_t count0 = 0;   // InstrCount at the block's entry
+  uint32_t trace0 = 0;   // EipTraceNext at the block's entry
+  uint32_t traced = 0;   // instructions of the block already in the trace ring
+  const DecodedOp* general = nullptr;  // the last instruction that ran its general handler
+};
+
+// The decoded blocks of one code memory, by entry address.
+struct BlockCache {
+  std::vector<uint32_t> index;  // per code address: block number + 1, 0 for none
+  std::vector<Block> blocks;
+  uint64_t stamp = 0;           // the stamp it put on the code memory it decoded
+  uint64_t nextStamp = 0;
+  const DispatchTables* tables = nullptr;
+  bool compares = false;
+  BlockCursor cursor;
+};
+
+}  // namespace zavik

@@ -1,0 +1,99 @@
+// The decoded blocks' loop: looks the block at EIP up (decoding it the first time), runs
+// its instructions one after another through their decoded forms, and keeps the loop's
+// bookkeeping per block: the count, the trace ring, InstrStart, EIP and InstrBytes are put
+// in place at the block's end, or earlier by RunGeneral for an instruction that takes its
+// general handler, so that whatever can look at them sees what the reference loop leaves.
+#include <algorithm>
+
+#include "core/blocks/build.h"
+#include "core/blocks/general.h"
+#include "core/loop_steps.h"
+
+namespace zavik {
+
+namespace {
+
+// Writes the trace entries of the block's instructions [cursor.traced, end).
+ZAVIK_HOT void TraceUpTo(Cpu& m, BlockCursor& c, uint32_t end) {
+  for (uint32_t j = c.traced; j < end; ++j) m.EipTrace[(c.trace0 + j) & 127] = c.first[j].addr;
+  c.traced = end;
+}
+
+// The bookkeeping of a block whose first `executed` instructions ran, the last of which
+// returned `next`. When the last one took its general handler, RunGeneral has put all but
+// the count in place already, and the block is not read again: the handler (a system
+// call) may have replaced the code it came from.
+void FinishBlock(Cpu& m, BlockCursor& c, uint32_t executed, uint32_t next) {
+  m.InstrCount = static_cast<int32_t>(c.count0 + executed);
+  if (c.general == c.first + (executed - 1)) return;
+  TraceUpTo(m, c, executed);
+  m.EipTraceNext = static_cast<int>((c.trace0 + executed) & 127);
+  const DecodedOp& last = c.first[executed - 1];
+  m.InstrStart = last.addr;
+  FetchBytes(m, last.addr);
+  m.EIP = next;
+}
+
+// True when the instruction at eip must run through the reference loop: a prefix is
+// active (the block forms assume none), or eip lies past the code memory.
+bool NeedsReference(const Cpu& m, uint32_t eip) { return PrefixActive(m) || eip >= m.CodeMemory.size; }
+
+}  // namespace
+
+void SyncToInstruction(Cpu& m, const DecodedOp& op) {
+  BlockCursor& c = m.blockCache.cursor;
+  const auto i = static_cast<uint32_t>(&op - c.first);
+  TraceUpTo(m, c, i + 1);
+  m.EipTraceNext = static_cast<int>((c.trace0 + i + 1) & 127);
+  m.InstrCount = static_cast<int32_t>(c.count0 + i);
+  m.InstrStart = op.addr;
+  m.EIP = op.addr + 1;
+  FetchBytes(m, op.addr);
+}
+
+uint32_t RunGeneral(Cpu& m, const DecodedOp& op) {
+  SyncToInstruction(m, op);
+  m.blockCache.cursor.general = &op;
+  return op.handler(m, op.addr + 1);
+}
+
+std::optional<LoopExit> RunBlocks(Cpu& m, int64_t& left) {
+  if (RunStops(m.run)) m.LoopAttention = true;
+  RefreshBlocks(m);
+  uint32_t eip = m.EIP;
+  while (left > 0) {
+    if (NeedsReference(m, eip)) [[unlikely]] {
+      m.EIP = eip;
+      int64_t one = 1;
+      const std::optional<LoopExit> exit = RunReference(m, one);
+      left -= 1;
+      if (exit != LoopExit::Budget) return exit;
+      RefreshBlocks(m);
+      eip = m.EIP;
+      continue;
+    }
+    const Block& block = BlockAt(m, eip);
+    BlockCursor& c = m.blockCache.cursor;
+    c = {block.ops.data(), static_cast<uint32_t>(m.InstrCount), static_cast<uint32_t>(m.EipTraceNext), 0, nullptr};
+    const DecodedOp* op = c.first;
+    const DecodedOp* const end = op + std::min<int64_t>(static_cast<int64_t>(block.ops.size()), left);
+    do {
+      eip = op->run(m, *op);
+      ++op;
+    } while (op != end && !m.LoopAttention);
+    const auto executed = static_cast<uint32_t>(op - c.first);
+    left -= executed;
+    FinishBlock(m, c, executed, eip);
+    if (m.LoopAttention) [[unlikely]] {
+      LoopExit exit;
+      if (AfterInstruction(m, exit)) return exit;
+      eip = m.EIP;  // a repeated string instruction goes back to its start
+      m.ApplyWatch();
+      if (m.codeMarks.Armed()) return std::nullopt;
+      RefreshBlocks(m);
+    }
+  }
+  return LoopExit::Budget;
+}
+
+}  // namespace zavik
