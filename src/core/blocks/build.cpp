@@ -11,7 +11,7 @@ void RefreshBlocks(Cpu& m) {
   if (cache.stamp != 0 && m.CodeMemory.decoded.value == cache.stamp && cache.tables == m.tables &&
       cache.compares == m.traceCompares) [[likely]]
     return;
-  cache.index.assign(m.CodeMemory.size, 0);
+  cache.index.assign(m.CodeMemory.size, nullptr);
   cache.blocks.clear();
   cache.stamp = ++cache.nextStamp;
   m.CodeMemory.decoded.value = cache.stamp;
@@ -46,14 +46,26 @@ Block Decode(const Cpu& m, uint32_t eip) {
 
 }  // namespace
 
-const Block& BlockAt(Cpu& m, uint32_t eip) {
+Block& BlockAt(Cpu& m, uint32_t eip) {
   BlockCache& cache = m.blockCache;
-  uint32_t& slot = cache.index[eip];
-  if (slot == 0) [[unlikely]] {
+  Block*& slot = cache.index[eip];
+  if (slot == nullptr) [[unlikely]] {
     cache.blocks.push_back(Decode(m, eip));
-    slot = static_cast<uint32_t>(cache.blocks.size());
+    slot = &cache.blocks.back();
   }
-  return cache.blocks[slot - 1];
+  return *slot;
+}
+
+Block& BlockAfter(Cpu& m, Block* previous, uint32_t eip) {
+  if (previous == nullptr) return BlockAt(m, eip);
+  if (previous->nextAt[0] == eip) return *previous->next[0];
+  if (previous->nextAt[1] == eip) return *previous->next[1];
+  Block& block = BlockAt(m, eip);
+  previous->nextAt[1] = previous->nextAt[0];
+  previous->next[1] = previous->next[0];
+  previous->nextAt[0] = eip;
+  previous->next[0] = &block;
+  return block;
 }
 
 }  // namespace zavik

@@ -18,7 +18,10 @@ void RefreshBlocks(Cpu& m);
 
 // The block that starts at `eip` (inside the code memory, no prefix active), decoded the
 // first time it is asked for.
-const Block& BlockAt(Cpu& m, uint32_t eip);
+Block& BlockAt(Cpu& m, uint32_t eip);
+// The same, after `previous` (or nullptr), through its links to the blocks that last
+// followed it.
+Block& BlockAfter(Cpu& m, Block* previous, uint32_t eip);
 
 // What a decoder gives for one instruction: its decoded form, and whether the block goes
 // on after it (false after a control transfer or a general handler).

@@ -6,7 +6,9 @@
 // or the comparison trace is switched (the form of SUB and CMP follows it).
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <deque>
 #include <vector>
 
 namespace zavik {
@@ -41,6 +43,10 @@ struct DecodedOp {
 
 struct Block {
   std::vector<DecodedOp> ops;
+  // The two blocks last run after this one, by their addresses: the loop goes on to them
+  // without looking the address up.
+  std::array<uint32_t, 2> nextAt{~0u, ~0u};
+  std::array<Block*, 2> next{};
 };
 
 // Where the running block stands: what RunGeneral needs to put the bookkeeping of the
@@ -53,10 +59,20 @@ struct BlockCursor {
   const DecodedOp* general = nullptr;  // the last instruction that ran its general handler
 };
 
-// The decoded blocks of one code memory, by entry address.
+// The decoded blocks of one code memory, by entry address. A copy starts empty (the
+// blocks point at one another).
 struct BlockCache {
-  std::vector<uint32_t> index;  // per code address: block number + 1, 0 for none
-  std::vector<Block> blocks;
+  BlockCache() = default;
+  BlockCache(const BlockCache& /*other*/) {}
+  BlockCache& operator=(const BlockCache& /*other*/) {
+    *this = BlockCache{};
+    return *this;
+  }
+  BlockCache(BlockCache&&) = default;
+  BlockCache& operator=(BlockCache&&) = default;
+
+  std::vector<Block*> index;  // per code address: the block that starts there, or nullptr
+  std::deque<Block> blocks;
   uint64_t stamp = 0;           // the stamp it put on the code memory it decoded
   uint64_t nextStamp = 0;
   const DispatchTables* tables = nullptr;

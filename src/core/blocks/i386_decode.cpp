@@ -111,6 +111,11 @@ template <int W> struct Widths {
     template <EaKind K> struct F { static constexpr DecodedFn value = blocks386::MovExtend<W, Signed, K>; };
   };
 };
+template <int W, bool ByCl> struct Shifts {
+  template <int Op> struct Ops {
+    template <EaKind K> struct F { static constexpr DecodedFn value = ShiftRm<Op, W, ByCl, K>; };
+  };
+};
 template <EaKind K> struct LeaF { static constexpr DecodedFn value = LoadAddress<K>; };
 template <int C> struct Conditions {
   template <EaKind K> struct SetF { static constexpr DecodedFn value = SetOn<C, K>; };
@@ -131,6 +136,19 @@ DecodedFn AluForm(int operation, int shape, EaKind kind, std::index_sequence<I..
 DecodedFn Alu(int width, int operation, int shape, EaKind kind) {
   if (width == ByteWidth) return AluForm<ByteWidth>(operation, shape, kind, std::make_index_sequence<8>{});
   return AluForm<DwordWidth>(operation, shape, kind, std::make_index_sequence<8>{});
+}
+
+template <int W, bool ByCl, size_t... I>
+DecodedFn ShiftForm(int operation, EaKind kind, std::index_sequence<I...>) {
+  using Fn = DecodedFn (*)(EaKind);
+  static constexpr Fn forms[] = {&ByKind<Shifts<W, ByCl>::template Ops<static_cast<int>(I)>::template F>...};
+  return forms[operation](kind);
+}
+
+DecodedFn Shift(int width, bool byCl, int operation, EaKind kind) {
+  const auto ops = std::make_index_sequence<8>{};
+  if (width == ByteWidth) return byCl ? ShiftForm<ByteWidth, true>(operation, kind, ops) : ShiftForm<ByteWidth, false>(operation, kind, ops);
+  return byCl ? ShiftForm<DwordWidth, true>(operation, kind, ops) : ShiftForm<DwordWidth, false>(operation, kind, ops);
 }
 
 template <size_t... C>
@@ -321,6 +339,14 @@ DecodeResult DecodeI386(const Cpu& m, uint32_t addr) {
     op.imm = wide ? Dword(b + 1 + r.length) : b[1 + r.length];
     const DecodedFn run = wide ? ByKind<Widths<DwordWidth>::MovImmF>(r.kind) : ByKind<Widths<ByteWidth>::MovImmF>(r.kind);
     return Form(general, run, 1u + r.length + (wide ? 4 : 1), true, op);
+  }
+  if (opcode == 0xC0 || opcode == 0xC1 || (opcode >= 0xD0 && opcode <= 0xD3)) {
+    const ModRM r = ReadModRM(b + 1);
+    Operand(op, r);
+    const bool byImmediate = opcode <= 0xC1;
+    op.imm = byImmediate ? b[1 + r.length] : 1;
+    const DecodedFn run = Shift((opcode & 1) ? DwordWidth : ByteWidth, opcode >= 0xD2, r.reg, r.kind);
+    return Form(general, run, 1u + r.length + (byImmediate ? 1 : 0), true, op);
   }
   if (opcode >= 0x70 && opcode <= 0x7F) {
     op.imm = addr + 2 + SignedByte(b[1]);

@@ -8,6 +8,7 @@
 
 #include "core/blocks/general.h"
 #include "core/instructions/i386/i386.h"
+#include "core/instructions/i386/shift_rules.h"
 
 namespace zavik::blocks386 {
 
@@ -292,6 +293,19 @@ inline uint32_t Ret(Cpu& m, const DecodedOp& op) {
   const uint32_t target = Load<DwordWidth>(at);
   SetReg32(m, ESP, Reg32(m, ESP) + 4 + op.imm);
   return target;
+}
+
+// 0xC0/0xC1 (imm: the count), 0xD0/0xD1 (imm: 1), 0xD2/0xD3 (ByCl: by CL). A count of 0
+// touches neither the operand nor the flags.
+template <int Op, int W, bool ByCl, EaKind K>
+uint32_t ShiftRm(Cpu& m, const DecodedOp& op) {
+  const uint32_t count = (ByCl ? Reg32(m, ECX) : op.imm) & 0x1F;
+  if (count == 0) return op.addr + op.length;
+  uint8_t* at = WritePlace<W, K>(m, op);
+  if (at == nullptr) [[unlikely]] return RunGeneral(m, op);
+  const uint32_t d = Load<W>(at);
+  Store<W>(at, Op < 4 ? Rotate<W>(m, Op, d, count) : Shift<W>(m, Op, d, count));
+  return op.addr + op.length;
 }
 
 }  // namespace zavik::blocks386

@@ -34,10 +34,6 @@ void FinishBlock(Cpu& m, BlockCursor& c, uint32_t executed, uint32_t next) {
   m.EIP = next;
 }
 
-// True when the instruction at eip must run through the reference loop: a prefix is
-// active (the block forms assume none), or eip lies past the code memory.
-bool NeedsReference(const Cpu& m, uint32_t eip) { return PrefixActive(m) || eip >= m.CodeMemory.size; }
-
 }  // namespace
 
 void SyncToInstruction(Cpu& m, const DecodedOp& op) {
@@ -61,8 +57,12 @@ std::optional<LoopExit> RunBlocks(Cpu& m, int64_t& left) {
   if (RunStops(m.run)) m.LoopAttention = true;
   RefreshBlocks(m);
   uint32_t eip = m.EIP;
+  // A prefix becomes active only through a handler that raises LoopAttention, so it is
+  // looked for only at the start and after those.
+  bool mayBePrefixed = true;
+  Block* previous = nullptr;
   while (left > 0) {
-    if (NeedsReference(m, eip)) [[unlikely]] {
+    if (eip >= m.CodeMemory.size || (mayBePrefixed && PrefixActive(m))) [[unlikely]] {
       m.EIP = eip;
       int64_t one = 1;
       const std::optional<LoopExit> exit = RunReference(m, one);
@@ -70,9 +70,12 @@ std::optional<LoopExit> RunBlocks(Cpu& m, int64_t& left) {
       if (exit != LoopExit::Budget) return exit;
       RefreshBlocks(m);
       eip = m.EIP;
+      previous = nullptr;
+      mayBePrefixed = true;
       continue;
     }
-    const Block& block = BlockAt(m, eip);
+    mayBePrefixed = false;
+    Block& block = BlockAfter(m, previous, eip);
     BlockCursor& c = m.blockCache.cursor;
     c = {block.ops.data(), static_cast<uint32_t>(m.InstrCount), static_cast<uint32_t>(m.EipTraceNext), 0, nullptr};
     const DecodedOp* op = c.first;
@@ -84,6 +87,7 @@ std::optional<LoopExit> RunBlocks(Cpu& m, int64_t& left) {
     const auto executed = static_cast<uint32_t>(op - c.first);
     left -= executed;
     FinishBlock(m, c, executed, eip);
+    previous = &block;
     if (m.LoopAttention) [[unlikely]] {
       LoopExit exit;
       if (AfterInstruction(m, exit)) return exit;
@@ -91,6 +95,8 @@ std::optional<LoopExit> RunBlocks(Cpu& m, int64_t& left) {
       m.ApplyWatch();
       if (m.codeMarks.Armed()) return std::nullopt;
       RefreshBlocks(m);
+      previous = nullptr;  // the handler may have replaced the code
+      mayBePrefixed = true;
     }
   }
   return LoopExit::Budget;
