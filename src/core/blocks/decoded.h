@@ -59,6 +59,16 @@ struct BlockCursor {
   const DecodedOp* general = nullptr;  // the last instruction that ran its general handler
 };
 
+// The flags of the last flag-setting decoded form, not yet written into EFLAGS: the kind
+// of operation and its operands. RunGeneral, and the loop before anything else can look
+// at the machine, write them (Materialize, core/blocks/flags.h); the forms that test a
+// condition read them as they are.
+enum class PendingKind : uint8_t { None, Sub8, Sub32, Add8, Add32, Logic8, Logic32 };
+struct PendingFlags {
+  PendingKind kind = PendingKind::None;
+  uint32_t a = 0, b = 0;  // the operands (for a logic operation, a is the result)
+};
+
 // The decoded blocks of one code memory, by entry address. A copy starts empty (the
 // blocks point at one another).
 struct BlockCache {
@@ -78,6 +88,7 @@ struct BlockCache {
   const DispatchTables* tables = nullptr;
   bool compares = false;
   BlockCursor cursor;
+  PendingFlags pending;
 };
 
 }  // namespace zavik

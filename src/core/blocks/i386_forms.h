@@ -6,6 +6,7 @@
 // default ones; SUB and CMP are decoded so only while the comparison trace is off.
 #pragma once
 
+#include "core/blocks/flags.h"
 #include "core/blocks/general.h"
 #include "core/instructions/i386/i386.h"
 #include "core/instructions/i386/shift_rules.h"
@@ -50,12 +51,17 @@ ZAVIK_HOT uint8_t* WritePlace(Cpu& m, const DecodedOp& op) {
   }
 }
 
-// The eight operations (ADD, OR, ADC, SBB, AND, SUB, XOR, CMP) without the comparison trace.
+// The eight operations (ADD, OR, ADC, SBB, AND, SUB, XOR, CMP) without the comparison
+// trace. All but ADC and SBB note their flags; those two read CF and write the flags.
 template <int K, int W>
 ZAVIK_HOT uint32_t Operate(Cpu& m, uint32_t d, uint32_t s) {
-  if constexpr (K == 5 || K == 7) {
-    return Sub<W>(m, d, s);
-  } else {
+  if constexpr (K == 0) return NoteAdd<W>(m, d, s);
+  if constexpr (K == 1) return NoteLogic<W>(m, d | s);
+  if constexpr (K == 4) return NoteLogic<W>(m, d & s);
+  if constexpr (K == 6) return NoteLogic<W>(m, d ^ s);
+  if constexpr (K == 5 || K == 7) return NoteSub<W>(m, d, s);
+  if constexpr (K == 2 || K == 3) {
+    Materialize(m);
     return Alu<W>(m, K, d, s);
   }
 }
@@ -124,7 +130,7 @@ template <int W, EaKind K>
 uint32_t TestReg(Cpu& m, const DecodedOp& op) {
   const uint8_t* at = ReadPlace<W, K>(m, op);
   if (at == nullptr) [[unlikely]] return RunGeneral(m, op);
-  Logic<W>(m, Load<W>(at) & ReadRegister<W>(m, op.reg));
+  NoteLogic<W>(m, Load<W>(at) & ReadRegister<W>(m, op.reg));
   return op.addr + op.length;
 }
 
@@ -133,13 +139,14 @@ template <int W, EaKind K>
 uint32_t TestImm(Cpu& m, const DecodedOp& op) {
   const uint8_t* at = ReadPlace<W, K>(m, op);
   if (at == nullptr) [[unlikely]] return RunGeneral(m, op);
-  Logic<W>(m, Load<W>(at) & op.imm);
+  NoteLogic<W>(m, Load<W>(at) & op.imm);
   return op.addr + op.length;
 }
 
 // 0x40-0x4F: INC and DEC of a doubleword register; CF stays.
 template <bool Dec>
 uint32_t IncDec(Cpu& m, const DecodedOp& op) {
+  Materialize(m);
   const uint32_t carry = m.EFLAGS & CF;
   const uint32_t v = Reg32(m, op.rm);
   const uint32_t r = Dec ? Sub<DwordWidth>(m, v, 1) : Add<DwordWidth>(m, v, 1);
@@ -153,6 +160,7 @@ template <bool Dec, int W, EaKind K>
 uint32_t IncDecRm(Cpu& m, const DecodedOp& op) {
   uint8_t* at = WritePlace<W, K>(m, op);
   if (at == nullptr) [[unlikely]] return RunGeneral(m, op);
+  Materialize(m);
   const uint32_t carry = m.EFLAGS & CF;
   const uint32_t v = Load<W>(at);
   const uint32_t r = Dec ? Sub<W>(m, v, 1) : Add<W>(m, v, 1);
@@ -242,24 +250,6 @@ uint32_t MovExtend(Cpu& m, const DecodedOp& op) {
   return op.addr + op.length;
 }
 
-// Condition C of a Jcc (as i386::Condition, compiled per condition).
-template <int C>
-ZAVIK_HOT bool Holds(const Machine& m) {
-  const uint32_t f = m.EFLAGS;
-  const bool sf = f & SF;
-  const bool of = f & OF;
-  bool holds = false;
-  if constexpr ((C >> 1) == 0) holds = of;
-  if constexpr ((C >> 1) == 1) holds = f & CF;
-  if constexpr ((C >> 1) == 2) holds = f & ZF;
-  if constexpr ((C >> 1) == 3) holds = f & (CF | ZF);
-  if constexpr ((C >> 1) == 4) holds = sf;
-  if constexpr ((C >> 1) == 5) holds = f & PF;
-  if constexpr ((C >> 1) == 6) holds = sf != of;
-  if constexpr ((C >> 1) == 7) holds = (f & ZF) || sf != of;
-  return holds != static_cast<bool>(C & 1);
-}
-
 // Jcc short and near: imm is the target.
 template <int C>
 uint32_t Jcc(Cpu& m, const DecodedOp& op) {
@@ -303,6 +293,7 @@ uint32_t ShiftRm(Cpu& m, const DecodedOp& op) {
   if (count == 0) return op.addr + op.length;
   uint8_t* at = WritePlace<W, K>(m, op);
   if (at == nullptr) [[unlikely]] return RunGeneral(m, op);
+  Materialize(m);
   const uint32_t d = Load<W>(at);
   Store<W>(at, Op < 4 ? Rotate<W>(m, Op, d, count) : Shift<W>(m, Op, d, count));
   return op.addr + op.length;

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "core/blocks/build.h"
+#include "core/blocks/flags.h"
 #include "core/blocks/general.h"
 #include "core/loop_steps.h"
 
@@ -15,7 +16,10 @@ namespace {
 
 // Writes the trace entries of the block's instructions [cursor.traced, end).
 ZAVIK_HOT void TraceUpTo(Cpu& m, BlockCursor& c, uint32_t end) {
-  for (uint32_t j = c.traced; j < end; ++j) m.EipTrace[(c.trace0 + j) & 127] = c.first[j].addr;
+  const DecodedOp* const first = c.first;  // in registers: the ring's stores alias nothing here
+  const uint32_t trace0 = c.trace0;
+  uint32_t* const ring = m.EipTrace.data();
+  for (uint32_t j = c.traced; j < end; ++j) ring[(trace0 + j) & 127] = first[j].addr;
   c.traced = end;
 }
 
@@ -37,6 +41,7 @@ void FinishBlock(Cpu& m, BlockCursor& c, uint32_t executed, uint32_t next) {
 }  // namespace
 
 void SyncToInstruction(Cpu& m, const DecodedOp& op) {
+  blocks386::Materialize(m);
   BlockCursor& c = m.blockCache.cursor;
   const auto i = static_cast<uint32_t>(&op - c.first);
   TraceUpTo(m, c, i + 1);
@@ -53,7 +58,9 @@ uint32_t RunGeneral(Cpu& m, const DecodedOp& op) {
   return op.handler(m, op.addr + 1);
 }
 
-std::optional<LoopExit> RunBlocks(Cpu& m, int64_t& left) {
+namespace {
+
+std::optional<LoopExit> RunBlocksNoting(Cpu& m, int64_t& left) {
   if (RunStops(m.run)) m.LoopAttention = true;
   RefreshBlocks(m);
   uint32_t eip = m.EIP;
@@ -63,6 +70,7 @@ std::optional<LoopExit> RunBlocks(Cpu& m, int64_t& left) {
   Block* previous = nullptr;
   while (left > 0) {
     if (eip >= m.CodeMemory.size || (mayBePrefixed && PrefixActive(m))) [[unlikely]] {
+      blocks386::Materialize(m);
       m.EIP = eip;
       int64_t one = 1;
       const std::optional<LoopExit> exit = RunReference(m, one);
@@ -89,6 +97,7 @@ std::optional<LoopExit> RunBlocks(Cpu& m, int64_t& left) {
     FinishBlock(m, c, executed, eip);
     previous = &block;
     if (m.LoopAttention) [[unlikely]] {
+      blocks386::Materialize(m);
       LoopExit exit;
       if (AfterInstruction(m, exit)) return exit;
       eip = m.EIP;  // a repeated string instruction goes back to its start
@@ -100,6 +109,15 @@ std::optional<LoopExit> RunBlocks(Cpu& m, int64_t& left) {
     }
   }
   return LoopExit::Budget;
+}
+
+}  // namespace
+
+// The flags the decoded forms noted are written out whichever way the loop leaves.
+std::optional<LoopExit> RunBlocks(Cpu& m, int64_t& left) {
+  const std::optional<LoopExit> exit = RunBlocksNoting(m, left);
+  blocks386::Materialize(m);
+  return exit;
 }
 
 }  // namespace zavik
