@@ -12,6 +12,14 @@ void MaterializeNoted(Cpu& m) {
     case PendingKind::Add32: Add<DwordWidth>(m, p.a, p.b); break;
     case PendingKind::Logic8: Logic<ByteWidth>(m, p.a); break;
     case PendingKind::Logic32: Logic<DwordWidth>(m, p.a); break;
+    case PendingKind::Inc32:
+      Add<DwordWidth>(m, p.a, 1);
+      SetFlags(m, CF, p.carry);
+      break;
+    case PendingKind::Dec32:
+      Sub<DwordWidth>(m, p.a, 1);
+      SetFlags(m, CF, p.carry);
+      break;
     case PendingKind::None: break;
   }
   p.kind = PendingKind::None;

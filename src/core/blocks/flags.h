@@ -44,6 +44,32 @@ ZAVIK_HOT uint32_t NoteLogic(Cpu& m, uint32_t r) {
   return r & Mask<W>;
 }
 
+// CF as the noted or written flags have it.
+ZAVIK_HOT uint32_t CarryFlag(const Cpu& m) {
+  const PendingFlags& p = m.blockCache.pending;
+  switch (p.kind) {
+    case PendingKind::None: return m.EFLAGS & CF;
+    case PendingKind::Sub8:
+    case PendingKind::Sub32: return p.a < p.b ? CF : 0;
+    case PendingKind::Add8: return p.a + p.b > 0xFF ? CF : 0;
+    case PendingKind::Add32: return uint64_t{p.a} + p.b > 0xFFFFFFFFu ? CF : 0;
+    case PendingKind::Logic8:
+    case PendingKind::Logic32: return 0;
+    default: return p.carry;
+  }
+}
+
+// INC (Dec false) or DEC of a doubleword v: CF stays as it is.
+template <bool Dec>
+ZAVIK_HOT uint32_t NoteStep(Cpu& m, uint32_t v) {
+  const uint32_t carry = CarryFlag(m);
+  PendingFlags& p = m.blockCache.pending;
+  p.kind = Dec ? PendingKind::Dec32 : PendingKind::Inc32;
+  p.a = v;
+  p.carry = carry;
+  return Dec ? v - 1 : v + 1;
+}
+
 // Condition C of the flags in EFLAGS (as i386::Condition, compiled per condition).
 template <int C>
 ZAVIK_HOT bool HoldsOnFlags(const Machine& m) {

@@ -146,12 +146,7 @@ uint32_t TestImm(Cpu& m, const DecodedOp& op) {
 // 0x40-0x4F: INC and DEC of a doubleword register; CF stays.
 template <bool Dec>
 uint32_t IncDec(Cpu& m, const DecodedOp& op) {
-  Materialize(m);
-  const uint32_t carry = m.EFLAGS & CF;
-  const uint32_t v = Reg32(m, op.rm);
-  const uint32_t r = Dec ? Sub<DwordWidth>(m, v, 1) : Add<DwordWidth>(m, v, 1);
-  SetFlags(m, CF, carry);
-  SetReg32(m, op.rm, r);
+  SetReg32(m, op.rm, NoteStep<Dec>(m, Reg32(m, op.rm)));
   return op.addr + op.length;
 }
 
