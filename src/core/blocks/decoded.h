@@ -54,7 +54,6 @@ struct Block {
 struct BlockCursor {
   const DecodedOp* first = nullptr;
   uint32_t count0 = 0;   // InstrCount at the block's entry
-  uint32_t trace0 = 0;   // EipTraceNext at the block's entry
   uint32_t traced = 0;   // instructions of the block already in the trace ring
   const DecodedOp* general = nullptr;  // the last instruction that ran its general handler
 };
@@ -90,6 +89,19 @@ struct BlockCache {
   bool compares = false;
   BlockCursor cursor;
   PendingFlags pending;
+
+  // What the loop writes only when something may look (WriteDeferred, run.cpp): the blocks
+  // run since the trace ring was last written (the newest 128 runs cover the ring), and the
+  // last instruction, when a decoded form ran it, with the address it went on to.
+  struct TraceRun {
+    const DecodedOp* first = nullptr;
+    uint32_t count = 0;
+  };
+  std::array<TraceRun, 128> runs{};
+  uint32_t runsNext = 0;
+  uint32_t untraced = 0;  // instructions run since the ring was written
+  const DecodedOp* lastDecoded = nullptr;
+  uint32_t lastNext = 0;
 };
 
 }  // namespace zavik

@@ -1,8 +1,8 @@
 // The decoded blocks' loop: looks the block at EIP up (decoding it the first time), runs
 // its instructions one after another through their decoded forms, and keeps the loop's
-// bookkeeping per block: the count, the trace ring, InstrStart, EIP and InstrBytes are put
-// in place at the block's end, or earlier by RunGeneral for an instruction that takes its
-// general handler, so that whatever can look at them sees what the reference loop leaves.
+// bookkeeping per block: the count at the block's end; the trace ring, InstrStart, EIP and
+// InstrBytes when the loop leaves or hands over to a general handler (RunGeneral), so that
+// whatever can look at them sees what the reference loop leaves.
 #include <algorithm>
 
 #include "core/blocks/build.h"
@@ -14,38 +14,69 @@ namespace zavik {
 
 namespace {
 
-// Writes the trace entries of the block's instructions [cursor.traced, end).
+// Writes the trace entries of the running block's instructions [cursor.traced, end).
 ZAVIK_HOT void TraceUpTo(Cpu& m, BlockCursor& c, uint32_t end) {
   const DecodedOp* const first = c.first;  // in registers: the ring's stores alias nothing here
-  const uint32_t trace0 = c.trace0;
+  uint32_t next = static_cast<uint32_t>(m.EipTraceNext);
   uint32_t* const ring = m.EipTrace.data();
-  for (uint32_t j = c.traced; j < end; ++j) ring[(trace0 + j) & 127] = first[j].addr;
+  for (uint32_t j = c.traced; j < end; ++j) ring[next++ & 127] = first[j].addr;
+  m.EipTraceNext = static_cast<int>(next & 127);
   c.traced = end;
 }
 
+// Writes what the blocks since the last write left out: the trace entries of their
+// instructions (the newest 128 at most, from the newest back), and InstrStart,
+// InstrBytes and EIP of the last instruction when a decoded form ran it.
+void WriteDeferred(Cpu& m) {
+  BlockCache& k = m.blockCache;
+  if (k.untraced != 0) {
+    const uint32_t end = (static_cast<uint32_t>(m.EipTraceNext) + k.untraced) & 127;
+    uint32_t pos = end;
+    uint32_t left = std::min<uint32_t>(k.untraced, 128);
+    uint32_t r = k.runsNext;
+    while (left > 0) {
+      r = (r - 1) & 127;
+      const BlockCache::TraceRun& run = k.runs[r];
+      for (uint32_t j = run.count; j > 0 && left > 0; --j, --left) {
+        pos = (pos - 1) & 127;
+        m.EipTrace[pos] = run.first[j - 1].addr;
+      }
+    }
+    m.EipTraceNext = static_cast<int>(end);
+    k.untraced = 0;
+  }
+  if (k.lastDecoded != nullptr) {
+    m.InstrStart = k.lastDecoded->addr;
+    FetchBytes(m, k.lastDecoded->addr);
+    m.EIP = k.lastNext;
+    k.lastDecoded = nullptr;
+  }
+}
+
 // The bookkeeping of a block whose first `executed` instructions ran, the last of which
-// returned `next`. When the last one took its general handler, RunGeneral has put all but
-// the count in place already, and the block is not read again: the handler (a system
-// call) may have replaced the code it came from.
-void FinishBlock(Cpu& m, BlockCursor& c, uint32_t executed, uint32_t next) {
+// returned `next`: the count now, the rest noted for WriteDeferred. When the last one
+// took its general handler, RunGeneral has put all else in place already, and the block
+// is not read again: the handler (a system call) may have replaced the code it came from.
+ZAVIK_HOT void FinishBlock(Cpu& m, BlockCursor& c, uint32_t executed, uint32_t next) {
   m.InstrCount = static_cast<int32_t>(c.count0 + executed);
-  if (c.general == c.first + (executed - 1)) return;
-  TraceUpTo(m, c, executed);
-  m.EipTraceNext = static_cast<int>((c.trace0 + executed) & 127);
-  const DecodedOp& last = c.first[executed - 1];
-  m.InstrStart = last.addr;
-  FetchBytes(m, last.addr);
-  m.EIP = next;
+  const DecodedOp* const last = c.first + (executed - 1);
+  if (c.general == last) return;
+  BlockCache& k = m.blockCache;
+  k.runs[k.runsNext] = {c.first + c.traced, executed - c.traced};
+  k.runsNext = (k.runsNext + 1) & 127;
+  k.untraced += executed - c.traced;
+  k.lastDecoded = last;
+  k.lastNext = next;
 }
 
 }  // namespace
 
 void SyncToInstruction(Cpu& m, const DecodedOp& op) {
   blocks386::Materialize(m);
+  WriteDeferred(m);
   BlockCursor& c = m.blockCache.cursor;
   const auto i = static_cast<uint32_t>(&op - c.first);
   TraceUpTo(m, c, i + 1);
-  m.EipTraceNext = static_cast<int>((c.trace0 + i + 1) & 127);
   m.InstrCount = static_cast<int32_t>(c.count0 + i);
   m.InstrStart = op.addr;
   m.EIP = op.addr + 1;
@@ -71,6 +102,7 @@ std::optional<LoopExit> RunBlocksNoting(Cpu& m, int64_t& left) {
   while (left > 0) {
     if (eip >= m.CodeMemory.size || (mayBePrefixed && PrefixActive(m))) [[unlikely]] {
       blocks386::Materialize(m);
+      WriteDeferred(m);
       m.EIP = eip;
       int64_t one = 1;
       const std::optional<LoopExit> exit = RunReference(m, one);
@@ -85,7 +117,7 @@ std::optional<LoopExit> RunBlocksNoting(Cpu& m, int64_t& left) {
     mayBePrefixed = false;
     Block& block = BlockAfter(m, previous, eip);
     BlockCursor& c = m.blockCache.cursor;
-    c = {block.ops.data(), static_cast<uint32_t>(m.InstrCount), static_cast<uint32_t>(m.EipTraceNext), 0, nullptr};
+    c = {block.ops.data(), static_cast<uint32_t>(m.InstrCount), 0, nullptr};
     const DecodedOp* op = c.first;
     const DecodedOp* const end = op + std::min<int64_t>(static_cast<int64_t>(block.ops.size()), left);
     do {
@@ -98,6 +130,7 @@ std::optional<LoopExit> RunBlocksNoting(Cpu& m, int64_t& left) {
     previous = &block;
     if (m.LoopAttention) [[unlikely]] {
       blocks386::Materialize(m);
+      WriteDeferred(m);
       LoopExit exit;
       if (AfterInstruction(m, exit)) return exit;
       eip = m.EIP;  // a repeated string instruction goes back to its start
@@ -113,10 +146,12 @@ std::optional<LoopExit> RunBlocksNoting(Cpu& m, int64_t& left) {
 
 }  // namespace
 
-// The flags the decoded forms noted are written out whichever way the loop leaves.
+// The flags the decoded forms noted, the trace and the last instruction's place are
+// written out whichever way the loop leaves.
 std::optional<LoopExit> RunBlocks(Cpu& m, int64_t& left) {
   const std::optional<LoopExit> exit = RunBlocksNoting(m, left);
   blocks386::Materialize(m);
+  WriteDeferred(m);
   return exit;
 }
 
