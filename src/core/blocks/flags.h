@@ -121,6 +121,37 @@ ZAVIK_HOT bool HoldsAfterLogic(uint32_t r) {
   return holds != static_cast<bool>(C & 1);
 }
 
+// Condition C read from the flags given one by one (PF from the result r).
+template <int C>
+ZAVIK_HOT bool HoldsOn(bool cf, bool zf, bool sf, bool of, uint32_t r) {
+  bool holds = false;
+  if constexpr ((C >> 1) == 0) holds = of;
+  if constexpr ((C >> 1) == 1) holds = cf;
+  if constexpr ((C >> 1) == 2) holds = zf;
+  if constexpr ((C >> 1) == 3) holds = cf || zf;
+  if constexpr ((C >> 1) == 4) holds = sf;
+  if constexpr ((C >> 1) == 5) holds = EvenParity(r);
+  if constexpr ((C >> 1) == 6) holds = sf != of;
+  if constexpr ((C >> 1) == 7) holds = zf || sf != of;
+  return holds != static_cast<bool>(C & 1);
+}
+
+// Condition C after a + b at W bytes: the flags Add<W> would set.
+template <int C, int W>
+ZAVIK_HOT bool HoldsAfterAdd(uint32_t a, uint32_t b) {
+  const uint64_t wide = uint64_t{a} + b;
+  const uint32_t r = static_cast<uint32_t>(wide) & Mask<W>;
+  return HoldsOn<C>(wide > Mask<W>, r == 0, (r & SignBit<W>) != 0, ((a ^ r) & (b ^ r) & SignBit<W>) != 0, r);
+}
+
+// Condition C after INC (Dec false) or DEC of the doubleword a, with the CF it kept.
+template <int C, bool Dec>
+ZAVIK_HOT bool HoldsAfterStep(uint32_t a, uint32_t carry) {
+  const uint32_t r = Dec ? a - 1 : a + 1;
+  const bool overflow = Dec ? a == 0x80000000u : a == 0x7FFFFFFFu;
+  return HoldsOn<C>(carry != 0, r == 0, (r >> 31) != 0, overflow, r);
+}
+
 // Condition C of the machine's flags, noted or written.
 template <int C>
 ZAVIK_HOT bool Holds(Cpu& m) {
@@ -131,10 +162,12 @@ ZAVIK_HOT bool Holds(Cpu& m) {
     case PendingKind::Sub8: return HoldsAfterSub<C, ByteWidth>(p.a, p.b);
     case PendingKind::Logic32: return HoldsAfterLogic<C, DwordWidth>(p.a);
     case PendingKind::Logic8: return HoldsAfterLogic<C, ByteWidth>(p.a);
-    default:
-      MaterializeNoted(m);
-      return HoldsOnFlags<C>(m);
+    case PendingKind::Add32: return HoldsAfterAdd<C, DwordWidth>(p.a, p.b);
+    case PendingKind::Add8: return HoldsAfterAdd<C, ByteWidth>(p.a, p.b);
+    case PendingKind::Inc32: return HoldsAfterStep<C, false>(p.a, p.carry);
+    case PendingKind::Dec32: return HoldsAfterStep<C, true>(p.a, p.carry);
   }
+  return HoldsOnFlags<C>(m);
 }
 
 }  // namespace zavik::blocks386
