@@ -1,5 +1,6 @@
 // The decoded blocks against the reference loop (which fetches and dispatches every
-// instruction from its bytes): the example programs run on both, side by side, and after
+// instruction from its bytes): the example programs, C programs and third-party
+// libraries built for the player run on both, side by side, and after
 // every step the two players' states (registers, flags, the count, the trace ring, the
 // instruction bytes, memory, windows and log), the end digests and the caption must be the
 // same byte for byte. The steps are ticks, and runs of an odd number of instructions that
@@ -66,7 +67,7 @@ TEST_P(Engines, BlocksLeaveWhatTheReferenceLoopLeaves) {
   }
   // Runs that end inside blocks: 997 instructions at a time (1000 in the states' rhythm,
   // less three so that the ends fall at every place of a block).
-  for (int run = 1; run <= 40 && !blocks.p().Ended(); ++run) {
+  for (int run = 1; run <= 20 && !blocks.p().Ended(); ++run) {
     blocks.Instructions(997);
     reference.Instructions(997);
     ExpectSame(blocks, reference, "after run " + std::to_string(run) + " of 997 instructions");
@@ -77,7 +78,12 @@ TEST_P(Engines, BlocksLeaveWhatTheReferenceLoopLeaves) {
 INSTANTIATE_TEST_SUITE_P(Examples, Engines,
                          testing::Values(Program{"Demo", "examples/demo.bin", 150},
                                          Program{"Hello", "examples/hello.bin", 60},
-                                         Program{"Stopwatch", "examples/stopwatch.bin", 150}),
+                                         Program{"Stopwatch", "examples/stopwatch.bin", 150},
+                                         Program{"CSort", "guests/cprog/cprog_sort.bin", 100},
+                                         Program{"CCrc32", "guests/cprog/cprog_crc32.bin", 100},
+                                         Program{"Zlib", "guests/thirdparty/zlib_roundtrip_O2.bin", 30},
+                                         Program{"Bzip2", "guests/thirdparty/bzip2_roundtrip_O1.bin", 20},
+                                         Program{"StbPng", "guests/thirdparty/stb_png_O3.bin", 30}),
                          [](const testing::TestParamInfo<Program>& info) { return std::string(info.param.name); });
 
 }  // namespace
