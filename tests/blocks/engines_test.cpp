@@ -7,6 +7,8 @@
 // end inside blocks.
 #include <gtest/gtest.h>
 
+#include "display/keyboard.h"
+#include "session/input.h"
 #include "session/record.h"
 #include "session/snapshot.h"
 #include "session/snapshot_state.h"
@@ -20,6 +22,8 @@ struct Program {
   const char* name;
   const char* path;  // under the build folder
   int ticks;
+  int least;         // the instructions it runs at the least (a windowed program waits)
+  int upKeyAt = 0;   // the tick before which the up key is pressed (the demo starts on it)
 };
 
 void PrintTo(const Program& p, std::ostream* out) { *out << p.name; }
@@ -57,9 +61,16 @@ TEST_P(Engines, BlocksLeaveWhatTheReferenceLoopLeaves) {
   test::Rig blocks(image);
   test::Rig reference(image);
   reference.p().cpu.referenceEngine = true;
+  ASSERT_FALSE(blocks.p().Ended()) << image << ": " << blocks.p().EndReason();
   ExpectSame(blocks, reference, "at the start");
   const int stride = test::SampleStride(5);
   for (int tick = 1; tick <= program.ticks && !blocks.p().Ended(); ++tick) {
+    if (tick == program.upKeyAt) {
+      for (test::Rig* rig : {&blocks, &reference}) {
+        SendInput(rig->p(), InputEvent{.kind = InputKind::KeyDown, .code = VkUp});
+        SendInput(rig->p(), InputEvent{.kind = InputKind::KeyUp, .code = VkUp});
+      }
+    }
     blocks.Ticks(1);
     reference.Ticks(1);
     if (tick % stride == 0 || tick == program.ticks) ExpectSame(blocks, reference, "after tick " + std::to_string(tick));
@@ -73,17 +84,18 @@ TEST_P(Engines, BlocksLeaveWhatTheReferenceLoopLeaves) {
     ExpectSame(blocks, reference, "after run " + std::to_string(run) + " of 997 instructions");
     if (testing::Test::HasFatalFailure()) return;
   }
+  EXPECT_GE(blocks.p().cpu.InstrCount, program.least) << "the program ran too little to tell the engines apart";
 }
 
 INSTANTIATE_TEST_SUITE_P(Examples, Engines,
-                         testing::Values(Program{"Demo", "examples/demo.bin", 150},
-                                         Program{"Hello", "examples/hello.bin", 60},
-                                         Program{"Stopwatch", "examples/stopwatch.bin", 150},
-                                         Program{"CSort", "guests/cprog/cprog_sort.bin", 100},
-                                         Program{"CCrc32", "guests/cprog/cprog_crc32.bin", 100},
-                                         Program{"Zlib", "guests/thirdparty/zlib_roundtrip_O2.bin", 30},
-                                         Program{"Bzip2", "guests/thirdparty/bzip2_roundtrip_O1.bin", 20},
-                                         Program{"StbPng", "guests/thirdparty/stb_png_O3.bin", 30}),
+                         testing::Values(Program{"Demo", "examples/demo.bin", 150, 6000, 10},
+                                         Program{"Hello", "examples/hello.bin", 60, 10},
+                                         Program{"Stopwatch", "examples/stopwatch.bin", 150, 200},
+                                         Program{"CSort", "guests/cprog/cprog_sort.bin", 100, 10000},
+                                         Program{"CCrc32", "guests/cprog/cprog_crc32.bin", 100, 10000},
+                                         Program{"Zlib", "guests/thirdparty/zlib_roundtrip_O2.bin", 30, 100000},
+                                         Program{"Bzip2", "guests/thirdparty/bzip2_roundtrip_O1.bin", 20, 100000},
+                                         Program{"StbPng", "guests/thirdparty/stb_png_O3.bin", 30, 100000}),
                          [](const testing::TestParamInfo<Program>& info) { return std::string(info.param.name); });
 
 }  // namespace
