@@ -4,7 +4,12 @@
 //
 // MIPS figures of all three divide the player's instruction count of the workload (every
 // prefix byte and every repetition of a string instruction counts, as in InstrCount) by
-// each one's time. The best of several runs counts.
+// each one's time. The best of several runs counts. The RESULT c_workload line also gives
+// qemu-i386 running the same sources as a static Linux i386 program (qemu_runner.h;
+// qemu_mips=none when qemu-i386 is not installed).
+//
+// The thirdparty_workload line: zlib, bzip2 and stb_image as profile images, run to their
+// end by the player's ticks at the budget "max" (thirdparty_bench.h).
 //
 // The c_workload_break and c_workload_watch lines give the figure with breakpoints (or a
 // watchpoint) set that never hit, and its ratio to runs without, measured interleaved:
@@ -43,6 +48,9 @@
 //                                        (bench/compare_builds)
 //        zavik-bench --web-once          the web line alone, beside one run on the native player
 //        zavik-bench --fpu-once          the fpu_workload line alone
+//        zavik-bench --c-workload        the RESULT c_workload line alone (ours, Unicorn,
+//                                        qemu-i386, native)
+//        zavik-bench --thirdparty-once   the thirdparty_workload line alone
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -50,6 +58,7 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -58,10 +67,12 @@
 #include "desktop_cmp.h"
 #include "draw_bench.h"
 #include "fpu_bench.h"
+#include "qemu_runner.h"
 #include "reverse_bench.h"
 #include "host/headless/headless_host.h"
 #include "session/player.h"
 #include "soak.h"
+#include "thirdparty_bench.h"
 #include "unicorn_runner.h"
 #include "web_line.h"
 #include "workloads.h"
@@ -261,6 +272,27 @@ void Print(const char* name, const Figures& f, bool native) {
   std::printf("\n");
 }
 
+// qemu-i386's MIPS on the workload's static i386 build ("none" without qemu or the build).
+std::string QemuMips(int64_t instructions, int runs) {
+  const std::optional<std::string> qemu = FindQemu();
+  if (!qemu) return "none";
+  std::string error;
+  const std::optional<double> seconds = QemuSeconds(*qemu, ZAVIK_BENCH_STATIC_I386, runs, error);
+  if (!seconds) {
+    std::fprintf(stderr, "zavik-bench: %s\n", error.c_str());
+    return "none";
+  }
+  char text[32];
+  std::snprintf(text, sizeof text, "%.0f", Mips(instructions, *seconds));
+  return text;
+}
+
+void PrintCWorkload(const Figures& work, int runs) {
+  std::printf("RESULT c_workload ours_mips=%.0f unicorn_mips=%.0f qemu_mips=%s native_mips=%.0f\n",
+              Mips(work.instructions, work.ours), Mips(work.instructions, work.unicorn),
+              QemuMips(work.instructions, runs).c_str(), Mips(work.instructions, work.native));
+}
+
 struct LogFigures {
   double entriesPerSecond = 0, bytesPerEntry = 0, worstTickMs = 0;
 };
@@ -328,6 +360,16 @@ int main(int argc, char** argv) {
     PrintFpuResult(3);
     return 0;
   }
+  if (argc > 1 && std::string(argv[1]) == "--c-workload") {
+    const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
+    const Figures work = Measure(LoadGuest("bench_c_workload"), runs, true);
+    PrintCWorkload(work, runs);
+    return 0;
+  }
+  if (argc > 1 && std::string(argv[1]) == "--thirdparty-once") {
+    PrintThirdPartyResult(1);
+    return 0;
+  }
   if (argc > 1 && std::string(argv[1]) == "--soak") {
     Soak(FullSoakTicks);
     return 0;
@@ -344,8 +386,8 @@ int main(int argc, char** argv) {
   Print("alu_loop", loop, false);
   const Figures work = Measure(c, runs, true);
   Print("c_workload", work, true);
-  std::printf("RESULT c_workload ours_mips=%.0f unicorn_mips=%.0f native_mips=%.0f\n", Mips(work.instructions, work.ours),
-              Mips(work.instructions, work.unicorn), Mips(work.instructions, work.native));
+  PrintCWorkload(work, runs);
+  PrintThirdPartyResult(runs);
   PrintWebResult(c.image, c.halt, Mips(work.instructions, work.ours));
   PrintFpuResult(runs);
   PrintDrawResult(std::max(50, 10 * runs));

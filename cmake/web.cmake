@@ -25,5 +25,5 @@ ExternalProject_Add(zavik_web
   INSTALL_COMMAND ""
   BUILD_ALWAYS ON
   USES_TERMINAL_BUILD ON
-  DEPENDS examples font_bitmap glyph_atlas)
+  DEPENDS examples font_bitmap glyph_atlas cp932_table)
 set(ZAVIK_WEB_SITE ${CMAKE_BINARY_DIR}/web/site)

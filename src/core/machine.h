@@ -32,6 +32,9 @@ inline constexpr uint32_t OF = 0x800;
 
 inline constexpr uint32_t InitialEflags = 0x7202;
 inline constexpr int DefaultTickBudget = 5000;
+// The most instructions one tick may run (a budget of "max"): a tick that runs until the
+// guest waits still ends after this many, so that the host gets its turn.
+inline constexpr int MaxTickBudget = 1 << 24;
 inline constexpr int InstrBytesLength = 11;
 
 // Guest memory. `size` is the guest-visible length; the vector carries `Slack` zero bytes
@@ -132,6 +135,10 @@ struct Machine {
   GuestMemory DataMemory;
   uint32_t InstrStart = 0;
   int32_t InstrCount = 0;
+  // The instructions run since loading as a 64-bit number: its low 32 bits are always
+  // InstrCount's. The session adds what each run of the loop counted (the loop itself
+  // counts InstrCount only).
+  uint64_t InstrTotal = 0;
   std::array<uint32_t, 128> EipTrace{};
   int EipTraceNext = 0;
   // The x87 unit of a profile image (core/fpu/); a legacy image never reaches it.
@@ -173,6 +180,8 @@ struct Machine {
   void Serialize(Archive& ar);
   // The profile and its layout (a profile image's state only).
   void SerializeProfile(Archive& ar);
+  // The instruction total (a state whose total has grown past 32 bits only).
+  void SerializeTotal(Archive& ar);
 };
 
 // The address of the running instruction as written: its first prefix byte while its

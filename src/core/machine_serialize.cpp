@@ -24,7 +24,7 @@ void Machine::Serialize(Archive& ar) {
   ar.Bool("leave_loop_now", LeaveLoopNow);
   ar.Bool("rep_skipped", RepSkipped);
   ar.Check(EipTraceNext >= 0 && EipTraceNext < static_cast<int>(EipTrace.size()), "the trace position is out of range");
-  ar.Check(TickBudget >= 1, "the tick budget is out of range");
+  ar.Check(TickBudget >= 1 && TickBudget <= MaxTickBudget, "the tick budget is out of range");
   ar.Check(PrefixLife >= 0 && PrefixLife <= 2, "the prefix state is out of range");
 }
 
@@ -35,6 +35,12 @@ void Machine::SerializeProfile(Archive& ar) {
   ar.U32("stack_limit", StackLimit);
   ar.Check(code == static_cast<uint8_t>(Profile::I386), "the profile is not known");
   profile = static_cast<Profile>(code);
+}
+
+void Machine::SerializeTotal(Archive& ar) {
+  ar.U64("instr_total", InstrTotal);
+  ar.Check(static_cast<uint32_t>(InstrTotal) == static_cast<uint32_t>(InstrCount),
+           "the instruction total does not match the instruction count");
 }
 
 void GuestMemory::Serialize(Archive& ar) {

@@ -8,6 +8,7 @@
 #include "console/system.h"
 #include "debugger/breakpoints.h"
 #include "display/state.h"
+#include "session/budget.h"
 #include "session/record.h"
 
 namespace zavik {
@@ -17,7 +18,7 @@ namespace {
 struct Verb {
   InputKind kind;
   const char* word;
-  enum Shape { None, SlotCode, SlotPoint, SlotOn, CodeOn, DebugWords, Path, Factor } shape;
+  enum Shape { None, SlotCode, SlotPoint, SlotOn, CodeOn, DebugWords, Path, Factor, Budget } shape;
 };
 
 constexpr Verb Verbs[] = {
@@ -35,6 +36,7 @@ constexpr Verb Verbs[] = {
     {InputKind::Debug, "debug", Verb::DebugWords},
     {InputKind::LoadState, "load-state", Verb::Path},
     {InputKind::Speed, "speed", Verb::Factor},
+    {InputKind::Budget, "budget", Verb::Budget},
 };
 
 // The debugger's requests as words, and what follows each: nothing, a code address, a
@@ -168,6 +170,7 @@ std::string InputWords(const InputEvent& e) {
     case Verb::DebugWords: out += DebugText(e); break;
     case Verb::Path: out += " " + EscapeWord(e.load ? e.load->path : std::string()); break;
     case Verb::Factor: out += " " + Exact(e.x); break;
+    case Verb::Budget: out += " " + BudgetText(e.code); break;
   }
   return out;
 }
@@ -193,6 +196,11 @@ bool ParseInputWords(const std::string& verb, const std::string& args, InputEven
         char* end = nullptr;
         e.x = std::strtod(x.c_str(), &end);
         return !x.empty() && end == x.c_str() + x.size() && e.x >= 0 && e.x <= 1024;
+      }
+      case Verb::Budget: {
+        const std::optional<int> budget = ParseBudget(args);
+        e.code = budget.value_or(0);
+        return budget.has_value();
       }
       case Verb::None: break;
       case Verb::SlotCode: in >> e.slot >> e.code; break;

@@ -1,7 +1,7 @@
 // Everything from outside that reaches the player as an event: ticks, clock refreshes,
 // keys, the mouse, window activation, console toggles, the console's close, the debugger's
 // requests (continue, steps, breakpoints set and cleared), a state loaded (a file, a quick
-// slot, a rewind) and a change of speed. The hosts
+// slot, a rewind), a change of speed and one of the tick budget. The hosts
 // hand each one to SendInput, so that a recording sees it at the point of the run where it
 // arrived and a replay can hand the same event in at the same point.
 #pragma once
@@ -30,6 +30,7 @@ enum class InputKind {
   Debug,         // code = DebugVerb; address, length, detail as the verb says
   LoadState,     // load = the state
   Speed,         // x = the factor of the host's pace (0: unlimited); the run does not change
+  Budget,        // code = the instructions a tick runs at most (session/budget.h)
 };
 
 // What a Debug event asks of run control and the breakpoints.

@@ -119,6 +119,10 @@ void Player::Apply(const InputEvent& e) {
       break;
     // The host paces its ticks; the run itself, which counts in ticks, is the same.
     case InputKind::Speed: break;
+    // Read at the start of each tick: a change during a tick holds from the next one.
+    case InputKind::Budget:
+      if (!ended_ && e.code >= 1 && e.code <= MaxTickBudget) cpu.TickBudget = e.code;
+      break;
   }
 }
 

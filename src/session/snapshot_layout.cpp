@@ -75,6 +75,12 @@ void SerializeState(Archive& ar, const StateParts& s) {
   // The x87 unit of a profile image; a profile state written before it had none (the unit
   // then starts as FNINIT leaves it).
   if (profiled && (!ar.Reading() || ar.NextSectionIs("X87U"))) ar.Section("X87U", "x87", [&] { s.machine.Fpu.Serialize(ar); });
+  // The instruction total once it has outgrown the 32-bit count; below that the count is
+  // the total, and the state is as it was before the total was kept.
+  const bool totalled =
+      ar.Reading() ? ar.NextSectionIs("TOTL") : (s.machine.InstrTotal >> 32) != 0;
+  if (totalled) ar.Section("TOTL", "total", [&] { s.machine.SerializeTotal(ar); });
+  else if (ar.Reading()) s.machine.InstrTotal = static_cast<uint32_t>(s.machine.InstrCount);
   ar.Section("DATA", "data", [&] { s.machine.DataMemory.Serialize(ar); });
   ar.Section("CONS", "console", [&] { s.console.Serialize(ar); });
   if (s.withLog) ar.Section("LOGT", "log", [&] { s.console.Log.Serialize(ar); });

@@ -1,5 +1,7 @@
 #include "session/tick.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 
 #include "console/console.h"
@@ -7,6 +9,7 @@
 #include "console/system.h"
 #include "core/cpu.h"
 #include "core/machine.h"
+#include "core/profile.h"
 #include "display/state.h"
 #include "services/signals.h"
 #include "services/state.h"
@@ -19,6 +22,8 @@ namespace zavik {
 namespace {
 
 constexpr int32_t WatchdogCount = 0x40000;
+// The most instructions run between two yields to the host in a tick of a large budget.
+constexpr int64_t TickChunk = int64_t{1} << 20;
 
 void UpdateCaption(System& p) {
   const Machine& m = p.cpu;
@@ -30,22 +35,60 @@ void UpdateCaption(System& p) {
   }
 }
 
-// A guest that has run 262144 instructions without opening a window is ended.
+// A legacy guest that has run 262144 instructions without opening a window is ended. A
+// profile image's program may compute and print through its debug port without ever
+// opening one: the watchdog leaves it alone.
 void Watchdog(System& p) {
+  if (p.cpu.profile != Profile::Legacy) return;
   if (p.cpu.InstrCount >= WatchdogCount && p.disp.WindowTable[0].hwnd == 0) {
     MessageBox(p, "強制終了されます。");
     UnloadConsole(p);
   }
 }
 
+// Adds what the loop counted to the 64-bit total when it leaves, however it leaves: the
+// loop moves InstrCount only, and its difference (modulo 2^32) is what it ran.
+class TotalCounter {
+ public:
+  explicit TotalCounter(Machine& m) : m_(m), before_(static_cast<uint32_t>(m.InstrCount)) {}
+  TotalCounter(const TotalCounter&) = delete;
+  TotalCounter& operator=(const TotalCounter&) = delete;
+  ~TotalCounter() { m_.InstrTotal += static_cast<uint32_t>(m_.InstrCount) - before_; }
+
+ private:
+  Machine& m_;
+  const uint32_t before_;
+};
+
+LoopExit RunCounted(Cpu& cpu, int64_t budget) {
+  const TotalCounter counter(cpu);
+  return cpu.Run(budget);
+}
+
+// A budget above TickChunk runs in chunks of it; between two the host processes its
+// events (the desktop repaints and takes its input) and the run goes on while it may.
+// A budget within a chunk runs as one call, with no yield.
+void RunBudget(System& p, int64_t budget) {
+  while (budget > 0 && !p.Ended()) {
+    const int64_t chunk = std::min(budget, TickChunk);
+    if (RunCounted(p.cpu, chunk) != LoopExit::Budget) return;
+    budget -= chunk;
+    if (budget == 0) return;
+    Yield(p);
+    if (!p.run.Running()) return;
+  }
+}
+
 // The tick's instructions one at a time, each between the observer's calls (when one is
 // set) and counted for a step; the loop's reasons to leave early end the tick as they do
-// for the whole budget.
+// for the whole budget. The host gets its yields at the same instructions as RunBudget's.
 void RunObserved(System& p, InstructionObserver* observer) {
-  for (int64_t left = p.cpu.TickBudget; left > 0 && !p.Ended(); --left) {
+  const int64_t budget = p.cpu.TickBudget;
+  for (int64_t ran = 0; ran < budget && !p.Ended(); ++ran) {
+    if (ran > 0 && ran % TickChunk == 0) Yield(p);
     if (!p.run.Running()) return;  // paused by the observer or a step
     if (observer) observer->Before(p);
-    const LoopExit exit = p.cpu.Run(1);
+    const LoopExit exit = RunCounted(p.cpu, 1);
     p.run.AfterInstruction();
     if (observer) observer->After(p);
     if (exit != LoopExit::Budget) return;
@@ -72,7 +115,7 @@ void RunTick(System& p) {
   if (p.observer || p.run.CountsInstructions()) {
     RunObserved(p, p.observer);
   } else {
-    p.cpu.Run(p.cpu.TickBudget);
+    RunBudget(p, p.cpu.TickBudget);
   }
   UpdateCaption(p);
   Watchdog(p);

@@ -154,6 +154,7 @@ void Startup(System& p) {
   LoadImage(p);
   BuildPalette16(p);
   p.cpu.InstrCount = 0;
+  p.cpu.InstrTotal = 0;
   p.cpu.Fpu = {};  // as at power-on: the x87 registers cleared too
   p.host.LayOutConsole();
   p.con.Log.Clear();

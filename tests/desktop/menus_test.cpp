@@ -13,8 +13,10 @@
 #include <QTest>
 #include <QUrl>
 
+#include "core/machine.h"
 #include "desktop_rig.h"
 #include "display/surface.h"
+#include "host/qt/command_table.h"
 #include "host/qt/desktop_commands.h"
 #include "host/qt/settings.h"
 #include "host/qt/surface_image.h"
@@ -123,6 +125,26 @@ TEST_F(MenusTest, OpeningAnImageReloadsWithItAndJoinsTheRecentList) {
   entry->trigger();
   EXPECT_EQ(rig_.player.sh.ChosenImage, first);
   EXPECT_EQ(DesktopSettings().Recent().first(), QString::fromStdString(first));
+}
+
+// Run > Tick budget holds for the running image, whatever it is, and is remembered for the
+// profile images opened later; a legacy image opened later starts with 5000.
+TEST_F(MenusTest, TheTickBudgetHoldsNowAndForProfileImagesOpenedLater) {
+  rig_.desktop.Table().RefreshStates();  // as the menu does when it opens
+  EXPECT_TRUE(Action("Budget_5000").isChecked());
+  Action("Budget_max").trigger();
+  EXPECT_EQ(rig_.player.cpu.TickBudget, MaxTickBudget);
+  EXPECT_EQ(DesktopSettings().TickBudget(), MaxTickBudget);
+  EXPECT_TRUE(Action("Budget_max").isChecked());
+  EXPECT_FALSE(Action("Budget_5000").isChecked());
+
+  const std::string profile = std::string(ZAVIK_BUILD_DIR) + "/examples/stopwatch.bin";
+  ASSERT_TRUE(Commands().OpenImage(QString::fromStdString(profile)));
+  EXPECT_EQ(rig_.player.cpu.TickBudget, MaxTickBudget);
+  ASSERT_TRUE(Commands().OpenImage(QString::fromStdString(Guest("key_echo"))));
+  EXPECT_EQ(rig_.player.cpu.TickBudget, DefaultTickBudget);
+  EXPECT_EQ(DesktopSettings().TickBudget(), MaxTickBudget);
+  ASSERT_TRUE(DesktopRig::RunUntil([&] { return rig_.player.cpu.InstrCount > 0; }));
 }
 
 TEST_F(MenusTest, AFileThatIsNotAnImageIsRefusedAndTheProgramGoesOn) {

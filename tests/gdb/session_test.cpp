@@ -243,6 +243,19 @@ TEST_F(GdbSession, TheDesktopWaitsForGdb) {
   EXPECT_EQ(run_.exitCode(), 0);
 }
 
+// The 64-bit total since the image was loaded, beside the 32-bit count; a reverse step takes
+// it back with the count.
+TEST_F(GdbSession, TellsTheInstructionTotal) {
+  Start({"--stop-at-instr", "120"});
+  ExpectLines(Gdb("monitor instructions\nreverse-stepi\nmonitor instructions\nkill\n"),
+              {R"(instructions 120 \(count 120\))", R"(instructions 119 \(count 119\))"});
+}
+
+TEST_F(GdbSession, TheDesktopTellsTheInstructionTotal) {
+  Start({}, ZAVIK_DESKTOP);
+  ExpectLines(Gdb("monitor instructions\nkill\n"), {R"(instructions 0 \(count 0\))"});
+}
+
 TEST_F(GdbSession, StopsAtATick) {
   Start({"--stop-at-tick", "3"});
   ExpectLines(Gdb("monitor ticks\nkill\n"), {R"(ticks 2, instructions [1-9][0-9]*)"});

@@ -53,5 +53,27 @@ TEST_P(LibraryEnding, AFailedAssertNamesItsExpressionFileAndLine) {
 INSTANTIATE_TEST_SUITE_P(Levels, LibraryEnding, testing::Values("O0", "O2"),
                          [](const auto& info) { return std::string(info.param); });
 
+class NoHost : public testing::TestWithParam<const char*> {};
+
+// No clock, nothing on stdin, no files: C's answers for what is not available; then a
+// signal at its default ends the program (nothing after raise is printed).
+TEST_P(NoHost, TimeInputAndFilesAnswerAsCSays) {
+  const test::ProgramRun guest = test::RunGuest(test::Guest(std::string("libc_no_host_") + GetParam()), 2000);
+  EXPECT_EQ(guest.status, 0) << guest.output;
+  EXPECT_EQ(guest.output,
+            "time -1 stored -1 clock -1\n"
+            "getchar -1 eof 1 error 0\n"
+            "fgets NULL\n"
+            "fputc(stdin) -1 error 1 errno Bad file descriptor\n"
+            "fopen a NULL errno Read-only file system\n"
+            "freopen stdout w same\n"
+            "freopen stdout r NULL\n"
+            "freopen file NULL\n"
+            "fclose 0\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, NoHost, testing::Values("O0", "O2"),
+                         [](const auto& info) { return std::string(info.param); });
+
 }  // namespace
 }  // namespace zavik

@@ -43,6 +43,27 @@ TEST(ParseOptions, DefaultsAndPlainWords) {
   EXPECT_TRUE(o->eventsFile.empty());
 }
 
+// The budget as given: a number of instructions, "max" the most a tick may run; none
+// leaves the image's default.
+TEST(ParseOptions, TakesTheTickBudget) {
+  struct Case {
+    Args args;
+    int budget;
+  };
+  const Case cases[] = {
+      {{"a.bin"}, 0},
+      {{"--budget", "1", "a.bin"}, 1},
+      {{"--budget", "5000", "a.bin"}, 5000},
+      {{"--budget", "16777216", "a.bin"}, 16777216},
+      {{"--budget", "max", "a.bin"}, 16777216},
+  };
+  for (const Case& c : cases) {
+    const Parsed<RunOptions> o = ParseOptions(c.args);
+    ASSERT_TRUE(o) << o.Error();
+    EXPECT_EQ(o->budget, c.budget) << c.args[0];
+  }
+}
+
 TEST(ParseOptions, HelpNeedsNoImage) {
   for (const Args& args : {Args{"--help"}, Args{"-h"}, Args{"app.bin", "--help"}}) {
     const Parsed<RunOptions> o = ParseOptions(args);
@@ -75,6 +96,13 @@ TEST(ParseOptions, BadUsageSaysWhatIsWrong) {
       {{"-x", "a.bin"}, "unknown option -x"},
       {{"--ticks=5", "a.bin"}, "unknown option --ticks=5"},
       {{"a.bin", "b.bin"}, "one image only"},
+      {{"--budget", "0", "a.bin"}, "--budget takes a whole number from 1 to 16777216, or max"},
+      {{"--budget", "-5", "a.bin"}, "--budget takes a whole number from 1 to 16777216, or max"},
+      {{"--budget", "16777217", "a.bin"}, "--budget takes a whole number from 1 to 16777216, or max"},
+      {{"--budget", "5000x", "a.bin"}, "--budget takes a whole number from 1 to 16777216, or max"},
+      {{"--budget", "MAX", "a.bin"}, "--budget takes a whole number from 1 to 16777216, or max"},
+      {{"--budget", "", "a.bin"}, "--budget takes a whole number from 1 to 16777216, or max"},
+      {{"--budget", "max", "--replay", "r.rec"}, "--budget does not go with --replay (the recording holds its budget)"},
   };
   for (const Case& c : cases) {
     const Parsed<RunOptions> o = ParseOptions(c.args);

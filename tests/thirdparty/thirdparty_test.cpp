@@ -37,7 +37,7 @@ void PrintTo(const Build& b, std::ostream* os) { *os << b.program << " at " << b
 
 std::vector<Build> Builds() {
   std::vector<Build> out;
-  for (const char* program : {"zlib_roundtrip", "bzip2_roundtrip", "stb_png"})
+  for (const char* program : {"zlib_roundtrip", "bzip2_roundtrip", "stb_png", "lua_script", "kissfft_transforms"})
     for (const char* level : {"O0", "O1", "O2", "Os", "O3"}) out.push_back({program, level});
   return out;
 }

@@ -126,7 +126,8 @@ async function snakeHead(page) {
 }
 
 // Records a session in the page in its own time: starts recording, presses the keys a
-// quarter of a second apart, and ends the run in order. Returns the recording's file.
+// quarter of a second apart, and ends the run in order. Returns the recording's file. A key
+// is puppeteer's name, or { vk, typed } for a character no key of puppeteer's types.
 async function recordInPage(query, extra, keys) {
   const recFile = path.join(work, 'page.rec');
   await withPage(query, extra, async (page) => {
@@ -135,7 +136,8 @@ async function recordInPage(query, extra, keys) {
     await page.waitForFunction(() => window.zavikPage.ticks() > 10);
     await page.focus('canvas');
     for (const key of keys) {
-      await page.keyboard.press(key);
+      if (typeof key === 'string') await page.keyboard.press(key);
+      else await page.evaluate(({ vk, typed }) => window.zavikPage.key('down', vk, typed.codePointAt(0)), key);
       await new Promise((r) => setTimeout(r, 250));
     }
     const text = await page.evaluate(() => window.zavikPage.closeRun());
@@ -227,19 +229,26 @@ const cases = {
   },
 
   // The C example (stopwatch.c, built with the SDK: a profile image) runs in the page: its
-  // window shows, and it neither ends nor shows a box in 100 ticks of virtual time.
+  // window shows, it neither ends nor shows a box in 100 ticks of virtual time, and its
+  // canvas equals zavik-run's screenshot bit for bit, the two Shift-JIS help lines included.
   async c_example_runs() {
     const image = path.join(path.dirname(args.demo), 'stopwatch.bin');
-    await withPage('?virtual&image=/extra/stopwatch.bin', { 'stopwatch.bin': image }, async (page) => {
-      await page.evaluate(() => window.zavikPage.step(100));
-      const state = await page.evaluate(() => ({
-        slots: window.zavikPage.slots(), ended: window.zavikPage.ended(), boxes: window.zavikPage.boxes,
-        visible: !window.zavikPage.canvas(0).hidden, ticks: window.zavikPage.ticks(),
-      }));
-      check(state.slots.includes(0) && state.visible, `no window shows: ${JSON.stringify(state)}`);
-      check(!state.ended && state.boxes.length === 0, `the C example did not run: ${JSON.stringify(state)}`);
-      check(state.ticks === 100, `ran ${state.ticks} ticks, not 100`);
-    });
+    const shots = path.join(work, 'shots');
+    fs.mkdirSync(shots);
+    const r = zavikRun(['--ticks', '100', '--screenshots', shots, image]);
+    check(r.status === 3, `zavik-run: status ${r.status}: ${r.stderr}`);
+    await withPage('?virtual&image=/extra/stopwatch.bin', { 'stopwatch.bin': image, 'window0.png': path.join(shots, 'window0.png') },
+      async (page) => {
+        await page.evaluate(() => window.zavikPage.step(100));
+        const state = await page.evaluate(() => ({
+          slots: window.zavikPage.slots(), ended: window.zavikPage.ended(), boxes: window.zavikPage.boxes,
+          visible: !window.zavikPage.canvas(0).hidden, ticks: window.zavikPage.ticks(),
+        }));
+        check(state.slots.includes(0) && state.visible, `no window shows: ${JSON.stringify(state)}`);
+        check(!state.ended && state.boxes.length === 0, `the C example did not run: ${JSON.stringify(state)}`);
+        check(state.ticks === 100, `ran ${state.ticks} ticks, not 100`);
+        expectPixelsMatch(await compareWithPng(page, 0, 'window0.png'), 'after 100 ticks');
+      });
   },
 
   // A text box of the font bitmap's glyphs, in a window without a caption: equal bit for bit.
@@ -323,6 +332,20 @@ const cases = {
   async recording_replays() {
     const recFile = await recordInPage(`?image=/extra/keys.bin`, { 'keys.bin': args.keys },
       ['ArrowRight', 'a', 'Enter', 'Escape']);
+    const r = zavikRun(['--replay', recFile, args.keys]);
+    check(r.status === 0 && /replay: identical/.test(r.stdout), `zavik-run --replay: status ${r.status}: ${r.stdout} ${r.stderr}`);
+  },
+
+  // A character typed in the page is handed in as its CP932 code, a double-byte one as
+  // well: the recording holds the pair (0x82A0 for "あ", as a negative 16-bit value), and
+  // zavik-run replays it identically.
+  async typed_pair_recorded() {
+    const recFile = await recordInPage(`?image=/extra/keys.bin`, { 'keys.bin': args.keys },
+      ['a', { vk: 0x41, typed: 'あ' }, { vk: 0x4B, typed: '漢' }, 'Escape']);
+    const lines = fs.readFileSync(recFile, 'utf8').split('\n');
+    const presses = lines.filter((l) => / key-press /.test(l)).map((l) => l.replace(/^\d+ \d+ /, ''));
+    const expected = ['key-press 0 97', `key-press 0 ${0x82A0 - 0x10000}`, `key-press 0 ${0x8ABF - 0x10000}`, 'key-press 0 27'];
+    check(JSON.stringify(presses) === JSON.stringify(expected), `the recording's typed characters: ${presses.join('; ')}`);
     const r = zavikRun(['--replay', recFile, args.keys]);
     check(r.status === 0 && /replay: identical/.test(r.stdout), `zavik-run --replay: status ${r.status}: ${r.stdout} ${r.stderr}`);
   },

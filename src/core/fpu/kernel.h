@@ -62,38 +62,38 @@ struct MemoryOperand {
 };
 
 namespace host {
-Outcome Compute(Binary op, Float80 st0, Float80 other, Env env);
+Outcome Compute(Binary op, const Float80& st0, const Float80& other, Env env);
 // ST(0) op x for Add to DivR, and FCOM ST(0) with x (the value then unused).
-Outcome Compute(Binary op, Float80 st0, MemoryOperand x, Env env);
-uint16_t Compare(Float80 st0, MemoryOperand x, Env env);
-Outcome Compute(Unary op, Float80 x, Env env);
-PairOutcome Compute(Split op, Float80 x, Env env);
+Outcome Compute(Binary op, const Float80& st0, MemoryOperand x, Env env);
+uint16_t Compare(const Float80& st0, MemoryOperand x, Env env);
+Outcome Compute(Unary op, const Float80& x, Env env);
+PairOutcome Compute(Split op, const Float80& x, Env env);
 Outcome Load(Constant c, Env env);
 // C0, C2, C3 of the comparison of a with b (and IE/DE).
-uint16_t Compare(Float80 a, Float80 b, Ordering ordering, Env env);
+uint16_t Compare(const Float80& a, const Float80& b, Ordering ordering, Env env);
 Outcome LoadSingle(uint32_t bits, Env env);
 Outcome LoadDouble(uint64_t bits, Env env);
-Stored StoreSingle(Float80 x, Env env);
-Stored StoreDouble(Float80 x, Env env);
-Stored StoreInteger(Float80 x, int bytes, Env env);  // 2, 4 or 8 bytes
-Stored StoreBcd(Float80 x, Env env);
+Stored StoreSingle(const Float80& x, Env env);
+Stored StoreDouble(const Float80& x, Env env);
+Stored StoreInteger(const Float80& x, int bytes, Env env);  // 2, 4 or 8 bytes
+Stored StoreBcd(const Float80& x, Env env);
 }  // namespace host
 
 namespace soft {
-Outcome Compute(Binary op, Float80 st0, Float80 other, Env env);
+Outcome Compute(Binary op, const Float80& st0, const Float80& other, Env env);
 // ST(0) op x for Add to DivR, and FCOM ST(0) with x (the value then unused).
-Outcome Compute(Binary op, Float80 st0, MemoryOperand x, Env env);
-uint16_t Compare(Float80 st0, MemoryOperand x, Env env);
-Outcome Compute(Unary op, Float80 x, Env env);
-PairOutcome Compute(Split op, Float80 x, Env env);
+Outcome Compute(Binary op, const Float80& st0, MemoryOperand x, Env env);
+uint16_t Compare(const Float80& st0, MemoryOperand x, Env env);
+Outcome Compute(Unary op, const Float80& x, Env env);
+PairOutcome Compute(Split op, const Float80& x, Env env);
 Outcome Load(Constant c, Env env);
-uint16_t Compare(Float80 a, Float80 b, Ordering ordering, Env env);
+uint16_t Compare(const Float80& a, const Float80& b, Ordering ordering, Env env);
 Outcome LoadSingle(uint32_t bits, Env env);
 Outcome LoadDouble(uint64_t bits, Env env);
-Stored StoreSingle(Float80 x, Env env);
-Stored StoreDouble(Float80 x, Env env);
-Stored StoreInteger(Float80 x, int bytes, Env env);
-Stored StoreBcd(Float80 x, Env env);
+Stored StoreSingle(const Float80& x, Env env);
+Stored StoreDouble(const Float80& x, Env env);
+Stored StoreInteger(const Float80& x, int bytes, Env env);
+Stored StoreBcd(const Float80& x, Env env);
 }  // namespace soft
 
 // The host's x87 where there is one; ZAVIK_SOFT_FPU forces the portable kernel.

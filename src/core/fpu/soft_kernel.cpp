@@ -394,7 +394,7 @@ Integral ToIntegral(const Unpacked& u, Rounding rc) {
 
 }  // namespace
 
-Outcome Compute(Binary op, Float80 st0, Float80 other, Env env) {
+Outcome Compute(Binary op, const Float80& st0, const Float80& other, Env env) {
   const Unpacked a = Unpack(st0), b = Unpack(other);
   switch (op) {
     case Binary::Add:
@@ -441,11 +441,11 @@ Outcome Compute(Binary op, Float80 st0, Float80 other, Env env) {
   }
 }
 
-Outcome Compute(Binary op, Float80 st0, MemoryOperand x, Env env) {
+Outcome Compute(Binary op, const Float80& st0, MemoryOperand x, Env env) {
   return Arithmetic(op, Unpack(st0), UnpackMemory(x), env);
 }
 
-Outcome Compute(Unary op, Float80 x, Env env) {
+Outcome Compute(Unary op, const Float80& x, Env env) {
   const Unpacked u = Unpack(x);
   uint16_t flags = 0;
   if (u.kind == Kind::Unsupported) return Invalid(0, env);
@@ -497,7 +497,7 @@ Outcome Compute(Unary op, Float80 x, Env env) {
   return Invalid(0, env);
 }
 
-PairOutcome Compute(Split op, Float80 x, Env env) {
+PairOutcome Compute(Split op, const Float80& x, Env env) {
   const Unpacked u = Unpack(x);
   uint16_t flags = 0;
   if (u.kind == Kind::Unsupported) return {Indefinite, Indefinite, static_cast<uint16_t>(IE | (env.conditions & KeptConditions)), true};
@@ -554,7 +554,7 @@ Outcome Load(Constant c, Env env) {
   return Done(r, 0, env);
 }
 
-uint16_t Compare(Float80 a, Float80 b, Ordering ordering, Env env) {
+uint16_t Compare(const Float80& a, const Float80& b, Ordering ordering, Env env) {
   const Unpacked x = Unpack(a), y = Unpack(b);
   uint16_t flags = 0;
   const uint16_t unordered = 0x4500;
@@ -587,7 +587,7 @@ uint16_t Compare(Float80 a, Float80 b, Ordering ordering, Env env) {
   return flags;
 }
 
-uint16_t Compare(Float80 st0, MemoryOperand x, Env env) {
+uint16_t Compare(const Float80& st0, MemoryOperand x, Env env) {
   const Unpacked m = UnpackMemory(x);
   uint16_t flags = m.denormal ? DE : 0;
   const Unpacked a = Unpack(st0);
@@ -705,10 +705,10 @@ Stored StoreBinary(Float80 x, int fractionBits, int exponentBits, Env env) {
 
 }  // namespace
 
-Stored StoreSingle(Float80 x, Env env) { return StoreBinary(x, 23, 8, env); }
-Stored StoreDouble(Float80 x, Env env) { return StoreBinary(x, 52, 11, env); }
+Stored StoreSingle(const Float80& x, Env env) { return StoreBinary(x, 23, 8, env); }
+Stored StoreDouble(const Float80& x, Env env) { return StoreBinary(x, 52, 11, env); }
 
-Stored StoreInteger(Float80 x, int bytes, Env env) {
+Stored StoreInteger(const Float80& x, int bytes, Env env) {
   const Unpacked u = Unpack(x);
   const uint16_t kept = env.conditions & KeptConditions;
   const uint64_t indefinite = uint64_t{1} << (8 * bytes - 1);
@@ -723,7 +723,7 @@ Stored StoreInteger(Float80 x, int bytes, Env env) {
   return {value & mask, 0, static_cast<uint16_t>(flags | kept)};
 }
 
-Stored StoreBcd(Float80 x, Env env) {
+Stored StoreBcd(const Float80& x, Env env) {
   const Unpacked u = Unpack(x);
   const uint16_t kept = env.conditions & KeptConditions;
   const Stored indefinite{0xC000000000000000ull, 0xFFFF, static_cast<uint16_t>(IE | kept)};

@@ -36,9 +36,8 @@ std::string ExceptionNames(uint16_t flags) {
   return out;
 }
 
-bool Blocked(Cpu& m) {
+bool ReportPending(Cpu& m) {
   const FpuState& s = State(m);
-  if (!(s.status & ES)) [[likely]] return false;
   Report(m, static_cast<uint16_t>(Unmasked(s, s.status) | (s.status & SF)));
   LeaveAtInstruction(m);
   return true;
@@ -46,12 +45,8 @@ bool Blocked(Cpu& m) {
 
 void LeaveAtInstruction(Cpu& m) { m.EIP = InstructionAddress(m); }
 
-bool Signal(Cpu& m, uint16_t flags, uint16_t conditions) {
-  FpuState& s = State(m);
-  s.status = static_cast<uint16_t>((s.status & ~conditions) | (flags & conditions) | (flags & (ExceptionBits | SF)));
-  const uint16_t unmasked = Unmasked(s, flags);
-  if (!unmasked) [[likely]] return false;
-  s.status |= ES | Busy;
+bool SignalUnmasked(Cpu& m, uint16_t flags, uint16_t unmasked) {
+  State(m).status |= ES | Busy;
   Report(m, static_cast<uint16_t>(unmasked | (flags & SF)));
   return (unmasked & AbortingFlags) != 0;
 }
@@ -59,44 +54,6 @@ bool Signal(Cpu& m, uint16_t flags, uint16_t conditions) {
 bool StackUnderflow(Cpu& m) { return !Signal(m, IE | SF, C1); }
 
 bool StackOverflow(Cpu& m) { return !Signal(m, IE | SF | C1, C1); }
-
-void SetSt(FpuState& s, int i, const Float80& v) {
-  const int r = s.Physical(i);
-  s.regs[r] = v;
-  s.SetTag(r, TagFor(v));
-}
-
-void Push(FpuState& s, const Float80& v) {
-  s.SetTop(s.Top() - 1);
-  SetSt(s, 0, v);
-}
-
-void Pop(FpuState& s) {
-  s.SetTag(s.Physical(0), TagEmpty);
-  s.SetTop(s.Top() + 1);
-}
-
-void PushChecked(Cpu& m, const Float80& v) {
-  FpuState& s = State(m);
-  if (!s.Empty(7)) {
-    if (StackOverflow(m)) Push(s, Indefinite);
-    return;
-  }
-  Push(s, v);
-}
-
-void NoteInstruction(Cpu& m) {
-  FpuState& s = State(m);
-  s.instructionOffset = InstructionAddress(m);
-  s.instructionSelector = static_cast<uint16_t>(m.SegRegs[CS]);
-  s.opcode = static_cast<uint16_t>(((m.InstrBytes[0] & 7) << 8) | m.InstrBytes[1]);
-}
-
-void NoteOperand(Cpu& m, int32_t selector, uint32_t offset) {
-  FpuState& s = State(m);
-  s.operandOffset = offset;
-  s.operandSelector = static_cast<uint16_t>(selector);
-}
 
 void Resummarize(FpuState& s) {
   if (Unmasked(s, s.status)) {

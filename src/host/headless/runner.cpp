@@ -16,6 +16,7 @@
 #include "host/headless/runner_ticks.h"
 #include "media/video_capture.h"
 #include "services/regularfile.h"
+#include "session/budget.h"
 #include "session/input.h"
 #include "session/player.h"
 #include "session/snapshot.h"
@@ -127,6 +128,9 @@ int RunPlayer(const RunOptions& o, const std::vector<ScriptEvent>& events, const
     ShutdownCleanup(p);
     return ExitBadUsage;
   }
+
+  // Given, the budget holds from the first tick, over the image's and a loaded state's.
+  if (o.budget != 0 && !p.Ended()) SendBudget(p, o.budget);
 
   DebugSession debug;
   if (!p.Ended()) {

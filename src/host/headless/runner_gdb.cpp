@@ -9,6 +9,7 @@
 #include "core/cpu.h"
 #include "debugger/breakpoints.h"
 #include "host/headless/runner.h"
+#include "session/budget.h"
 #include "session/run_control.h"
 #include "session/snapshot.h"
 
@@ -54,6 +55,7 @@ std::vector<std::string> Words(std::string_view text) {
 const char* const MonitorHelp =
     "monitor commands:\n"
     "  ticks                 the ticks and instructions run\n"
+    "  instructions          the instructions run since the image was loaded (64-bit) and the count\n"
     "  log [N]               the newest N lines of the console log (default 20)\n"
     "  toggle CAPTION [on|off]  a console toggle (emu, step, API, LOG, cmp, ...)\n"
     "  save-state FILE       the whole run into a state file\n"
@@ -329,6 +331,10 @@ bool GdbSession::Monitor(std::string_view command, std::string& output) {
   }
   if (w[0] == "ticks") {
     output = "ticks " + std::to_string(ticks_.Ticks()) + ", instructions " + std::to_string(total_) + "\n";
+    return true;
+  }
+  if (w[0] == "instructions") {
+    output = InstructionsLine(p_.cpu);
     return true;
   }
   if (w[0] == "log") {

@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <sstream>
 #include <string_view>
 
 #include "console/console.h"
+#include "core/machine.h"
 #include "media/canvas.h"
 #include "media/video_format.h"
+#include "session/budget.h"
 
 namespace zavik {
 
@@ -51,6 +54,13 @@ constexpr auto Options = std::to_array<Option>({
      [](RunOptions& o, const std::string& v) -> std::string {
        if (!ParseLong(v, o.ticks) || o.ticks < 0) return "--ticks takes a whole number of 0 or more";
        o.ticksGiven = true;
+       return "";
+     }},
+    {"--budget", "N|max", "instructions per tick (default 5000; max: until the guest waits)",
+     [](RunOptions& o, const std::string& v) -> std::string {
+       const std::optional<int> budget = ParseBudget(v);
+       if (!budget) return "--budget takes a whole number from 1 to " + std::to_string(MaxTickBudget) + ", or max";
+       o.budget = *budget;
        return "";
      }},
     {"--events", "FILE", "scripted input, one \"<tick> <verb> <args>\" a line",
@@ -252,6 +262,8 @@ Parsed<RunOptions> ParseOptions(const std::vector<std::string>& args) {
   if (o.stopAtTick != 0 && o.stopAtInstr != 0) return Result::Fail("--stop-at-tick or --stop-at-instr, not both");
   if (o.gdbPort >= 0 && (o.debug || !o.traceFile.empty())) return Result::Fail("--gdb goes with neither --debug nor --trace");
   if (!o.videoFile.empty() && !o.replayFile.empty()) return Result::Fail("--video does not go with --replay");
+  if (o.budget != 0 && !o.replayFile.empty())
+    return Result::Fail("--budget does not go with --replay (the recording holds its budget)");
   return o;
 }
 

@@ -12,6 +12,7 @@ struct RunOptions {
   std::string image;
   std::string programPath;        // argv[0] of zavik-run
   long ticks = 3000;
+  int budget = 0;                 // --budget: instructions per tick (0: the image's default)
   std::string eventsFile;         // "" for none
   std::vector<std::string> on;    // toggles switched on before the first tick
   bool answerYes = false;

@@ -201,6 +201,13 @@ std::string StateJson(const System& p, long ticks, const std::string& end) {
   o << "  \"eip\": " << machine.Number("eip") << ",\n  \"eflags\": " << machine.Number("eflags") << ",\n";
   for (const char* s : SegmentNames) o << "  \"" << s << "\": " << machine.Number(s) << ",\n";
   o << "  \"instr_count\": " << machine.Number("instr_count") << ",\n";
+  // The 64-bit total and the tick budget: a profile image's state has them always; a legacy
+  // image's only where they tell something new (a total past the signed 32-bit count, a
+  // budget other than 5000), so that it is otherwise as it always was.
+  const bool legacy = p.cpu.profile == Profile::Legacy;
+  if (!legacy || p.cpu.InstrTotal != static_cast<uint64_t>(int64_t{p.cpu.InstrCount}))
+    o << "  \"instr_total\": " << p.cpu.InstrTotal << ",\n";
+  if (!legacy || p.cpu.TickBudget != DefaultTickBudget) o << "  \"tick_budget\": " << p.cpu.TickBudget << ",\n";
   // Only a profile image's state names its profile: a legacy image's is as it always was.
   if (p.cpu.profile != Profile::Legacy) o << "  \"profile\": " << JsonString(ProfileName(p.cpu.profile)) << ",\n";
   o << "  \"ticks\": " << ticks << ",\n";

@@ -37,6 +37,7 @@
 #include "host/qt/video_menu.h"
 #include "host/qt/zavik_win.h"
 #include "host/qt/zoom.h"
+#include "session/budget.h"
 #include "session/input.h"
 #include "session/record.h"
 #include "session/run_control.h"
@@ -96,6 +97,7 @@ DesktopCommands::DesktopCommands(QtHost& host, System& player, Emu& console, Com
   host_.SetZoom(settings_.Zoom());
   AddFileCommands();
   AddRunCommands();
+  AddBudgetCommands();
   AddViewCommands();
   AddToggleCommands();
   AddHelpCommands();
@@ -116,6 +118,7 @@ bool DesktopCommands::Live() const { return !player_.Ended(); }
 void DesktopCommands::Message(const QString& text) { toast_.Show(text); }
 
 void DesktopCommands::Started() {
+  ApplyBudgetOfImage();
   if (!player_.Ended() && !player_.sh.ChosenImage.empty())
     settings_.AddRecent(QFile::decodeName(player_.sh.ChosenImage.c_str()));
   if (settings_.Flag(QStringLiteral("fullscreen")))
@@ -203,6 +206,32 @@ void DesktopCommands::AddRunCommands() {
                 .run = [this, rate] { pace_.SetFastForwardRate(rate); },
                 .checked = [this, rate] { return pace_.FastForwardRate() == rate; }});
   }
+}
+
+// Run > Tick budget: the instructions a tick runs at most, for this run (whatever its
+// image) and for the profile images opened from now on.
+void DesktopCommands::AddBudgetCommands() {
+  const QString group = QStringLiteral("Budget");
+  for (const int budget : {DefaultTickBudget, 50000, 500000, 5000000, MaxTickBudget}) {
+    QString caption = tr("%L1 instructions a tick").arg(budget);
+    if (budget == DefaultTickBudget) caption = tr("%L1 instructions a tick (normal)").arg(budget);
+    if (budget == MaxTickBudget) caption = tr("Until the guest waits (max)");
+    table_.Add({.id = QStringLiteral("Budget_%1").arg(QString::fromStdString(BudgetText(budget))), .caption = caption,
+                .tooltip = tr("The instructions a tick runs at most: now, and for SDK images from now on"),
+                .group = group,
+                .run = [this, budget] {
+                  settings_.SetTickBudget(budget);
+                  SendBudget(player_, budget);
+                  table_.RefreshStates();
+                },
+                .checked = [this, budget] { return player_.cpu.TickBudget == budget; }});
+  }
+}
+
+void DesktopCommands::ApplyBudgetOfImage() {
+  if (player_.Ended()) return;
+  const int budget = player_.cpu.profile == Profile::Legacy ? DefaultTickBudget : settings_.TickBudget();
+  if (budget != player_.cpu.TickBudget) SendBudget(player_, budget);
 }
 
 void DesktopCommands::AddViewCommands() {
@@ -334,7 +363,8 @@ void DesktopCommands::BuildMenus(const std::function<void(QMenu& file)>& fileExt
                     "-", "FastForward", "FastForwardHold", "SlowMotion", "-", "FastForwardRate2", "FastForwardRate4",
                     "FastForwardRate8", "FastForwardRate0", "<", ">&Toggles", "Toggle_0", "Toggle_1", "Toggle_2",
                     "Toggle_3", "Toggle_4", "Toggle_5", "Toggle_6", "Toggle_7", "Toggle_8", "Toggle_9", "Toggle_10",
-                    "<", "-", "Reset"});
+                    "<", ">Tick &budget", "Budget_5000", "Budget_50000", "Budget_500000", "Budget_5000000",
+                    "Budget_max", "<", "-", "Reset"});
   // The item names what it will do: the run may change from the guest's side.
   QAction* pause = table_.Find(QStringLiteral("Pause"));
   connect(&console_.RunMenu(), &QMenu::aboutToShow, this, [this, pause] {
@@ -406,6 +436,7 @@ bool DesktopCommands::OpenImage(const QString& path) {
     recorder->Note("image " + EscapeWord(image));
   UseImage(player_, image);
   Reset();
+  ApplyBudgetOfImage();
   return !player_.Ended();
 }
 

@@ -75,6 +75,9 @@ class DesktopCommands : public QObject {
  private:
   void AddFileCommands();
   void AddRunCommands();
+  void AddBudgetCommands();
+  // A profile image starts with the remembered budget, a legacy image with 5000.
+  void ApplyBudgetOfImage();
   void AddViewCommands();
   void AddToggleCommands();
   void AddHelpCommands();

@@ -4,8 +4,10 @@
 
 #include "console/console.h"
 #include "console/system.h"
+#include "core/cpu.h"
 #include "debugger/breakpoints.h"
 #include "session/input.h"
+#include "session/budget.h"
 #include "session/run_control.h"
 
 namespace zavik {
@@ -136,7 +138,11 @@ bool GdbLink::Monitor(std::string_view command, std::string& output) {
     output = caption + (p_.con.Check1[index] ? " on\n" : " off\n");
     return true;
   }
-  output = "monitor commands: log, toggle CAPTION\n";
+  if (command == "instructions") {
+    output = InstructionsLine(p_.cpu);
+    return true;
+  }
+  output = "monitor commands: log, toggle CAPTION, instructions\n";
   return command == "help";
 }
 

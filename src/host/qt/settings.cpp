@@ -3,6 +3,9 @@
 #include <QFileInfo>
 #include <QSettings>
 
+#include "core/machine.h"
+#include "session/budget.h"
+
 namespace zavik {
 
 namespace {
@@ -12,6 +15,7 @@ QSettings Store() { return QSettings(QStringLiteral("zavik"), QStringLiteral("za
 const QString RecentKey = QStringLiteral("recent/files");
 const QString ZoomKey = QStringLiteral("view/zoom");
 const QString ConsoleKey = QStringLiteral("console/geometry");
+const QString BudgetKey = QStringLiteral("run/tick-budget");
 
 }  // namespace
 
@@ -80,5 +84,14 @@ int DesktopSettings::FastForwardRate() const {
 }
 
 void DesktopSettings::SetFastForwardRate(int rate) { Store().setValue(QStringLiteral("speed/fast-forward"), rate); }
+
+int DesktopSettings::TickBudget() const {
+  const QString kept = Store().value(BudgetKey).toString();
+  return ParseBudget(kept.toStdString()).value_or(DefaultTickBudget);
+}
+
+void DesktopSettings::SetTickBudget(int budget) {
+  Store().setValue(BudgetKey, QString::fromStdString(BudgetText(budget)));
+}
 
 }  // namespace zavik

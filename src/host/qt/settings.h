@@ -1,7 +1,7 @@
 // What the desktop remembers between runs (QSettings, organisation and application
 // "zavik"): the recently opened images, the zoom of application windows, the console's
 // and the debugger's place and size, the keys of commands, the view's options and the
-// fast-forward rate.
+// fast-forward rate and the tick budget of profile images.
 #pragma once
 
 #include <QKeySequence>
@@ -47,6 +47,10 @@ class DesktopSettings {
   // The fast-forward rate (2, 4, 8; 0 unlimited), 4 when none is kept.
   int FastForwardRate() const;
   void SetFastForwardRate(int rate);
+  // The tick budget a profile image starts with (session/budget.h), 5000 when none is kept
+  // or what is kept is not a budget. Stored as its text ("max" or the number).
+  int TickBudget() const;
+  void SetTickBudget(int budget);
 };
 
 }  // namespace zavik

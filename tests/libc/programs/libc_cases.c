@@ -3,12 +3,15 @@
 #include <ctype.h>
 #include <errno.h>
 #include <limits.h>
+#include <locale.h>
 #include <setjmp.h>
+#include <signal.h>
 #include <stddef.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <time.h>
 
 #include "harness.h"
 
@@ -299,6 +302,67 @@ static void streams(void) {
   fflush(stdout);
 }
 
+/* What the streams do when read, pushed back or opened, where no file is read. Each call
+ * is a statement of its own: the order of a call's arguments is not C's to fix. */
+static void stream_states(void) {
+  printf("[stdio states]\n");
+  errno = 0;
+  const int c = fgetc(stdout);
+  const int error = errno;
+  printf("fgetc(stdout) %d error %d eof %d errno %s\n", c, ferror(stdout) != 0, feof(stdout) != 0, strerror(error));
+  clearerr(stdout);
+  printf("after clearerr %d\n", ferror(stdout) != 0);
+  char buffer[8];
+  const size_t got = fread(buffer, 1, sizeof buffer, stdout);
+  printf("fread(stdout) %u error %d\n", (unsigned)got, ferror(stdout) != 0);
+  clearerr(stdout);
+  const int pushed = ungetc('x', stdin);
+  const int pushed_eof = ungetc(EOF, stdin);
+  const int read_back = getc(stdin);
+  printf("ungetc %d %d, then getc %c, eof %d\n", pushed, pushed_eof, read_back, feof(stdin) != 0);
+  static const char *const modes[] = {"r", "rb", "r+", "z", ""};
+  for (unsigned i = 0; i < sizeof modes / sizeof modes[0]; ++i) {
+    errno = 0;
+    const FILE *f = fopen("/zavik-no-such-folder/file.txt", modes[i]);
+    const int open_error = errno;
+    printf("fopen \"%s\" %s errno %s\n", modes[i], f == NULL ? "NULL" : "opened", strerror(open_error));
+  }
+  printf("fopen wb %s\n", fopen("/zavik-no-such-folder/file.txt", "wb") == NULL ? "NULL" : "opened");
+  const size_t none = fwrite("x", 0, 5, stdout);
+  printf("fwrite of nothing %u\n", (unsigned)none);
+}
+
+static void locale_and_time(void) {
+  printf("[locale, time]\n");
+  printf("setlocale %s", setlocale(LC_ALL, NULL));
+  printf(" %s", setlocale(LC_ALL, "C"));
+  printf(" %s", setlocale(LC_NUMERIC, "POSIX"));
+  printf(" %s\n", setlocale(LC_ALL, "zavik_NOWHERE") == NULL ? "NULL" : "set");
+  const struct lconv *c = localeconv();
+  printf("localeconv '%s' '%s' '%s' '%s' %d %d %d\n", c->decimal_point, c->thousands_sep, c->grouping,
+         c->currency_symbol, c->int_frac_digits == CHAR_MAX, c->p_sign_posn == CHAR_MAX, c->frac_digits == CHAR_MAX);
+  printf("difftime %.1f %.1f CLOCKS_PER_SEC %ld\n", difftime(100, 58), difftime(-5, 20), (long)CLOCKS_PER_SEC);
+}
+
+static volatile sig_atomic_t signals_caught;
+
+static void on_signal(int sig) { signals_caught += sig; }
+
+static void signals(void) {
+  printf("[signal]\n");
+  printf("signal previous %s\n", signal(SIGINT, on_signal) == SIG_DFL ? "SIG_DFL" : "other");
+  const int first = raise(SIGINT);
+  const int second = raise(SIGINT);
+  printf("raise %d %d caught %d\n", first, second, (int)signals_caught);
+  printf("signal previous %s\n", signal(SIGINT, SIG_IGN) == on_signal ? "on_signal" : "other");
+  const int ignored = raise(SIGINT);
+  printf("ignored: raise %d caught %d\n", ignored, (int)signals_caught);
+  errno = 0;
+  const int refused = signal(0, on_signal) == SIG_ERR;
+  printf("signal(0) refused %d errno %s\n", refused, strerror(errno));
+  signal(SIGINT, SIG_DFL);
+}
+
 static void exit_first(void) { printf("atexit: given first, runs last\n"); }
 static void exit_second(void) { printf("atexit: given second, runs first\n"); }
 
@@ -317,6 +381,9 @@ int main(void) {
   characters();
   arithmetic();
   streams();
+  stream_states();
+  locale_and_time();
+  signals();
   printf("[end]\n");
   return 0;
 }

@@ -126,6 +126,30 @@ static void transcendental_functions(void) {
   printf("exp %g %g log %g %g\n", exp(1000.0), exp(-1000.0), log(0.0), log(-1.0) != log(-1.0) ? 1.0 : 0.0);
 }
 
+/* Every bit of sin, cos, tan and pow where 80 bits rounded to double, or the x87's own
+ * 66-bit pi, would be wrong: next to multiples of pi, large arguments, and powers whose
+ * exponent y log2 x is large. (The GNU C library's 32-bit pow is an ulp off for some such
+ * powers, 10^-307 and 0.999^-700000 among them, and its cos and tan of 6381956970095103 *
+ * 2^797, the double nearest a multiple of pi/2, by 8 and 14 ulps; those are not compared
+ * here.) */
+static void rounded_right(void) {
+  printf("[rounded right]\n");
+  const double angles[] = {M_PI, 2 * M_PI, M_PI_2, 3 * M_PI_2, 1e6, -1e6, 12345.678, 1e9, 6e9, 355.0, 103993.0,
+                           0x1.921fb54442d18p+3, 1e-9, 0.7853981633974483, 2.5e-300, 1e10, -3.5e15,
+                           1e22, 0x1p1000, -1.7e308};
+  for (unsigned i = 0; i < sizeof angles / sizeof angles[0]; ++i) {
+    const double x = angles[i];
+    printf("%.17g: sin %a cos %a tan %a\n", x, sin(x), cos(x), tan(x));
+  }
+  const double bases[][2] = {{10, 308},       {10, -306},  {2, 0.5},     {1.0000001, 1e9},  {0.999, -70000},
+                             {3, 600.25},     {7.5, -300}, {1e-5, 61.5}, {1.5, 1748.125},   {123.456, 1.0 / 3},
+                             {-2, 1023},      {-3, -5},    {0.5, 1074},  {2, -1074},        {9, 0.5}};
+  for (unsigned i = 0; i < sizeof bases / sizeof bases[0]; ++i) {
+    const double x = bases[i][0], y = bases[i][1];
+    printf("pow(%.17g, %.17g) %a\n", x, y, pow(x, y));
+  }
+}
+
 int main(void) {
   harness_begin();
   printf_doubles();
@@ -134,6 +158,7 @@ int main(void) {
   conversions();
   exact_functions();
   transcendental_functions();
+  rounded_right();
   printf("[end]\n");
   return 0;
 }

@@ -1,40 +1,10 @@
-/* The transcendental functions of math.h on the x87's instructions (fsin, fcos, fptan,
- * fpatan, f2xm1, fyl2x, fscale), computed in 80 bits and rounded once to double; the
- * last bits may differ from other libraries'. */
+/* The inverse trigonometric, exponential and logarithmic functions of math.h on the x87's
+ * instructions (fpatan, f2xm1, fyl2x, fscale), computed in 80 bits and rounded once to
+ * double; the last bits may differ from other libraries'. sin, cos and tan are in
+ * trigonometric.c, pow in power.c. */
 #include <math.h>
 
 #include "x87.h"
-
-/* x reduced by 2*pi (fprem1) when it is too large for fsin, fcos and fptan (|x| >= 2^63). */
-static long double reduce(long double x) {
-  if (!(x >= 9.2233720368547758e18L || x <= -9.2233720368547758e18L)) return x;
-  long double two_pi;
-  __asm__("fldpi\n\tfadd %%st(0), %%st(0)" : "=t"(two_pi));
-  uint16_t status;
-  do {
-    __asm__("fprem1\n\tfnstsw %1" : "+t"(x), "=a"(status) : "u"(two_pi));
-  } while (status & 0x0400);
-  return x;
-}
-
-double sin(double x) {
-  long double r;
-  __asm__("fsin" : "=t"(r) : "0"(reduce(x)));
-  return to_double(r);
-}
-
-double cos(double x) {
-  long double r;
-  __asm__("fcos" : "=t"(r) : "0"(reduce(x)));
-  return to_double(r);
-}
-
-double tan(double x) {
-  long double r, one;
-  __asm__("fptan" : "=t"(one), "=u"(r) : "0"(reduce(x)));
-  (void)one;
-  return to_double(r);
-}
 
 static long double arc_tangent2(long double y, long double x) {
   long double r;
@@ -99,32 +69,6 @@ double log10(double x) {
   long double lg2;
   __asm__("fldlg2" : "=t"(lg2));
   return to_double(log_with(lg2, x));
-}
-
-static int is_integer(double y) { return __builtin_isfinite(y) && trunc(y) == y; }
-static int is_odd_integer(double y) { return is_integer(y) && fmod(y, 2.0) != 0; }
-
-/* x^y = 2^(y log2 |x|), the sign from an odd integer y; the special cases as C says. */
-double pow(double x, double y) {
-  if (y == 0 || x == 1) return 1.0;
-  if (__builtin_isnan(x) || __builtin_isnan(y)) return x + y;
-  const int odd = is_odd_integer(y);
-  if (x == 0) {
-    if (y < 0) return odd ? 1.0 / x : __builtin_inf();
-    return odd ? x : 0.0;
-  }
-  if (__builtin_isinf(y)) {
-    const double a = fabs(x);
-    if (a == 1) return 1.0;
-    return (a > 1) == (y > 0) ? __builtin_inf() : 0.0;
-  }
-  if (__builtin_isinf(x)) {
-    const double magnitude = y > 0 ? __builtin_inf() : 0.0;
-    return x < 0 && odd ? -magnitude : magnitude;
-  }
-  if (x < 0 && !is_integer(y)) return invalid();
-  const long double r = power_of_two(x87_y_log2_x(y, fabs(x)));
-  return to_double(x < 0 && odd ? -r : r);
 }
 
 /* In 80 bits the squares neither overflow nor underflow for doubles. */

@@ -2,9 +2,10 @@
 #include <stdio.h>
 
 #include "format.h"
+#include "streams.h"
 
 int vfprintf(FILE *restrict stream, const char *restrict format, va_list args) {
-  (void)stream;
+  if (!__zavik_stream_writable(stream)) return -1;
   struct zavik_sink out = {NULL, 0, 0, 1};
   return __zavik_format(&out, format, args);
 }
