@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/blocks/decoded.h"
 #include "core/bus.h"
 #include "core/machine.h"
 
@@ -70,10 +71,18 @@ struct Cpu : Machine {
   // without its code mark, so that going on from a breakpoint moves on.
   uint64_t resumePoint = NoResumePoint;
   static constexpr uint64_t NoResumePoint = ~uint64_t{0};
+  // The decoded blocks the loop runs (core/blocks/). Tests may ask for the reference
+  // engine instead, the loop that fetches and dispatches every instruction from its bytes.
+  BlockCache blockCache;
+  bool referenceEngine = false;
 
   // Runs up to `budget` instructions with all per-instruction bookkeeping (the trace ring,
   // the count, prefixes, single step, the code marks and the watched range).
   LoopExit Run(int64_t budget);
+
+  // Drops the decoded code: for whoever writes into the code memory in place (the
+  // debugger's memory writes).
+  void CodeChanged() { CodeMemory.decoded = {}; }
 
   // Asks the hooks to stop the run (anyone on this side of the bus may).
   void RequestStop(StopCause cause) { hooks->Stop(*this, cause); }

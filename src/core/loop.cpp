@@ -8,6 +8,7 @@
 #include "core/decoder.h"
 #include "core/hex.h"
 #include "core/hot.h"
+#include "core/loop_steps.h"
 
 namespace zavik {
 
@@ -50,20 +51,13 @@ void EndPrefixedInstruction(Cpu& m) {
   ClearPrefixes(m);
 }
 
-// True when a prefix is active: the next instruction runs through the handlers that follow
-// the prefixes.
-bool PrefixActive(const Cpu& m) {
-  return (m.PrefixLife | m.SegOverride | m.OpSizePrefix | m.AddrSizePrefix | m.RepPrefix) != 0;
-}
-
-// True when the run state stops the run after an instruction.
-bool RunStops(const CpuRun& run) { return !run.running || run.stepping; }
-
 // The end-of-instruction steps that most instructions do not need, run when LoopAttention
 // is set (by a handler, or by a change of the run state or the debugger's arming): the
 // uncounted instructions, the prefixes' lifetime and repetition, single step, pause,
 // resumption and the end of the tick. InstrCount already counts the instruction. Returns
 // true when the loop ends.
+}  // namespace
+
 bool AfterInstruction(Cpu& m, LoopExit& exit) {
   m.LoopAttention = false;
   if (m.LeaveLoopNow) {  // the compressed-image stop: no end-of-instruction step at all
@@ -100,6 +94,8 @@ bool AfterInstruction(Cpu& m, LoopExit& exit) {
   }
   return false;
 }
+
+namespace {
 
 // The rare case of FetchUnlessMarked: an address past the code memory, which the marks
 // cover only up to the highest mark (or the mark is far above them).
@@ -174,6 +170,8 @@ template <bool Marked>
 
 }  // namespace
 
+std::optional<LoopExit> RunReference(Cpu& m, int64_t& left) { return RunWhile<false>(m, left); }
+
 // The loop runs in the form the code marks ask for and changes form when they change.
 // A pause is noted as the point the next run resumes from: the instruction there runs
 // first, without the code marks, so that going on from a breakpoint moves on.
@@ -190,7 +188,13 @@ LoopExit Cpu::Run(int64_t budget) {
     left -= 1;
     if (exit == LoopExit::Budget) exit.reset();
   }
-  while (!exit) exit = codeMarks.Armed() ? RunWhile<true>(*this, left) : RunWhile<false>(*this, left);
+  while (!exit) {
+    if (codeMarks.Armed()) {
+      exit = RunWhile<true>(*this, left);
+    } else {
+      exit = referenceEngine ? RunWhile<false>(*this, left) : RunBlocks(*this, left);
+    }
+  }
   if (*exit == LoopExit::Paused) resumePoint = EIP;
   return *exit;
 }

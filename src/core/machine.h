@@ -37,6 +37,18 @@ inline constexpr int DefaultTickBudget = 5000;
 inline constexpr int MaxTickBudget = 1 << 24;
 inline constexpr int InstrBytesLength = 11;
 
+// The mark a cache of decoded code puts on the code memory it decoded. Any copy, move or
+// reassignment of the memory clears it, so that the cache sees new code as new.
+struct DecodeStamp {
+  uint64_t value = 0;
+  DecodeStamp() = default;
+  DecodeStamp(const DecodeStamp& /*other*/) {}
+  DecodeStamp& operator=(const DecodeStamp& /*other*/) {
+    value = 0;
+    return *this;
+  }
+};
+
 // Guest memory. `size` is the guest-visible length; the vector carries `Slack` zero bytes
 // more, so that an instruction fetch near the end can copy a whole window of bytes and
 // still read zeros past the end. Nothing may hold a pointer into it across a yield: a
@@ -64,13 +76,16 @@ struct GuestMemory {
   bool readsWatched = false;
   uint64_t readWatchBegin = 0;
   uint64_t readWatchEnd = 0;
+  DecodeStamp decoded;
 
   void Assign(const uint8_t* data, uint32_t length) {
+    decoded = {};
     bytes.assign(static_cast<size_t>(length) + Slack, 0);
     std::copy(data, data + length, bytes.begin());
     Sized(length);
   }
   void Zeroed(uint32_t length) {
+    decoded = {};
     bytes.assign(static_cast<size_t>(length) + Slack, 0);
     Sized(length);
   }

@@ -214,6 +214,7 @@ Reply Target::WriteMemory(std::string_view args, bool binary) {
     const GdbPlace place = *map_.Place(p_.cpu, address + i);
     GuestMemory& mem = place.code ? p_.cpu.CodeMemory : p_.cpu.DataMemory;
     mem.data()[place.offset] = bytes[i];
+    if (place.code) p_.cpu.CodeChanged();  // the decoded blocks of the old bytes go
   }
   return Ok();
 }

@@ -174,6 +174,7 @@ class Interpreter {
     Machine& m = p.cpu;
     std::fill(m.CodeMemory.data() + CodeStart, m.CodeMemory.data() + CodeStart + CodeRoom, 0x90);
     std::copy(bytes.begin(), bytes.end(), m.CodeMemory.data() + CodeStart);
+    p.cpu.CodeChanged();  // the code is written in place: drop what was decoded of it
     m.Regs = {};
     m.Regs[ESP] = 0x8000;
     m.SegRegs = segRegs_;

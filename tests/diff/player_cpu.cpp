@@ -32,6 +32,7 @@ void PlayerCpu::SetCode(const uint8_t* bytes, size_t length, uint32_t at) {
   uint8_t* window = player_->cpu.CodeMemory.data() + CodeBase;
   std::memset(window, 0, CodeWindow);
   std::memcpy(window + (at - CodeBase), bytes, length);
+  player_->cpu.CodeChanged();  // the code is written in place: drop what was decoded of it
 }
 
 void PlayerCpu::SetState(const CpuState& s) {

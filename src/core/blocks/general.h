@@ -1,0 +1,28 @@
+// The way out of the decoded forms: RunGeneral puts the loop's bookkeeping in place for
+// the instruction (InstrStart, EIP one past its first byte, its bytes in InstrBytes, the
+// trace ring up to it, the count of those before it) and runs its general handler, exactly
+// as the reference loop does. A decoded form takes it for everything but its fast path,
+// before it has changed anything.
+#pragma once
+
+#include <cstring>
+
+#include "core/blocks/decoded.h"
+#include "core/cpu.h"
+#include "core/hot.h"
+
+namespace zavik {
+
+// Brings the trace ring, the count, InstrStart, EIP and InstrBytes to the entry of `op`,
+// an instruction of the running block.
+void SyncToInstruction(Cpu& m, const DecodedOp& op);
+
+// Runs `op` through its general handler.
+uint32_t RunGeneral(Cpu& m, const DecodedOp& op);
+
+// Copies the instruction window at `addr` (inside the code memory) to InstrBytes.
+ZAVIK_HOT void FetchBytes(Cpu& m, uint32_t addr) {
+  std::memcpy(m.InstrBytes.data(), m.CodeMemory.data() + addr, sizeof m.InstrBytes);
+}
+
+}  // namespace zavik

@@ -1,0 +1,297 @@
+// The decoded forms of the 80386 profile's hot instructions. Each is compiled for its
+// operation, width and address recipe, computes exactly what the profile's handler does
+// (core/instructions/i386/), and takes RunGeneral for everything but its fast path: an
+// access outside the arrays or through another selector, a push below the stack's end.
+// None of them is chosen with a prefix active, so widths are 8 or 32 bits and segments the
+// default ones; SUB and CMP are decoded so only while the comparison trace is off.
+#pragma once
+
+#include "core/blocks/flags.h"
+#include "core/blocks/general.h"
+#include "core/instructions/i386/i386.h"
+#include "core/instructions/i386/shift_rules.h"
+
+namespace zavik::blocks386 {
+
+using namespace i386;
+
+// The memory operand's offset.
+template <EaKind K>
+ZAVIK_HOT uint32_t Ea(const Cpu& m, const DecodedOp& op) {
+  if constexpr (K == EaKind::Offset) return op.disp;
+  if constexpr (K == EaKind::Base) return Reg32(m, op.rm) + op.disp;
+  if constexpr (K == EaKind::BaseIndex) return Reg32(m, op.rm) + (Reg32(m, op.index) << op.scale) + op.disp;
+  if constexpr (K == EaKind::Index) return (Reg32(m, op.index) << op.scale) + op.disp;
+  return 0;
+}
+
+// The host bytes of a W-byte read of the r/m operand, or nullptr for the general path.
+template <int W, EaKind K>
+ZAVIK_HOT const uint8_t* ReadPlace(Cpu& m, const DecodedOp& op) {
+  if constexpr (K == EaKind::Register) {
+    return RegisterBytes<W>(m, op.rm);
+  } else {
+    const uint32_t ea = Ea<K>(m, op);
+    if (m.SegRegs[op.seg] > 7 && m.DataMemory.DirectReadable(static_cast<int32_t>(ea), W)) [[likely]]
+      return BytesAt(m.DataMemory, ea);
+    return nullptr;
+  }
+}
+
+// The host bytes of a W-byte write (or read and write) of the r/m operand, or nullptr.
+template <int W, EaKind K>
+ZAVIK_HOT uint8_t* WritePlace(Cpu& m, const DecodedOp& op) {
+  if constexpr (K == EaKind::Register) {
+    return RegisterBytes<W>(m, op.rm);
+  } else {
+    const uint32_t ea = Ea<K>(m, op);
+    if (WritableSelector(m.SegRegs[op.seg]) && m.DataMemory.DirectWritable(static_cast<int32_t>(ea), W)) [[likely]]
+      return BytesAt(m.DataMemory, ea);
+    return nullptr;
+  }
+}
+
+// The eight operations (ADD, OR, ADC, SBB, AND, SUB, XOR, CMP) without the comparison
+// trace. All but ADC and SBB note their flags; those two read CF and write the flags.
+template <int K, int W>
+ZAVIK_HOT uint32_t Operate(Cpu& m, uint32_t d, uint32_t s) {
+  if constexpr (K == 0) return NoteAdd<W>(m, d, s);
+  if constexpr (K == 1) return NoteLogic<W>(m, d | s);
+  if constexpr (K == 4) return NoteLogic<W>(m, d & s);
+  if constexpr (K == 6) return NoteLogic<W>(m, d ^ s);
+  if constexpr (K == 5 || K == 7) return NoteSub<W>(m, d, s);
+  if constexpr (K == 2 || K == 3) {
+    Materialize(m);
+    return Alu<W>(m, K, d, s);
+  }
+}
+
+// 0x88/0x89: r/m <- reg.
+template <int W, EaKind K>
+uint32_t MovStore(Cpu& m, const DecodedOp& op) {
+  uint8_t* at = WritePlace<W, K>(m, op);
+  if (at == nullptr) [[unlikely]] return RunGeneral(m, op);
+  Store<W>(at, ReadRegister<W>(m, op.reg));
+  return op.addr + op.length;
+}
+
+// 0x8A/0x8B: reg <- r/m.
+template <int W, EaKind K>
+uint32_t MovLoad(Cpu& m, const DecodedOp& op) {
+  const uint8_t* at = ReadPlace<W, K>(m, op);
+  if (at == nullptr) [[unlikely]] return RunGeneral(m, op);
+  WriteRegister<W>(m, op.reg, Load<W>(at));
+  return op.addr + op.length;
+}
+
+// 0x00-0x39 with bit 1 clear: r/m <- r/m op reg (CMP writes nothing).
+template <int Op, int W, EaKind K>
+uint32_t AluToRm(Cpu& m, const DecodedOp& op) {
+  if constexpr (Op == 7) {
+    const uint8_t* at = ReadPlace<W, K>(m, op);
+    if (at == nullptr) [[unlikely]] return RunGeneral(m, op);
+    Operate<Op, W>(m, Load<W>(at), ReadRegister<W>(m, op.reg));
+  } else {
+    uint8_t* at = WritePlace<W, K>(m, op);
+    if (at == nullptr) [[unlikely]] return RunGeneral(m, op);
+    const uint32_t reg = ReadRegister<W>(m, op.reg);
+    Store<W>(at, Operate<Op, W>(m, Load<W>(at), reg));
+  }
+  return op.addr + op.length;
+}
+
+// 0x02-0x3B with bit 1 set: reg <- reg op r/m.
+template <int Op, int W, EaKind K>
+uint32_t AluToReg(Cpu& m, const DecodedOp& op) {
+  const uint8_t* at = ReadPlace<W, K>(m, op);
+  if (at == nullptr) [[unlikely]] return RunGeneral(m, op);
+  const uint32_t r = Operate<Op, W>(m, ReadRegister<W>(m, op.reg), Load<W>(at));
+  if constexpr (Op != 7) WriteRegister<W>(m, op.reg, r);
+  return op.addr + op.length;
+}
+
+// 0x80-0x83 and the accumulator forms: r/m <- r/m op imm.
+template <int Op, int W, EaKind K>
+uint32_t AluImm(Cpu& m, const DecodedOp& op) {
+  if constexpr (Op == 7) {
+    const uint8_t* at = ReadPlace<W, K>(m, op);
+    if (at == nullptr) [[unlikely]] return RunGeneral(m, op);
+    Operate<Op, W>(m, Load<W>(at), op.imm);
+  } else {
+    uint8_t* at = WritePlace<W, K>(m, op);
+    if (at == nullptr) [[unlikely]] return RunGeneral(m, op);
+    Store<W>(at, Operate<Op, W>(m, Load<W>(at), op.imm));
+  }
+  return op.addr + op.length;
+}
+
+// 0x84/0x85: the flags of r/m AND reg.
+template <int W, EaKind K>
+uint32_t TestReg(Cpu& m, const DecodedOp& op) {
+  const uint8_t* at = ReadPlace<W, K>(m, op);
+  if (at == nullptr) [[unlikely]] return RunGeneral(m, op);
+  NoteLogic<W>(m, Load<W>(at) & ReadRegister<W>(m, op.reg));
+  return op.addr + op.length;
+}
+
+// 0xA8/0xA9 and 0xF6/0xF7 /0: the flags of r/m AND imm.
+template <int W, EaKind K>
+uint32_t TestImm(Cpu& m, const DecodedOp& op) {
+  const uint8_t* at = ReadPlace<W, K>(m, op);
+  if (at == nullptr) [[unlikely]] return RunGeneral(m, op);
+  NoteLogic<W>(m, Load<W>(at) & op.imm);
+  return op.addr + op.length;
+}
+
+// 0x40-0x4F: INC and DEC of a doubleword register; CF stays.
+template <bool Dec>
+uint32_t IncDec(Cpu& m, const DecodedOp& op) {
+  SetReg32(m, op.rm, NoteStep<Dec>(m, Reg32(m, op.rm)));
+  return op.addr + op.length;
+}
+
+// 0xFE/0xFF /0 and /1: INC and DEC of r/m; CF stays.
+template <bool Dec, int W, EaKind K>
+uint32_t IncDecRm(Cpu& m, const DecodedOp& op) {
+  uint8_t* at = WritePlace<W, K>(m, op);
+  if (at == nullptr) [[unlikely]] return RunGeneral(m, op);
+  Materialize(m);
+  const uint32_t carry = m.EFLAGS & CF;
+  const uint32_t v = Load<W>(at);
+  const uint32_t r = Dec ? Sub<W>(m, v, 1) : Add<W>(m, v, 1);
+  SetFlags(m, CF, carry);
+  Store<W>(at, r);
+  return op.addr + op.length;
+}
+
+// The host bytes of a doubleword push, with ESP not yet moved, or nullptr.
+ZAVIK_HOT uint8_t* PushPlace(Cpu& m) {
+  const uint32_t esp = Reg32(m, ESP) - 4;
+  if (esp < m.StackLimit) [[unlikely]] return nullptr;
+  if (!WritableSelector(m.SegRegs[SS]) || !m.DataMemory.DirectWritable(static_cast<int32_t>(esp), 4)) [[unlikely]]
+    return nullptr;
+  return BytesAt(m.DataMemory, esp);
+}
+
+// The host bytes of a doubleword pop, or nullptr.
+ZAVIK_HOT const uint8_t* PopPlace(Cpu& m) {
+  const uint32_t esp = Reg32(m, ESP);
+  if (m.SegRegs[SS] > 7 && m.DataMemory.DirectReadable(static_cast<int32_t>(esp), 4)) [[likely]]
+    return BytesAt(m.DataMemory, esp);
+  return nullptr;
+}
+
+ZAVIK_HOT void PushAt(Cpu& m, uint8_t* at, uint32_t value) {
+  SetReg32(m, ESP, Reg32(m, ESP) - 4);
+  Store<DwordWidth>(at, value);
+}
+
+// 0x50-0x57: PUSH of a register (PUSH ESP pushes the value before the push).
+inline uint32_t PushReg(Cpu& m, const DecodedOp& op) {
+  uint8_t* at = PushPlace(m);
+  if (at == nullptr) [[unlikely]] return RunGeneral(m, op);
+  PushAt(m, at, Reg32(m, op.rm));
+  return op.addr + op.length;
+}
+
+// 0x68/0x6A.
+inline uint32_t PushImm(Cpu& m, const DecodedOp& op) {
+  uint8_t* at = PushPlace(m);
+  if (at == nullptr) [[unlikely]] return RunGeneral(m, op);
+  PushAt(m, at, op.imm);
+  return op.addr + op.length;
+}
+
+// 0x58-0x5F: POP ESP leaves ESP equal to the value read.
+inline uint32_t PopReg(Cpu& m, const DecodedOp& op) {
+  const uint8_t* at = PopPlace(m);
+  if (at == nullptr) [[unlikely]] return RunGeneral(m, op);
+  const uint32_t v = Load<DwordWidth>(at);
+  SetReg32(m, ESP, Reg32(m, ESP) + 4);
+  SetReg32(m, op.rm, v);
+  return op.addr + op.length;
+}
+
+// 0x8D with a memory operand.
+template <EaKind K>
+uint32_t LoadAddress(Cpu& m, const DecodedOp& op) {
+  SetReg32(m, op.reg, Ea<K>(m, op));
+  return op.addr + op.length;
+}
+
+// 0xB0-0xBF and 0xC6/0xC7 /0: r/m <- imm.
+template <int W, EaKind K>
+uint32_t MovImm(Cpu& m, const DecodedOp& op) {
+  uint8_t* at = WritePlace<W, K>(m, op);
+  if (at == nullptr) [[unlikely]] return RunGeneral(m, op);
+  Store<W>(at, op.imm);
+  return op.addr + op.length;
+}
+
+// 0x0F 0xB6/0xB7/0xBE/0xBF: a byte or word of r/m, zero- or sign-extended into a
+// doubleword register.
+template <int W, bool Signed, EaKind K>
+uint32_t MovExtend(Cpu& m, const DecodedOp& op) {
+  uint32_t v;
+  if constexpr (K == EaKind::Register) {
+    v = ReadRegister<W>(m, op.rm);
+  } else {
+    const uint8_t* at = ReadPlace<W, K>(m, op);
+    if (at == nullptr) [[unlikely]] return RunGeneral(m, op);
+    v = Load<W>(at);
+  }
+  if constexpr (Signed) v = SignExtend<W>(v);
+  SetReg32(m, op.reg, v);
+  return op.addr + op.length;
+}
+
+// Jcc short and near: imm is the target.
+template <int C>
+uint32_t Jcc(Cpu& m, const DecodedOp& op) {
+  return Holds<C>(m) ? op.imm : op.addr + op.length;
+}
+
+// 0x0F 0x90-0x9F: SETcc of r/m8.
+template <int C, EaKind K>
+uint32_t SetOn(Cpu& m, const DecodedOp& op) {
+  uint8_t* at = WritePlace<ByteWidth, K>(m, op);
+  if (at == nullptr) [[unlikely]] return RunGeneral(m, op);
+  *at = Holds<C>(m) ? 1 : 0;
+  return op.addr + op.length;
+}
+
+// 0xEB (but a jump to itself) and 0xE9.
+inline uint32_t Jmp(Cpu& /*m*/, const DecodedOp& op) { return op.imm; }
+
+// 0xE8: the return address is pushed.
+inline uint32_t Call(Cpu& m, const DecodedOp& op) {
+  uint8_t* at = PushPlace(m);
+  if (at == nullptr) [[unlikely]] return RunGeneral(m, op);
+  PushAt(m, at, op.addr + op.length);
+  return op.imm;
+}
+
+// 0xC3, and 0xC2 (imm: the bytes released).
+inline uint32_t Ret(Cpu& m, const DecodedOp& op) {
+  const uint8_t* at = PopPlace(m);
+  if (at == nullptr) [[unlikely]] return RunGeneral(m, op);
+  const uint32_t target = Load<DwordWidth>(at);
+  SetReg32(m, ESP, Reg32(m, ESP) + 4 + op.imm);
+  return target;
+}
+
+// 0xC0/0xC1 (imm: the count), 0xD0/0xD1 (imm: 1), 0xD2/0xD3 (ByCl: by CL). A count of 0
+// touches neither the operand nor the flags.
+template <int Op, int W, bool ByCl, EaKind K>
+uint32_t ShiftRm(Cpu& m, const DecodedOp& op) {
+  const uint32_t count = (ByCl ? Reg32(m, ECX) : op.imm) & 0x1F;
+  if (count == 0) return op.addr + op.length;
+  uint8_t* at = WritePlace<W, K>(m, op);
+  if (at == nullptr) [[unlikely]] return RunGeneral(m, op);
+  Materialize(m);
+  const uint32_t d = Load<W>(at);
+  Store<W>(at, Op < 4 ? Rotate<W>(m, Op, d, count) : Shift<W>(m, Op, d, count));
+  return op.addr + op.length;
+}
+
+}  // namespace zavik::blocks386

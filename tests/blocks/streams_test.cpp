@@ -1,0 +1,139 @@
+// Random instruction streams on the decoded blocks and on the reference loop, under both
+// rule sets: straight runs of the hot instructions (register and memory operands, the
+// flag setters and their readers), forward jumps that end blocks, counted loops that
+// branch back into themselves, and budgets of a random length that end runs inside
+// blocks. After every run both machines must be the same: registers, flags, EIP, the
+// count, InstrStart, the trace ring, the instruction bytes and the data memory.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+#include "core/decoder.h"
+#include "support/sanitizer.h"
+#include "support/testkit.h"
+
+namespace zavik {
+namespace {
+
+// Registers a stream may write: not ESP (the stack) nor EBX (the memory operands' base).
+constexpr uint8_t Writable[] = {EAX, ECX, EDX, ESI, EDI, EBP};
+
+class Stream {
+ public:
+  explicit Stream(uint32_t seed) : random_(seed) {}
+
+  std::string Make(int length) {
+    code_.clear();
+    // EBX points into the data; ECX counts the loops.
+    Bytes({0xBB, 0x00, 0x01, 0x00, 0x00});
+    for (int i = 0; i < length; ++i) One();
+    Bytes({0xEB, 0xFE});  // the end: a jump to itself ends every tick
+    return code_;
+  }
+
+ private:
+  uint8_t Reg() { return Writable[Below(sizeof Writable)]; }
+  uint8_t AnyReg() { return static_cast<uint8_t>(Below(8)); }
+  uint32_t Below(uint32_t n) { return static_cast<uint32_t>(random_() % n); }
+  uint8_t Byte() { return static_cast<uint8_t>(random_()); }
+  void Bytes(std::initializer_list<uint8_t> bytes) {
+    for (const uint8_t b : bytes) code_.push_back(static_cast<char>(b));
+  }
+  void Dword(uint32_t v) {
+    for (int i = 0; i < 4; ++i) code_.push_back(static_cast<char>(v >> (8 * i)));
+  }
+  // A register-to-register ModR/M byte: reg field r, register operand rm.
+  static uint8_t RegRm(uint8_t r, uint8_t rm) { return static_cast<uint8_t>(0xC0 | (r << 3) | rm); }
+  // [EBX + disp8] with reg field r; disp8 keeps inside the first 256 bytes past EBX.
+  void MemOperand(uint8_t r) { Bytes({static_cast<uint8_t>(0x43 | (r << 3)), static_cast<uint8_t>(Below(0x7C))}); }
+
+  void One() {
+    const uint8_t alu = static_cast<uint8_t>(Below(8) << 3);  // ADD .. CMP
+    switch (Below(16)) {
+      case 0: Bytes({static_cast<uint8_t>(0xB8 + Reg())}); Dword(static_cast<uint32_t>(random_())); break;
+      case 1: Bytes({static_cast<uint8_t>(alu | 1), RegRm(AnyReg(), Reg())}); break;
+      case 2: Bytes({static_cast<uint8_t>(alu | 3), RegRm(Reg(), AnyReg())}); break;
+      case 3: Bytes({0x83, RegRm(static_cast<uint8_t>(alu >> 3), Reg()), Byte()}); break;
+      case 4: Bytes({static_cast<uint8_t>((Below(2) ? 0x40 : 0x48) + Reg())}); break;
+      case 5: Bytes({0x85, RegRm(AnyReg(), AnyReg())}); break;
+      case 6: Bytes({0xC1, RegRm(static_cast<uint8_t>(Below(8)), Reg()), Byte()}); break;
+      case 7: Bytes({0x0F, static_cast<uint8_t>(0x90 + Below(16)), RegRm(0, static_cast<uint8_t>(Below(4)))}); break;
+      case 8: {  // a forward Jcc over the next instruction (a few bytes): a block ends
+        Bytes({static_cast<uint8_t>(0x70 + Below(16)), 1});
+        Bytes({0x90});
+        break;
+      }
+      case 9: Bytes({0x89}); MemOperand(AnyReg()); break;
+      case 10: Bytes({0x8B}); MemOperand(Reg()); break;
+      case 11: Bytes({static_cast<uint8_t>(alu | 1)}); MemOperand(AnyReg()); break;
+      case 12: {  // PUSH and POP
+        const uint8_t r = Reg();
+        Bytes({static_cast<uint8_t>(0x50 + AnyReg()), static_cast<uint8_t>(0x58 + r)});
+        break;
+      }
+      case 13: Bytes({0x8D, static_cast<uint8_t>(0x44 | (Reg() << 3)), static_cast<uint8_t>((Below(256) & ~0x07u) | EBX), Byte()}); break;
+      case 14: {  // a counted loop: MOV ECX, n; body: INC EAX / ADD EDX, ECX; DEC ECX; JNZ body
+        Bytes({0xB9});
+        Dword(1 + Below(6));
+        Bytes({0x40, 0x01, 0xCA, 0x49, 0x75, 0xFA});
+        break;
+      }
+      default: Bytes({0x0F, static_cast<uint8_t>(Below(2) ? 0xB6 : 0xBF), RegRm(Reg(), AnyReg())}); break;
+    }
+  }
+
+  std::mt19937 random_;
+  std::string code_;
+};
+
+void ExpectSame(Player& a, Player& b, const std::string& step) {
+  const Machine& x = a.cpu;
+  const Machine& y = b.cpu;
+  ASSERT_EQ(x.Regs, y.Regs) << step;
+  ASSERT_EQ(x.EFLAGS, y.EFLAGS) << step;
+  ASSERT_EQ(x.EIP, y.EIP) << step;
+  ASSERT_EQ(x.InstrCount, y.InstrCount) << step;
+  ASSERT_EQ(x.InstrStart, y.InstrStart) << step;
+  ASSERT_EQ(x.EipTrace, y.EipTrace) << step;
+  ASSERT_EQ(x.EipTraceNext, y.EipTraceNext) << step;
+  ASSERT_EQ(x.InstrBytes, y.InstrBytes) << step;
+  ASSERT_TRUE(x.DataMemory.bytes == y.DataMemory.bytes) << step;
+  ASSERT_EQ(a.con.Log.Text(), b.con.Log.Text()) << step;
+}
+
+struct RuleSet {
+  const char* name;
+  Profile profile;
+};
+void PrintTo(const RuleSet& r, std::ostream* out) { *out << r.name; }
+
+class Streams : public testing::TestWithParam<RuleSet> {};
+
+TEST_P(Streams, RunAsTheReferenceLoopRunsThem) {
+  const int streams = 24 / test::SampleStride(4);
+  for (int s = 0; s < streams; ++s) {
+    Stream stream(static_cast<uint32_t>(1000 + s));
+    const std::string image = test::TempFile("stream.bin", test::ImageWithCode(stream.Make(120)));
+    test::Rig blocks(image);
+    test::Rig reference(image);
+    for (test::Rig* rig : {&blocks, &reference})
+      if (GetParam().profile != Profile::Legacy) SelectProfile(rig->p().cpu, GetParam().profile);
+    reference.p().cpu.referenceEngine = true;
+    std::mt19937 budgets(static_cast<uint32_t>(s));
+    for (int run = 0; run < 60; ++run) {
+      const long budget = 1 + static_cast<long>(budgets() % 37);
+      blocks.Instructions(budget);
+      reference.Instructions(budget);
+      ExpectSame(blocks.p(), reference.p(), "stream " + std::to_string(s) + ", run " + std::to_string(run));
+      if (testing::Test::HasFatalFailure()) return;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(RuleSets, Streams,
+                         testing::Values(RuleSet{"Legacy", Profile::Legacy}, RuleSet{"I386", Profile::I386}),
+                         [](const testing::TestParamInfo<RuleSet>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace zavik
