@@ -182,7 +182,21 @@ void StepsFromInsideTheBody(Pair& t) {
     t.ExpectSame("after step " + std::to_string(step));
     ASSERT_EQ(t.reference->p().cpu.InstrCount, count + 1) << "step " << step;
   }
-  t.Both([](test::Rig& r) { r.p().run.Continue(); });
+  // The "step" toggle: each instruction logs itself and pauses; going on runs the next.
+  t.Both([](test::Rig& r) { r.p().run.SetStepMode(true); });
+  for (int step = 1; step <= 8; ++step) {
+    const auto count = t.reference->p().cpu.InstrCount;
+    t.Both([](test::Rig& r) {
+      r.p().run.Continue();
+      r.Ticks(1);
+    });
+    t.ExpectSame("after step " + std::to_string(step) + " in the step mode");
+    ASSERT_EQ(t.reference->p().cpu.InstrCount, count + 1) << "step " << step << " in the step mode";
+  }
+  t.Both([](test::Rig& r) {
+    r.p().run.SetStepMode(false);
+    r.p().run.Continue();
+  });
   for (int step = 1; step <= BodyLength + 3; ++step) {
     t.Instructions(1);
     t.ExpectSame("after a run of one instruction, " + std::to_string(step));
@@ -204,11 +218,11 @@ void PauseFromAHookInsideTheBody(Pair& t) {
 }
 
 void StateSavedInsideTheBody(Pair& t) {
-  constexpr long Before = 13;
+  constexpr long Before = 15;
   constexpr long After = 2 * BodyLength + 5;
   t.Instructions(Before);
   t.ExpectSame("when the state is saved");
-  ASSERT_NE(t.reference->p().cpu.EIP, t.At("body")) << "the state is to be saved inside the body";
+  ASSERT_TRUE(InsideADecodedBlock(t.blocks->p().cpu, t.blocks->p().cpu.EIP)) << "the state is to be saved inside a block";
   const HostClock saveClock;
   const std::vector<uint8_t> blocksState = SaveState(t.blocks->p(), saveClock);
   const std::vector<uint8_t> referenceState = SaveState(t.reference->p(), saveClock);
