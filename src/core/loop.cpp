@@ -51,13 +51,13 @@ void EndPrefixedInstruction(Cpu& m) {
   ClearPrefixes(m);
 }
 
+}  // namespace
+
 // The end-of-instruction steps that most instructions do not need, run when LoopAttention
 // is set (by a handler, or by a change of the run state or the debugger's arming): the
 // uncounted instructions, the prefixes' lifetime and repetition, single step, pause,
 // resumption and the end of the tick. InstrCount already counts the instruction. Returns
 // true when the loop ends.
-}  // namespace
-
 bool AfterInstruction(Cpu& m, LoopExit& exit) {
   m.LoopAttention = false;
   if (m.LeaveLoopNow) {  // the compressed-image stop: no end-of-instruction step at all

@@ -6,13 +6,28 @@
 
 namespace zavik {
 
+namespace {
+
+// Empties the cache for code of `codeSize` bytes. While the size stays, only the slots of
+// the blocks decoded are cleared, so that a cache dropped often (code written in place
+// between short runs) costs what was decoded, not the size of the code memory.
+void ForgetBlocks(BlockCache& cache, uint32_t codeSize) {
+  if (cache.index.size() == codeSize) {
+    for (const Block& block : cache.blocks) cache.index[block.ops.front().addr] = nullptr;
+  } else {
+    cache.index.assign(codeSize, nullptr);
+  }
+  cache.blocks.clear();
+}
+
+}  // namespace
+
 void RefreshBlocks(Cpu& m) {
   BlockCache& cache = m.blockCache;
   if (cache.stamp != 0 && m.CodeMemory.decoded.value == cache.stamp && cache.tables == m.tables &&
       cache.compares == m.traceCompares) [[likely]]
     return;
-  cache.index.assign(m.CodeMemory.size, nullptr);
-  cache.blocks.clear();
+  ForgetBlocks(cache, m.CodeMemory.size);
   cache.stamp = ++cache.nextStamp;
   m.CodeMemory.decoded.value = cache.stamp;
   cache.tables = m.tables;
