@@ -120,18 +120,27 @@ TEST_F(OnDesktop, ZoomEnlargesTheWindowPixelForPixelAndTheMouseStillHitsItsPixel
 
   // The title bar drags the window with the pointer. The window manager may still be
   // placing the window it has just seen grow: the drag starts from where it stays.
-  QRect before = x_->Geometry(app_);
-  for (int i = 0; i < 30; ++i) {
-    QThread::msleep(100);
-    const QRect now = x_->Geometry(app_);
-    if (now == before) break;
-    before = now;
-  }
+  const auto settled = [&] {
+    QRect last = x_->Geometry(app_);
+    for (int i = 0; i < 30; ++i) {
+      QThread::msleep(100);
+      const QRect now = x_->Geometry(app_);
+      if (now == last) break;
+      last = now;
+    }
+    return last;
+  };
+  const QRect before = settled();
   ASSERT_TRUE(x_->Xdo({QStringLiteral("mousemove"), QString::number(before.x() + 120), QString::number(before.y() + 20),
                        QStringLiteral("mousedown"), QStringLiteral("1")}));
-  for (int step = 1; step <= 4; ++step)
+  // The drag moves the window by the pointer's motion relative to the window, so each step
+  // waits until the window manager has put the window where the last one took it: on a
+  // loaded machine, a motion seen against the window's old place would move it again.
+  for (int step = 1; step <= 4; ++step) {
     ASSERT_TRUE(x_->Xdo({QStringLiteral("mousemove"), QString::number(before.x() + 120 + 10 * step),
                          QString::number(before.y() + 20 + 5 * step)}));
+    settled();
+  }
   ASSERT_TRUE(x_->Xdo({QStringLiteral("mouseup"), QStringLiteral("1")}));
   EXPECT_TRUE(WaitFor([&] { return x_->Geometry(app_).topLeft() == before.topLeft() + QPoint(40, 20); }, 5000))
       << x_->Geometry(app_).x() << "," << x_->Geometry(app_).y();
