@@ -2,11 +2,10 @@
 // replay does not take the recording for another profile's.
 #include <gtest/gtest.h>
 
-#include <QProcess>
-
 #include <fstream>
 #include <sstream>
 
+#include "program_run.h"
 #include "support/testkit.h"
 
 namespace zavik {
@@ -16,23 +15,9 @@ using test::Guest;
 using test::Slurp;
 using test::TempDir;
 
-struct Result {
-  int status = -1;
-  std::string out, err;
-};
-
-Result RunProgram(const char* program, const QStringList& args) {
-  QProcess proc;
-  proc.start(QString::fromLatin1(program), args);
-  proc.waitForFinished(120000);
-  Result r;
-  r.status = proc.exitStatus() == QProcess::NormalExit ? proc.exitCode() : -1;
-  r.out = proc.readAllStandardOutput().toStdString();
-  r.err = proc.readAllStandardError().toStdString();
-  return r;
-}
-
-QString Q(const std::string& s) { return QString::fromStdString(s); }
+using Result = test::ProgramResult;
+using test::Q;
+using test::RunProgram;
 
 TEST(ProfileRecording, NamesTheProfileAndReplaysIdentically) {
   const std::string dir = TempDir("recording");

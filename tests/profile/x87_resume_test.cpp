@@ -4,8 +4,6 @@
 // rewind steps back and it runs forward again, and when a recording of it is replayed.
 #include <gtest/gtest.h>
 
-#include <QProcess>
-
 #include <algorithm>
 #include <fstream>
 #include <sstream>
@@ -13,6 +11,7 @@
 #include "core/cpu.h"
 #include "session/snapshot.h"
 #include "session/snapshot_ring.h"
+#include "program_run.h"
 #include "support/testkit.h"
 
 namespace zavik {
@@ -22,23 +21,9 @@ using test::Guest;
 using test::Slurp;
 using test::TempDir;
 
-struct Result {
-  int status = -1;
-  std::string out, err;
-};
-
-Result RunProgram(const char* program, const QStringList& args) {
-  QProcess proc;
-  proc.start(QString::fromLatin1(program), args);
-  proc.waitForFinished(120000);
-  Result r;
-  r.status = proc.exitStatus() == QProcess::NormalExit ? proc.exitCode() : -1;
-  r.out = proc.readAllStandardOutput().toStdString();
-  r.err = proc.readAllStandardError().toStdString();
-  return r;
-}
-
-QString Q(const std::string& s) { return QString::fromStdString(s); }
+using Result = test::ProgramResult;
+using test::Q;
+using test::RunProgram;
 
 constexpr int Orderly = 0, TickLimit = 3;
 constexpr int Chunks = 64;  // the guest's lines of output
