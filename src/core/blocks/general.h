@@ -20,6 +20,13 @@ void SyncToInstruction(Cpu& m, const DecodedOp& op);
 // Runs `op` through its general handler.
 uint32_t RunGeneral(Cpu& m, const DecodedOp& op);
 
+// The address after `op`.
+ZAVIK_HOT uint32_t FallThrough(const DecodedOp& op) { return op.addr + op.length; }
+
+// How a decoded form that does not transfer control ends: it goes on to the next
+// instruction of the block.
+ZAVIK_HOT uint32_t Continue(Cpu& /*m*/, const DecodedOp& op) { return FallThrough(op); }
+
 // Copies the instruction window at `addr` (inside the code memory) to InstrBytes.
 ZAVIK_HOT void FetchBytes(Cpu& m, uint32_t addr) {
   std::memcpy(m.InstrBytes.data(), m.CodeMemory.data() + addr, sizeof m.InstrBytes);

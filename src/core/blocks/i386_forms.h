@@ -72,7 +72,7 @@ uint32_t MovStore(Cpu& m, const DecodedOp& op) {
   uint8_t* at = WritePlace<W, K>(m, op);
   if (at == nullptr) [[unlikely]] return RunGeneral(m, op);
   Store<W>(at, ReadRegister<W>(m, op.reg));
-  return op.addr + op.length;
+  return Continue(m, op);
 }
 
 // 0x8A/0x8B: reg <- r/m.
@@ -81,7 +81,7 @@ uint32_t MovLoad(Cpu& m, const DecodedOp& op) {
   const uint8_t* at = ReadPlace<W, K>(m, op);
   if (at == nullptr) [[unlikely]] return RunGeneral(m, op);
   WriteRegister<W>(m, op.reg, Load<W>(at));
-  return op.addr + op.length;
+  return Continue(m, op);
 }
 
 // 0x00-0x39 with bit 1 clear: r/m <- r/m op reg (CMP writes nothing).
@@ -97,7 +97,7 @@ uint32_t AluToRm(Cpu& m, const DecodedOp& op) {
     const uint32_t reg = ReadRegister<W>(m, op.reg);
     Store<W>(at, Operate<Op, W>(m, Load<W>(at), reg));
   }
-  return op.addr + op.length;
+  return Continue(m, op);
 }
 
 // 0x02-0x3B with bit 1 set: reg <- reg op r/m.
@@ -107,7 +107,7 @@ uint32_t AluToReg(Cpu& m, const DecodedOp& op) {
   if (at == nullptr) [[unlikely]] return RunGeneral(m, op);
   const uint32_t r = Operate<Op, W>(m, ReadRegister<W>(m, op.reg), Load<W>(at));
   if constexpr (Op != 7) WriteRegister<W>(m, op.reg, r);
-  return op.addr + op.length;
+  return Continue(m, op);
 }
 
 // 0x80-0x83 and the accumulator forms: r/m <- r/m op imm.
@@ -122,7 +122,7 @@ uint32_t AluImm(Cpu& m, const DecodedOp& op) {
     if (at == nullptr) [[unlikely]] return RunGeneral(m, op);
     Store<W>(at, Operate<Op, W>(m, Load<W>(at), op.imm));
   }
-  return op.addr + op.length;
+  return Continue(m, op);
 }
 
 // 0x84/0x85: the flags of r/m AND reg.
@@ -131,7 +131,7 @@ uint32_t TestReg(Cpu& m, const DecodedOp& op) {
   const uint8_t* at = ReadPlace<W, K>(m, op);
   if (at == nullptr) [[unlikely]] return RunGeneral(m, op);
   NoteLogic<W>(m, Load<W>(at) & ReadRegister<W>(m, op.reg));
-  return op.addr + op.length;
+  return Continue(m, op);
 }
 
 // 0xA8/0xA9 and 0xF6/0xF7 /0: the flags of r/m AND imm.
@@ -140,14 +140,14 @@ uint32_t TestImm(Cpu& m, const DecodedOp& op) {
   const uint8_t* at = ReadPlace<W, K>(m, op);
   if (at == nullptr) [[unlikely]] return RunGeneral(m, op);
   NoteLogic<W>(m, Load<W>(at) & op.imm);
-  return op.addr + op.length;
+  return Continue(m, op);
 }
 
 // 0x40-0x4F: INC and DEC of a doubleword register; CF stays.
 template <bool Dec>
 uint32_t IncDec(Cpu& m, const DecodedOp& op) {
   SetReg32(m, op.rm, NoteStep<Dec>(m, Reg32(m, op.rm)));
-  return op.addr + op.length;
+  return Continue(m, op);
 }
 
 // 0xFE/0xFF /0 and /1: INC and DEC of r/m; CF stays.
@@ -161,7 +161,7 @@ uint32_t IncDecRm(Cpu& m, const DecodedOp& op) {
   const uint32_t r = Dec ? Sub<W>(m, v, 1) : Add<W>(m, v, 1);
   SetFlags(m, CF, carry);
   Store<W>(at, r);
-  return op.addr + op.length;
+  return Continue(m, op);
 }
 
 // The host bytes of a doubleword push, with ESP not yet moved, or nullptr.
@@ -191,7 +191,7 @@ inline uint32_t PushReg(Cpu& m, const DecodedOp& op) {
   uint8_t* at = PushPlace(m);
   if (at == nullptr) [[unlikely]] return RunGeneral(m, op);
   PushAt(m, at, Reg32(m, op.rm));
-  return op.addr + op.length;
+  return Continue(m, op);
 }
 
 // 0x68/0x6A.
@@ -199,7 +199,7 @@ inline uint32_t PushImm(Cpu& m, const DecodedOp& op) {
   uint8_t* at = PushPlace(m);
   if (at == nullptr) [[unlikely]] return RunGeneral(m, op);
   PushAt(m, at, op.imm);
-  return op.addr + op.length;
+  return Continue(m, op);
 }
 
 // 0x58-0x5F: POP ESP leaves ESP equal to the value read.
@@ -209,14 +209,14 @@ inline uint32_t PopReg(Cpu& m, const DecodedOp& op) {
   const uint32_t v = Load<DwordWidth>(at);
   SetReg32(m, ESP, Reg32(m, ESP) + 4);
   SetReg32(m, op.rm, v);
-  return op.addr + op.length;
+  return Continue(m, op);
 }
 
 // 0x8D with a memory operand.
 template <EaKind K>
 uint32_t LoadAddress(Cpu& m, const DecodedOp& op) {
   SetReg32(m, op.reg, Ea<K>(m, op));
-  return op.addr + op.length;
+  return Continue(m, op);
 }
 
 // 0xB0-0xBF and 0xC6/0xC7 /0: r/m <- imm.
@@ -225,7 +225,7 @@ uint32_t MovImm(Cpu& m, const DecodedOp& op) {
   uint8_t* at = WritePlace<W, K>(m, op);
   if (at == nullptr) [[unlikely]] return RunGeneral(m, op);
   Store<W>(at, op.imm);
-  return op.addr + op.length;
+  return Continue(m, op);
 }
 
 // 0x0F 0xB6/0xB7/0xBE/0xBF: a byte or word of r/m, zero- or sign-extended into a
@@ -242,13 +242,13 @@ uint32_t MovExtend(Cpu& m, const DecodedOp& op) {
   }
   if constexpr (Signed) v = SignExtend<W>(v);
   SetReg32(m, op.reg, v);
-  return op.addr + op.length;
+  return Continue(m, op);
 }
 
 // Jcc short and near: imm is the target.
 template <int C>
 uint32_t Jcc(Cpu& m, const DecodedOp& op) {
-  return Holds<C>(m) ? op.imm : op.addr + op.length;
+  return Holds<C>(m) ? op.imm : FallThrough(op);
 }
 
 // 0x0F 0x90-0x9F: SETcc of r/m8.
@@ -257,7 +257,7 @@ uint32_t SetOn(Cpu& m, const DecodedOp& op) {
   uint8_t* at = WritePlace<ByteWidth, K>(m, op);
   if (at == nullptr) [[unlikely]] return RunGeneral(m, op);
   *at = Holds<C>(m) ? 1 : 0;
-  return op.addr + op.length;
+  return Continue(m, op);
 }
 
 // 0xEB (but a jump to itself) and 0xE9.
@@ -267,7 +267,7 @@ inline uint32_t Jmp(Cpu& /*m*/, const DecodedOp& op) { return op.imm; }
 inline uint32_t Call(Cpu& m, const DecodedOp& op) {
   uint8_t* at = PushPlace(m);
   if (at == nullptr) [[unlikely]] return RunGeneral(m, op);
-  PushAt(m, at, op.addr + op.length);
+  PushAt(m, at, FallThrough(op));
   return op.imm;
 }
 
@@ -285,13 +285,13 @@ inline uint32_t Ret(Cpu& m, const DecodedOp& op) {
 template <int Op, int W, bool ByCl, EaKind K>
 uint32_t ShiftRm(Cpu& m, const DecodedOp& op) {
   const uint32_t count = (ByCl ? Reg32(m, ECX) : op.imm) & 0x1F;
-  if (count == 0) return op.addr + op.length;
+  if (count == 0) return Continue(m, op);
   uint8_t* at = WritePlace<W, K>(m, op);
   if (at == nullptr) [[unlikely]] return RunGeneral(m, op);
   Materialize(m);
   const uint32_t d = Load<W>(at);
   Store<W>(at, Op < 4 ? Rotate<W>(m, Op, d, count) : Shift<W>(m, Op, d, count));
-  return op.addr + op.length;
+  return Continue(m, op);
 }
 
 }  // namespace zavik::blocks386
