@@ -56,6 +56,12 @@ Block Decode(const Cpu& m, uint32_t eip) {
     addr += r.op.length;
     if (!r.goesOn || addr >= m.CodeMemory.size) break;
   }
+  block.count = static_cast<uint32_t>(block.ops.size());
+  if (profile) FuseBranches(block);
+  DecodedOp end;
+  end.run = EndOfBlock;
+  end.addr = addr;
+  block.ops.push_back(end);
   return block;
 }
 

@@ -33,6 +33,10 @@ struct DecodeResult {
 // The instruction at `addr` for the 80386 profile (core/blocks/i386_decode.cpp).
 DecodeResult DecodeI386(const Cpu& m, uint32_t addr);
 
+// Gives the flag-setting instruction before a block's closing Jcc the form that runs
+// both (core/blocks/i386_fused.cpp), when it has one.
+void FuseBranches(Block& block);
+
 // The general form: the handler the tables pick for the bytes at `addr`, with no prefix
 // active; it ends the block.
 DecodeResult DecodeGeneral(const Cpu& m, uint32_t addr);

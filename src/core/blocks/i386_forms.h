@@ -84,63 +84,104 @@ uint32_t MovLoad(Cpu& m, const DecodedOp& op) {
   return Continue(m, op);
 }
 
+// How a flag-setting form ends: GoOn goes on to the next instruction; BranchOn<C> is the
+// fused form of the instruction and the Jcc on condition C after it, the block's last
+// instruction (core/blocks/i386_fused.cpp): it tests C on the operands of operation Op
+// (TEST as 4, AND) and returns the Jcc's target or the address after it.
+struct GoOn {
+  template <int Op, int W>
+  ZAVIK_HOT static uint32_t After(Cpu& m, const DecodedOp& op, uint32_t /*d*/, uint32_t /*s*/) {
+    return Continue(m, op);
+  }
+};
+
+template <int C, int Op, int W>
+ZAVIK_HOT bool HoldsAfterOperation(uint32_t d, uint32_t s) {
+  if constexpr (Op == 0) return HoldsAfterAdd<C, W>(d, s);
+  if constexpr (Op == 5 || Op == 7) return HoldsAfterSub<C, W>(d, s);
+  if constexpr (Op == 1) return HoldsAfterLogic<C, W>(d | s);
+  if constexpr (Op == 4) return HoldsAfterLogic<C, W>(d & s);
+  if constexpr (Op == 6) return HoldsAfterLogic<C, W>(d ^ s);
+}
+
+template <int C>
+struct BranchOn {
+  template <int Op, int W>
+  ZAVIK_HOT static uint32_t After(Cpu& /*m*/, const DecodedOp& op, uint32_t d, uint32_t s) {
+    const DecodedOp& jcc = (&op)[1];
+    return HoldsAfterOperation<C, Op, W>(d, s) ? jcc.imm : FallThrough(jcc);
+  }
+};
+
 // 0x00-0x39 with bit 1 clear: r/m <- r/m op reg (CMP writes nothing).
-template <int Op, int W, EaKind K>
+template <int Op, int W, EaKind K, typename Tail = GoOn>
 uint32_t AluToRm(Cpu& m, const DecodedOp& op) {
+  uint32_t d, s;
   if constexpr (Op == 7) {
     const uint8_t* at = ReadPlace<W, K>(m, op);
     if (at == nullptr) [[unlikely]] return RunGeneral(m, op);
-    Operate<Op, W>(m, Load<W>(at), ReadRegister<W>(m, op.reg));
+    d = Load<W>(at);
+    s = ReadRegister<W>(m, op.reg);
+    Operate<Op, W>(m, d, s);
   } else {
     uint8_t* at = WritePlace<W, K>(m, op);
     if (at == nullptr) [[unlikely]] return RunGeneral(m, op);
-    const uint32_t reg = ReadRegister<W>(m, op.reg);
-    Store<W>(at, Operate<Op, W>(m, Load<W>(at), reg));
+    d = Load<W>(at);
+    s = ReadRegister<W>(m, op.reg);
+    Store<W>(at, Operate<Op, W>(m, d, s));
   }
-  return Continue(m, op);
+  return Tail::template After<Op, W>(m, op, d, s);
 }
 
 // 0x02-0x3B with bit 1 set: reg <- reg op r/m.
-template <int Op, int W, EaKind K>
+template <int Op, int W, EaKind K, typename Tail = GoOn>
 uint32_t AluToReg(Cpu& m, const DecodedOp& op) {
   const uint8_t* at = ReadPlace<W, K>(m, op);
   if (at == nullptr) [[unlikely]] return RunGeneral(m, op);
-  const uint32_t r = Operate<Op, W>(m, ReadRegister<W>(m, op.reg), Load<W>(at));
+  const uint32_t d = ReadRegister<W>(m, op.reg);
+  const uint32_t s = Load<W>(at);
+  const uint32_t r = Operate<Op, W>(m, d, s);
   if constexpr (Op != 7) WriteRegister<W>(m, op.reg, r);
-  return Continue(m, op);
+  return Tail::template After<Op, W>(m, op, d, s);
 }
 
 // 0x80-0x83 and the accumulator forms: r/m <- r/m op imm.
-template <int Op, int W, EaKind K>
+template <int Op, int W, EaKind K, typename Tail = GoOn>
 uint32_t AluImm(Cpu& m, const DecodedOp& op) {
+  uint32_t d;
   if constexpr (Op == 7) {
     const uint8_t* at = ReadPlace<W, K>(m, op);
     if (at == nullptr) [[unlikely]] return RunGeneral(m, op);
-    Operate<Op, W>(m, Load<W>(at), op.imm);
+    d = Load<W>(at);
+    Operate<Op, W>(m, d, op.imm);
   } else {
     uint8_t* at = WritePlace<W, K>(m, op);
     if (at == nullptr) [[unlikely]] return RunGeneral(m, op);
-    Store<W>(at, Operate<Op, W>(m, Load<W>(at), op.imm));
+    d = Load<W>(at);
+    Store<W>(at, Operate<Op, W>(m, d, op.imm));
   }
-  return Continue(m, op);
+  return Tail::template After<Op, W>(m, op, d, op.imm);
 }
 
 // 0x84/0x85: the flags of r/m AND reg.
-template <int W, EaKind K>
+template <int W, EaKind K, typename Tail = GoOn>
 uint32_t TestReg(Cpu& m, const DecodedOp& op) {
   const uint8_t* at = ReadPlace<W, K>(m, op);
   if (at == nullptr) [[unlikely]] return RunGeneral(m, op);
-  NoteLogic<W>(m, Load<W>(at) & ReadRegister<W>(m, op.reg));
-  return Continue(m, op);
+  const uint32_t d = Load<W>(at);
+  const uint32_t s = ReadRegister<W>(m, op.reg);
+  NoteLogic<W>(m, d & s);
+  return Tail::template After<4, W>(m, op, d, s);
 }
 
 // 0xA8/0xA9 and 0xF6/0xF7 /0: the flags of r/m AND imm.
-template <int W, EaKind K>
+template <int W, EaKind K, typename Tail = GoOn>
 uint32_t TestImm(Cpu& m, const DecodedOp& op) {
   const uint8_t* at = ReadPlace<W, K>(m, op);
   if (at == nullptr) [[unlikely]] return RunGeneral(m, op);
-  NoteLogic<W>(m, Load<W>(at) & op.imm);
-  return Continue(m, op);
+  const uint32_t d = Load<W>(at);
+  NoteLogic<W>(m, d & op.imm);
+  return Tail::template After<4, W>(m, op, d, op.imm);
 }
 
 // 0x40-0x4F: INC and DEC of a doubleword register; CF stays.
@@ -148,6 +189,15 @@ template <bool Dec>
 uint32_t IncDec(Cpu& m, const DecodedOp& op) {
   SetReg32(m, op.rm, NoteStep<Dec>(m, Reg32(m, op.rm)));
   return Continue(m, op);
+}
+
+// INC or DEC of a register fused with the Jcc on condition C after it.
+template <bool Dec, int C>
+uint32_t IncDecJcc(Cpu& m, const DecodedOp& op) {
+  const uint32_t v = Reg32(m, op.rm);
+  SetReg32(m, op.rm, NoteStep<Dec>(m, v));
+  const DecodedOp& jcc = (&op)[1];
+  return HoldsAfterStep<C, Dec>(v, m.blockCache.pending.carry) ? jcc.imm : FallThrough(jcc);
 }
 
 // 0xFE/0xFF /0 and /1: INC and DEC of r/m; CF stays.

@@ -83,13 +83,30 @@ void SyncToInstruction(Cpu& m, const DecodedOp& op) {
   FetchBytes(m, op.addr);
 }
 
+// A decoded form's slow path that went on as the form would have (no attention raised, the
+// next instruction after it) goes on with the block; a general form, or a handler that
+// raised LoopAttention or went elsewhere, ends the run of the block here.
 uint32_t RunGeneral(Cpu& m, const DecodedOp& op) {
   SyncToInstruction(m, op);
+  const uint32_t next = op.handler(m, op.addr + 1);
+  if (!m.LoopAttention && op.length != 0 && next == FallThrough(op)) return Continue(m, op);
   m.blockCache.cursor.general = &op;
-  return op.handler(m, op.addr + 1);
+  return next;
 }
 
 namespace {
+
+// Hands the instructions at eip to the reference loop: `n` of them, fewer when it stops
+// earlier.
+std::optional<LoopExit> ReferenceFrom(Cpu& m, uint32_t eip, int64_t& left, int64_t n) {
+  blocks386::Materialize(m);
+  WriteDeferred(m);
+  m.EIP = eip;
+  int64_t run = n;
+  const std::optional<LoopExit> exit = RunReference(m, run);
+  left -= n - run;
+  return exit;
+}
 
 std::optional<LoopExit> RunBlocksNoting(Cpu& m, int64_t& left) {
   if (RunStops(m.run)) m.LoopAttention = true;
@@ -100,13 +117,11 @@ std::optional<LoopExit> RunBlocksNoting(Cpu& m, int64_t& left) {
   bool mayBePrefixed = true;
   Block* previous = nullptr;
   while (left > 0) {
-    if (eip >= m.CodeMemory.size || (mayBePrefixed && PrefixActive(m))) [[unlikely]] {
-      blocks386::Materialize(m);
-      WriteDeferred(m);
-      m.EIP = eip;
-      int64_t one = 1;
-      const std::optional<LoopExit> exit = RunReference(m, one);
-      left -= 1;
+    // The end-of-instruction steps due after the first instruction (a stop asked for, a
+    // prefix's life), an instruction under a prefix or past the code: the reference loop
+    // runs one instruction.
+    if (m.LoopAttention || eip >= m.CodeMemory.size || (mayBePrefixed && PrefixActive(m))) [[unlikely]] {
+      const std::optional<LoopExit> exit = ReferenceFrom(m, eip, left, 1);
       if (exit != LoopExit::Budget) return exit;
       RefreshBlocks(m);
       eip = m.EIP;
@@ -116,15 +131,12 @@ std::optional<LoopExit> RunBlocksNoting(Cpu& m, int64_t& left) {
     }
     mayBePrefixed = false;
     Block& block = BlockAfter(m, previous, eip);
+    // A budget that ends inside the block: the reference loop runs what is left of it.
+    if (block.count > left) [[unlikely]] return ReferenceFrom(m, eip, left, left);
     BlockCursor& c = m.blockCache.cursor;
     c = {block.ops.data(), static_cast<uint32_t>(m.InstrCount), 0, nullptr};
-    const DecodedOp* op = c.first;
-    const DecodedOp* const end = op + std::min<int64_t>(static_cast<int64_t>(block.ops.size()), left);
-    do {
-      eip = op->run(m, *op);
-      ++op;
-    } while (op != end && !m.LoopAttention);
-    const auto executed = static_cast<uint32_t>(op - c.first);
+    eip = c.first->run(m, *c.first);
+    const uint32_t executed = c.general == nullptr ? block.count : static_cast<uint32_t>(c.general - c.first) + 1;
     left -= executed;
     FinishBlock(m, c, executed, eip);
     previous = &block;
