@@ -51,6 +51,8 @@
 //        zavik-bench --c-workload        the RESULT c_workload line alone (ours, Unicorn,
 //                                        qemu-i386, native)
 //        zavik-bench --thirdparty-once   the thirdparty_workload line alone
+//        zavik-bench --breaks [runs]     the c_workload_break and c_workload_many_breaks
+//                                        lines alone
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -368,6 +370,13 @@ int main(int argc, char** argv) {
   }
   if (argc > 1 && std::string(argv[1]) == "--thirdparty-once") {
     PrintThirdPartyResult(1);
+    return 0;
+  }
+  if (argc > 1 && std::string(argv[1]) == "--breaks") {
+    const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
+    const Guest c = LoadGuest("bench_c_workload");
+    PrintArmed("c_workload_break", MeasureArmed(c, runs, SetBreakpoints));
+    PrintArmed("c_workload_many_breaks", MeasureArmed(c, runs, ManyBreakpoints));
     return 0;
   }
   if (argc > 1 && std::string(argv[1]) == "--soak") {
