@@ -37,6 +37,8 @@ class CodeMarks {
   const uint8_t* data() const { return marks_.data(); }
   // True when the loop must ask the hooks about `eip`, an address past the code memory.
   bool MarkedPastCode(uint32_t eip) const { return far_ || (eip < marks_.size() && marks_[eip] != 0); }
+  // Changes whenever the map does: what was decoded under other marks is split wrongly.
+  uint64_t Version() const { return version_; }
 
  private:
   void Rebuild();
@@ -44,6 +46,7 @@ class CodeMarks {
   std::vector<uint32_t> addresses_;
   std::vector<uint8_t> marks_;
   uint32_t cover_ = 0;
+  uint64_t version_ = 0;
   bool far_ = false;
   bool armed_ = false;
 };
@@ -83,6 +86,13 @@ struct Cpu : Machine {
   // Drops the decoded code: for whoever writes into the code memory in place (the
   // debugger's memory writes).
   void CodeChanged() { CodeMemory.decoded = {}; }
+
+  // Arms the code marks at exactly these addresses (none disarms); the loop looks at them
+  // again after the running instruction.
+  void MarkCode(const std::vector<uint32_t>& addresses) {
+    codeMarks.Assign(addresses);
+    LoopAttention = true;
+  }
 
   // Asks the hooks to stop the run (anyone on this side of the bus may).
   void RequestStop(StopCause cause) { hooks->Stop(*this, cause); }

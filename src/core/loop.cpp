@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "core/cpu.h"
 #include "core/decoder.h"
@@ -172,7 +174,8 @@ template <bool Marked>
 
 std::optional<LoopExit> RunReference(Cpu& m, int64_t& left) { return RunWhile<false>(m, left); }
 
-// The loop runs in the form the code marks ask for and changes form when they change.
+// The decoded blocks run, code marks armed or not (they split the blocks); the reference
+// engine runs in the form the code marks ask for and changes form when they change.
 // A pause is noted as the point the next run resumes from: the instruction there runs
 // first, without the code marks, so that going on from a breakpoint moves on.
 LoopExit Cpu::Run(int64_t budget) {
@@ -189,10 +192,10 @@ LoopExit Cpu::Run(int64_t budget) {
     if (exit == LoopExit::Budget) exit.reset();
   }
   while (!exit) {
-    if (codeMarks.Armed()) {
-      exit = RunWhile<true>(*this, left);
+    if (!referenceEngine) {
+      exit = RunBlocks(*this, left);
     } else {
-      exit = referenceEngine ? RunWhile<false>(*this, left) : RunBlocks(*this, left);
+      exit = codeMarks.Armed() ? RunWhile<true>(*this, left) : RunWhile<false>(*this, left);
     }
   }
   if (*exit == LoopExit::Paused) resumePoint = EIP;
@@ -222,9 +225,11 @@ void CodeMarks::Rebuild() {
       top = std::max(top, a + 1);
     }
   }
-  marks_.assign(armed_ ? std::max(top, cover_) : 0, 0);
+  std::vector<uint8_t> marks(armed_ ? std::max(top, cover_) : 0, 0);
   for (const uint32_t a : addresses_)
-    if (a < Limit) marks_[a] = 1;
+    if (a < Limit) marks[a] = 1;
+  if (marks != marks_) ++version_;
+  marks_ = std::move(marks);
 }
 
 }  // namespace zavik

@@ -190,7 +190,7 @@ void Breakpoints::Rebuild() {
 }
 
 void Breakpoints::ArmCode() {
-  if (cpu != nullptr && armHeld_ == 0) cpu->codeMarks.Assign(codeAddresses_);
+  if (cpu != nullptr && armHeld_ == 0) cpu->MarkCode(codeAddresses_);
 }
 
 void Breakpoints::ArmWatch() {

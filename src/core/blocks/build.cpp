@@ -2,6 +2,7 @@
 #include "core/blocks/build.h"
 
 #include "core/blocks/general.h"
+#include "core/blocks/marks.h"
 #include "core/decoder.h"
 
 namespace zavik {
@@ -25,13 +26,14 @@ void ForgetBlocks(BlockCache& cache, uint32_t codeSize) {
 void RefreshBlocks(Cpu& m) {
   BlockCache& cache = m.blockCache;
   if (cache.stamp != 0 && m.CodeMemory.decoded.value == cache.stamp && cache.tables == m.tables &&
-      cache.compares == m.traceCompares) [[likely]]
+      cache.compares == m.traceCompares && cache.marks == m.codeMarks.Version()) [[likely]]
     return;
   ForgetBlocks(cache, m.CodeMemory.size);
   cache.stamp = ++cache.nextStamp;
   m.CodeMemory.decoded.value = cache.stamp;
   cache.tables = m.tables;
   cache.compares = m.traceCompares;
+  cache.marks = m.codeMarks.Version();
 }
 
 DecodeResult DecodeGeneral(const Cpu& m, uint32_t addr) {
@@ -54,7 +56,7 @@ Block Decode(const Cpu& m, uint32_t eip) {
     const DecodeResult r = profile ? DecodeI386(m, addr) : DecodeGeneral(m, addr);
     block.ops.push_back(r.op);
     addr += r.op.length;
-    if (!r.goesOn || addr >= m.CodeMemory.size) break;
+    if (!r.goesOn || addr >= m.CodeMemory.size || EndsBeforeMark(m, addr)) break;
   }
   block.count = static_cast<uint32_t>(block.ops.size());
   if (profile) FuseBranches(block);

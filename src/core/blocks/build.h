@@ -12,8 +12,8 @@ namespace zavik {
 // The longest block: a block ends earlier at a control transfer or a general handler.
 inline constexpr int MaxBlockLength = 64;
 
-// Drops the decoded blocks when the code memory, the tables or the comparison trace
-// changed since they were decoded.
+// Drops the decoded blocks when the code memory, the tables, the comparison trace or the
+// code marks changed since they were decoded.
 void RefreshBlocks(Cpu& m);
 
 // The block that starts at `eip` (inside the code memory, no prefix active), decoded the

@@ -16,6 +16,9 @@ namespace zavik {
 // Brings the trace ring, the count, InstrStart, EIP and InstrBytes to the entry of `op`,
 // an instruction of the running block.
 void SyncToInstruction(Cpu& m, const DecodedOp& op);
+// Writes the noted flags and what the blocks run since the last write left out: the
+// machine as the reference loop leaves it between two instructions.
+void SyncBetweenInstructions(Cpu& m);
 
 // Runs `op` through its general handler.
 uint32_t RunGeneral(Cpu& m, const DecodedOp& op);

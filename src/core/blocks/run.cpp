@@ -8,6 +8,7 @@
 #include "core/blocks/build.h"
 #include "core/blocks/flags.h"
 #include "core/blocks/general.h"
+#include "core/blocks/marks.h"
 #include "core/loop_steps.h"
 
 namespace zavik {
@@ -83,6 +84,11 @@ void SyncToInstruction(Cpu& m, const DecodedOp& op) {
   FetchBytes(m, op.addr);
 }
 
+void SyncBetweenInstructions(Cpu& m) {
+  blocks386::Materialize(m);
+  WriteDeferred(m);
+}
+
 // A decoded form's slow path that went on as the form would have (no attention raised, the
 // next instruction after it) goes on with the block; a general form, or a handler that
 // raised LoopAttention or went elsewhere, ends the run of the block here.
@@ -117,10 +123,14 @@ std::optional<LoopExit> RunBlocksNoting(Cpu& m, int64_t& left) {
   bool mayBePrefixed = true;
   Block* previous = nullptr;
   while (left > 0) {
+    // A code mark at the entry (core/blocks/marks.h): the hooks first.
+    const MarkEntry entry = EnterBlock(m, eip);
+    if (entry == MarkEntry::Stop) [[unlikely]] return LoopExit::Paused;
     // The end-of-instruction steps due after the first instruction (a stop asked for, a
     // prefix's life), an instruction under a prefix or past the code: the reference loop
     // runs one instruction.
-    if (m.LoopAttention || eip >= m.CodeMemory.size || (mayBePrefixed && PrefixActive(m))) [[unlikely]] {
+    if (entry == MarkEntry::Reference || m.LoopAttention || eip >= m.CodeMemory.size ||
+        (mayBePrefixed && PrefixActive(m))) [[unlikely]] {
       const std::optional<LoopExit> exit = ReferenceFrom(m, eip, left, 1);
       if (exit != LoopExit::Budget) return exit;
       RefreshBlocks(m);
@@ -147,7 +157,6 @@ std::optional<LoopExit> RunBlocksNoting(Cpu& m, int64_t& left) {
       if (AfterInstruction(m, exit)) return exit;
       eip = m.EIP;  // a repeated string instruction goes back to its start
       m.ApplyWatch();
-      if (m.codeMarks.Armed()) return std::nullopt;
       RefreshBlocks(m);
       previous = nullptr;  // the handler may have replaced the code
       mayBePrefixed = true;

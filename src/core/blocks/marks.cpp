@@ -1,0 +1,23 @@
+// The hooks at a marked block entry.
+#include "core/blocks/marks.h"
+
+#include "core/blocks/general.h"
+
+namespace zavik {
+
+// The reference loop asks the hooks with EIP at the marked address and everything else as
+// the instruction before left it; a hook that lets the run go on may still have asked for
+// a stop after the instruction, moved EIP or changed the marks, and then the instruction
+// is the reference loop's to run.
+MarkEntry AskAtMark(Cpu& m, uint32_t& eip) {
+  SyncBetweenInstructions(m);
+  m.EIP = eip;
+  const uint64_t marks = m.codeMarks.Version();
+  if (m.hooks->BeforeInstruction(m, eip)) return MarkEntry::Stop;
+  const bool moved = m.EIP != eip;
+  eip = m.EIP;
+  if (moved || m.LoopAttention || m.codeMarks.Version() != marks) return MarkEntry::Reference;
+  return MarkEntry::Blocks;
+}
+
+}  // namespace zavik
