@@ -2,7 +2,9 @@
 // straight body (guests/landing.asm); once that body is decoded and has run, each case
 // stops a run at a place in its middle: a budget, a code breakpoint, a write watch on a
 // global the body stores to, single steps, a pause asked for by a hook, and a state saved
-// there and loaded into a fresh player. The same requests go to a player on the blocks
+// there and loaded into a fresh player. Code breakpoints split the blocks decoded before
+// them, and join them again when they go: set after the body has run, set while a run is
+// stopped or from a hook while it goes on, removed, past the code, and gone on from. The same requests go to a player on the blocks
 // and to one on the reference loop, and both must land on the same instruction with the
 // same registers, flags, count, InstrStart, trace ring, instruction bytes and memory.
 #include <gtest/gtest.h>
@@ -11,6 +13,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "debugger/breakpoints.h"
@@ -81,26 +84,25 @@ struct Pair {
   uint32_t At(const std::string& label) const { return Address(blocks->p(), label); }
 };
 
-// The instruction after a code address stops the run (a pause asked for inside the loop):
-// the player's own hooks, with a pause requested when the instruction at `at` begins.
-class PauseAt final : public CpuHooks {
+// Something done inside the loop when the instruction at a code address begins: the
+// player's own hooks, with the code marked at `at` and `action` run there instead of the
+// player's hook; its result stops the run before the instruction (true) or lets it go on.
+class ActAt final : public CpuHooks {
  public:
-  PauseAt(Player& p, uint32_t at) : p_(p), inner_(*p.cpu.hooks), at_(at) {
+  using Action = std::function<bool(Player&)>;
+  ActAt(Player& p, uint32_t at, Action action) : p_(p), inner_(*p.cpu.hooks), at_(at), action_(std::move(action)) {
     p_.cpu.hooks = this;
     p_.cpu.codeMarks.Assign({at});
   }
-  ~PauseAt() {
+  ~ActAt() {
     p_.cpu.codeMarks.Assign({});
     p_.cpu.hooks = &inner_;
   }
-  PauseAt(const PauseAt&) = delete;
-  PauseAt& operator=(const PauseAt&) = delete;
+  ActAt(const ActAt&) = delete;
+  ActAt& operator=(const ActAt&) = delete;
 
   bool BeforeInstruction(Cpu& cpu, uint32_t eip) override {
-    if (eip == at_) {
-      p_.run.Pause();
-      return false;
-    }
+    if (eip == at_) return action_(p_);
     return inner_.BeforeInstruction(cpu, eip);
   }
   void AfterWrite(Cpu& cpu, uint32_t offset, uint32_t length, uint32_t before, uint32_t after) override {
@@ -115,16 +117,22 @@ class PauseAt final : public CpuHooks {
   Player& p_;
   CpuHooks& inner_;
   uint32_t at_;
+  Action action_;
 };
 
+// A pause asked for inside the loop: the instruction runs, then the run stops.
+bool PauseAfterIt(Player& p) {
+  p.run.Pause();
+  return false;
+}
+
 // True when a decoded block holds an instruction at `at` after its first one: a stop
-// there lands in the middle of a block.
+// there lands in the middle of a block. (The end mark after a block's instructions is not
+// one of them.)
 bool InsideADecodedBlock(const Cpu& cpu, uint32_t at) {
-  for (const Block& block : cpu.blockCache.blocks) {
-    if (block.ops.empty() || block.ops.front().addr >= at) continue;
-    for (const DecodedOp& op : block.ops)
-      if (op.addr == at) return true;
-  }
+  for (const Block& block : cpu.blockCache.blocks)
+    for (uint32_t i = 1; i < block.count; ++i)
+      if (block.ops[i].addr == at) return true;
   return false;
 }
 
@@ -206,8 +214,8 @@ void StepsFromInsideTheBody(Pair& t) {
 void PauseFromAHookInsideTheBody(Pair& t) {
   for (int pass = 1; pass <= 3; ++pass) {
     {
-      PauseAt blocksHook(t.blocks->p(), t.At("body_late"));
-      PauseAt referenceHook(t.reference->p(), t.At("body_late"));
+      ActAt blocksHook(t.blocks->p(), t.At("body_late"), PauseAfterIt);
+      ActAt referenceHook(t.reference->p(), t.At("body_late"), PauseAfterIt);
       t.Instructions(Far);
     }
     // The instruction at body_late runs (shr ebp, 2: three bytes), then the run stops.
@@ -243,6 +251,158 @@ void StateSavedInsideTheBody(Pair& t) {
   t.ExpectSame("the straight runs");
 }
 
+// Runs on until the reference loop stands at `label`, one instruction at a time.
+void RunOneByOneTo(Pair& t, const std::string& label) {
+  for (int n = 0; n <= BodyLength && t.reference->p().cpu.EIP != t.At(label); ++n) t.Instructions(1);
+  t.ExpectAt(label, "run one by one to " + label);
+}
+
+void Breakpoint(Pair& t, const std::string& label) {
+  t.Both([&t, &label](test::Rig& r) { r.p().dbg.AddCode(t.At(label)); });
+}
+
+void ExpectSamePass(const Pair& t, int32_t count, const std::string& step) {
+  EXPECT_LT(t.reference->p().cpu.InstrCount - count, BodyLength) << step << ": the stop comes in the same pass";
+}
+
+// The body's block, decoded whole and run, is split at the new breakpoint.
+void BreakpointSplitsARunBlock(Pair& t) {
+  Breakpoint(t, "store_after");
+  t.Instructions(Far);
+  t.ExpectAt("store_after", "at the breakpoint");
+  EXPECT_FALSE(InsideADecodedBlock(t.blocks->p().cpu, t.At("store_after")))
+      << "a block runs through the breakpoint; blocks:" << BlockLayout(t.blocks->p().cpu);
+  const auto count = t.reference->p().cpu.InstrCount;
+  t.Both([](test::Rig& r) { r.p().run.Continue(); });
+  t.Instructions(Far);
+  t.ExpectAt("store_after", "at the breakpoint again");
+  EXPECT_EQ(t.reference->p().cpu.InstrCount - count, BodyLength) << "the stops come once a pass";
+}
+
+void BreakpointRemovedJoinsTheBlock(Pair& t) {
+  Breakpoint(t, "store_after");
+  t.Instructions(Far);
+  t.ExpectAt("store_after", "at the breakpoint");
+  t.Both([](test::Rig& r) {
+    r.p().dbg.Clear();
+    r.p().run.Continue();
+  });
+  for (const long budget : {7L, 30L, 3L, 50L, Far}) {
+    t.Instructions(budget);
+    t.ExpectSame("after a run of " + std::to_string(budget) + " without the breakpoint");
+    ASSERT_TRUE(t.reference->p().run.Running());
+  }
+  EXPECT_TRUE(InsideADecodedBlock(t.blocks->p().cpu, t.At("store_after")))
+      << "the body's block runs whole again; blocks:" << BlockLayout(t.blocks->p().cpu);
+}
+
+// The run stopped at the entry of the body's decoded block, and inside it; a breakpoint set
+// further on in that block stops the next run.
+void BreakpointSetWhileStopped(Pair& t) {
+  for (const char* place : {"body", "body+2"}) {
+    RunOneByOneTo(t, place);
+    t.Both([](test::Rig& r) { r.p().run.Pause(); });
+    Breakpoint(t, "store_after");
+    const auto count = t.reference->p().cpu.InstrCount;
+    t.Both([](test::Rig& r) { r.p().run.Continue(); });
+    t.Instructions(Far);
+    t.ExpectAt("store_after", std::string("at the breakpoint set at ") + place);
+    ExpectSamePass(t, count, place);
+    t.Both([](test::Rig& r) {
+      r.p().dbg.Clear();
+      r.p().run.Continue();
+    });
+  }
+}
+
+// A hook at the body's entry sets a breakpoint further on while the run goes on.
+void BreakpointSetDuringTheRun(Pair& t) {
+  RunOneByOneTo(t, "body_late");
+  const auto count = t.reference->p().cpu.InstrCount;
+  {
+    auto setBreakpoint = [&t](Player& p) {
+      p.dbg.AddCode(t.At("store_after"));
+      return false;
+    };
+    ActAt blocksHook(t.blocks->p(), t.At("body"), setBreakpoint);
+    ActAt referenceHook(t.reference->p(), t.At("body"), setBreakpoint);
+    t.Instructions(Far);
+  }
+  t.ExpectAt("store_after", "at the breakpoint set by the hook");
+  ExpectSamePass(t, count, "the breakpoint set by the hook");
+}
+
+// Marks past the code memory (one inside the marks' map, one far above it) leave the run
+// alone, and stop a run that gets there.
+void MarksPastTheCode(Pair& t) {
+  const uint32_t past = t.blocks->p().cpu.CodeMemory.size + 8;
+  const uint32_t far = CodeMarks::Limit + 16;
+  t.Both([&](test::Rig& r) {
+    r.p().dbg.AddCode(past);
+    r.p().dbg.AddCode(far);
+  });
+  for (const long budget : {5L, 40L, 3L, Far}) {
+    t.Instructions(budget);
+    t.ExpectSame("after a run of " + std::to_string(budget) + " with marks past the code");
+    ASSERT_TRUE(t.reference->p().run.Running());
+  }
+  Breakpoint(t, "store_after");
+  t.Instructions(Far);
+  t.ExpectAt("store_after", "at the breakpoint beside the marks past the code");
+  for (const uint32_t at : {past, far}) {
+    t.Both([at](test::Rig& r) {
+      r.p().run.Continue();
+      r.p().cpu.EIP = at;
+    });
+    t.Instructions(Far);
+    t.ExpectSame("at the mark " + std::to_string(at));
+    ASSERT_EQ(t.reference->p().cpu.EIP, at);
+    ASSERT_FALSE(t.reference->p().run.Running()) << "the mark at " << at << " stops the run";
+  }
+}
+
+// Going on from a breakpoint runs its instruction first: up to the breakpoint right after
+// it, by a budget of one, by single steps across a breakpoint, and round the loop.
+void ContinueFromABreakpoint(Pair& t) {
+  Breakpoint(t, "body_mid");
+  Breakpoint(t, "body_mid+3");  // after imul ebx, edi (three bytes)
+  t.Instructions(Far);
+  t.ExpectAt("body_mid", "at the first breakpoint");
+  t.Both([](test::Rig& r) { r.p().run.Continue(); });
+  t.Instructions(Far);
+  t.ExpectAt("body_mid+3", "at the breakpoint right after it");
+  t.Both([](test::Rig& r) { r.p().run.Continue(); });
+  t.Instructions(1);
+  t.ExpectAt("body_mid+6", "after a budget of one from the breakpoint");  // rol eax, 5
+  t.Instructions(Far);
+  t.ExpectAt("body_mid", "at the first breakpoint, a pass later");
+  for (int step = 1; step <= 3; ++step) {
+    t.Both([](test::Rig& r) {
+      r.p().run.StepInstruction();
+      r.Ticks(1);
+    });
+    t.ExpectSame("after step " + std::to_string(step) + " from the breakpoint");
+  }
+  t.Both([](test::Rig& r) { r.p().run.Continue(); });
+  t.Instructions(Far);
+  t.ExpectAt("body_mid", "at the first breakpoint after the steps");
+}
+
+// A watched store and a code breakpoint in the same block: each stops where it should.
+void WatchBesideABreakpoint(Pair& t) {
+  RunOneByOneTo(t, "body");
+  t.Both([](test::Rig& r) { r.p().dbg.AddWatch(Address(r.p(), "total", SymbolSpace::Data), 4); });
+  Breakpoint(t, "body_late");
+  for (int pass = 1; pass <= 2; ++pass) {
+    t.Instructions(Far);
+    t.ExpectAt("store_after", "after the watched store, pass " + std::to_string(pass));
+    t.Both([](test::Rig& r) { r.p().run.Continue(); });
+    t.Instructions(Far);
+    t.ExpectAt("body_late", "at the breakpoint, pass " + std::to_string(pass));
+    t.Both([](test::Rig& r) { r.p().run.Continue(); });
+  }
+}
+
 struct Case {
   const char* name;
   void (*run)(Pair&);
@@ -268,7 +428,14 @@ INSTANTIATE_TEST_SUITE_P(InsideABlock, Landing,
                                          Case{"WriteWatch", WatchStopsAfterTheStore},
                                          Case{"SingleStep", StepsFromInsideTheBody},
                                          Case{"PauseFromHook", PauseFromAHookInsideTheBody},
-                                         Case{"SavedState", StateSavedInsideTheBody}),
+                                         Case{"SavedState", StateSavedInsideTheBody},
+                                         Case{"BreakpointSplitsARunBlock", BreakpointSplitsARunBlock},
+                                         Case{"BreakpointRemoved", BreakpointRemovedJoinsTheBlock},
+                                         Case{"BreakpointSetWhileStopped", BreakpointSetWhileStopped},
+                                         Case{"BreakpointSetDuringTheRun", BreakpointSetDuringTheRun},
+                                         Case{"MarksPastTheCode", MarksPastTheCode},
+                                         Case{"ContinueFromABreakpoint", ContinueFromABreakpoint},
+                                         Case{"WatchBesideABreakpoint", WatchBesideABreakpoint}),
                          [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 }  // namespace
