@@ -315,13 +315,14 @@ void BreakpointSetWhileStopped(Pair& t) {
   }
 }
 
-// A hook at the body's entry sets a breakpoint further on while the run goes on.
+// A hook at the body's entry sets a breakpoint further on while the run goes on, in the
+// second pass, when the body's block has been decoded and run under the hook's mark alone.
 void BreakpointSetDuringTheRun(Pair& t) {
   RunOneByOneTo(t, "body_late");
   const auto count = t.reference->p().cpu.InstrCount;
   {
-    auto setBreakpoint = [&t](Player& p) {
-      p.dbg.AddCode(t.At("store_after"));
+    auto setBreakpoint = [&t, passes = 0](Player& p) mutable {
+      if (++passes == 2) p.dbg.AddCode(t.At("store_after"));
       return false;
     };
     ActAt blocksHook(t.blocks->p(), t.At("body"), setBreakpoint);
@@ -329,7 +330,7 @@ void BreakpointSetDuringTheRun(Pair& t) {
     t.Instructions(Far);
   }
   t.ExpectAt("store_after", "at the breakpoint set by the hook");
-  ExpectSamePass(t, count, "the breakpoint set by the hook");
+  EXPECT_LT(t.reference->p().cpu.InstrCount - count, 2 * BodyLength) << "the stop comes in the pass the hook set it";
 }
 
 // Marks past the code memory (one inside the marks' map, one far above it) leave the run
