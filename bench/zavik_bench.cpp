@@ -201,8 +201,8 @@ Figures Measure(const Guest& g, int runs, bool native) {
   return f;
 }
 
-// A code breakpoint and a command-code breakpoint that never hit: the loop looks at the
-// code breakpoints before every instruction.
+// A code breakpoint and a command-code breakpoint that never hit: the decoded blocks end
+// before the code breakpoints, and the loop looks at them at every block's entry.
 void SetBreakpoints(Player& p) {
   p.dbg.AddCode(p.cpu.CodeMemory.size - 1);  // the image's last byte: data, never run
   p.dbg.AddApi(0xFFFF0000);
