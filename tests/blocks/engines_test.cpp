@@ -4,8 +4,13 @@
 // every step the two players' states (registers, flags, the count, the trace ring, the
 // instruction bytes, memory, windows and log), the end digests and the caption must be the
 // same byte for byte. The steps are ticks, and runs of an odd number of instructions that
-// end inside blocks.
+// end inside blocks. Once more with code marks all over the code whose hook lets the run go
+// on: the blocks split at every mark, and both engines must ask the hook the same questions.
 #include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
 
 #include "display/keyboard.h"
 #include "session/input.h"
@@ -53,15 +58,8 @@ void ExpectSame(test::Rig& blocks, test::Rig& reference, const std::string& step
   ASSERT_EQ(SaveState(blocks.p(), clock, options), SaveState(reference.p(), clock, options)) << step;
 }
 
-class Engines : public testing::TestWithParam<Program> {};
-
-TEST_P(Engines, BlocksLeaveWhatTheReferenceLoopLeaves) {
-  const Program& program = GetParam();
-  const std::string image = std::string(ZAVIK_BUILD_DIR) + "/" + program.path;
-  test::Rig blocks(image);
-  test::Rig reference(image);
-  reference.p().cpu.referenceEngine = true;
-  ASSERT_FALSE(blocks.p().Ended()) << image << ": " << blocks.p().EndReason();
+// The program's ticks, then runs that end inside blocks, on both players side by side.
+void RunSideBySide(const Program& program, test::Rig& blocks, test::Rig& reference) {
   ExpectSame(blocks, reference, "at the start");
   const int stride = test::SampleStride(5);
   for (int tick = 1; tick <= program.ticks && !blocks.p().Ended(); ++tick) {
@@ -85,6 +83,71 @@ TEST_P(Engines, BlocksLeaveWhatTheReferenceLoopLeaves) {
     if (testing::Test::HasFatalFailure()) return;
   }
   EXPECT_GE(blocks.p().cpu.InstrCount, program.least) << "the program ran too little to tell the engines apart";
+}
+
+class Engines : public testing::TestWithParam<Program> {};
+
+TEST_P(Engines, BlocksLeaveWhatTheReferenceLoopLeaves) {
+  const Program& program = GetParam();
+  const std::string image = std::string(ZAVIK_BUILD_DIR) + "/" + program.path;
+  test::Rig blocks(image);
+  test::Rig reference(image);
+  reference.p().cpu.referenceEngine = true;
+  ASSERT_FALSE(blocks.p().Ended()) << image << ": " << blocks.p().EndReason();
+  RunSideBySide(program, blocks, reference);
+}
+
+// The player's hooks, with code marks at every odd code address whose questions are
+// answered "go on" and noted: each address asked and the count there, as one digest.
+class GoOnAtMarks final : public CpuHooks {
+ public:
+  explicit GoOnAtMarks(Cpu& cpu) : cpu_(cpu), inner_(*cpu.hooks) {
+    std::vector<uint32_t> marks;
+    for (uint32_t a = 1; a < cpu.CodeMemory.size; a += 2) marks.push_back(a);
+    cpu_.hooks = this;
+    cpu_.codeMarks.Assign(marks);
+  }
+  ~GoOnAtMarks() {
+    cpu_.codeMarks.Assign({});
+    cpu_.hooks = &inner_;
+  }
+  GoOnAtMarks(const GoOnAtMarks&) = delete;
+  GoOnAtMarks& operator=(const GoOnAtMarks&) = delete;
+
+  uint64_t asked = 0;
+  uint64_t digest = 0;
+
+  bool BeforeInstruction(Cpu& cpu, uint32_t eip) override {
+    ++asked;
+    digest = (digest ^ eip ^ (uint64_t{static_cast<uint32_t>(cpu.InstrCount)} << 32)) * 0x100000001B3u;
+    return false;
+  }
+  void AfterWrite(Cpu& cpu, uint32_t offset, uint32_t length, uint32_t before, uint32_t after) override {
+    inner_.AfterWrite(cpu, offset, length, before, after);
+  }
+  void AfterRead(const Cpu& cpu, uint32_t offset, uint32_t length) override { inner_.AfterRead(cpu, offset, length); }
+  void Stop(Cpu& cpu, StopCause cause) override { inner_.Stop(cpu, cause); }
+  void Trace(Cpu& cpu, const std::string& line, bool withRegisters) override { inner_.Trace(cpu, line, withRegisters); }
+  void Compare(Cpu& cpu, uint32_t a, uint32_t b, uint32_t result) override { inner_.Compare(cpu, a, b, result); }
+
+ private:
+  Cpu& cpu_;
+  CpuHooks& inner_;
+};
+
+TEST_P(Engines, MarksThatLetTheRunGoOnChangeNothing) {
+  const Program& program = GetParam();
+  const std::string image = std::string(ZAVIK_BUILD_DIR) + "/" + program.path;
+  test::Rig blocks(image);
+  test::Rig reference(image);
+  reference.p().cpu.referenceEngine = true;
+  ASSERT_FALSE(blocks.p().Ended()) << image << ": " << blocks.p().EndReason();
+  GoOnAtMarks blocksMarks(blocks.p().cpu);
+  GoOnAtMarks referenceMarks(reference.p().cpu);
+  RunSideBySide(program, blocks, reference);
+  EXPECT_GT(referenceMarks.asked, 0u) << "no mark was reached";
+  EXPECT_EQ(blocksMarks.asked, referenceMarks.asked) << "the hooks were asked as often";
+  EXPECT_EQ(blocksMarks.digest, referenceMarks.digest) << "the hooks were asked at the same places and counts";
 }
 
 INSTANTIATE_TEST_SUITE_P(Examples, Engines,
