@@ -338,9 +338,13 @@ uint32_t ShiftRm(Cpu& m, const DecodedOp& op) {
   if (count == 0) return Continue(m, op);
   uint8_t* at = WritePlace<W, K>(m, op);
   if (at == nullptr) [[unlikely]] return RunGeneral(m, op);
-  Materialize(m);
   const uint32_t d = Load<W>(at);
-  Store<W>(at, Op < 4 ? Rotate<W>(m, Op, d, count) : Shift<W>(m, Op, d, count));
+  if constexpr (Op < 4) {
+    Materialize(m);  // RCL and RCR read CF; the rotates keep SF, ZF, AF and PF
+    Store<W>(at, Rotate<W>(m, Op, d, count));
+  } else {
+    Store<W>(at, NoteShift<W>(m, Op, d, count));
+  }
   return Continue(m, op);
 }
 
