@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/blocks/flags.h"
+#include "core/blocks/i386_forms.h"
 
 namespace zavik {
 namespace {
@@ -28,7 +29,7 @@ struct Kind {
 uint32_t CountOf(uint32_t b) { return (b & 0x1F) == 0 ? 1 : b & 0x1F; }
 template <int W, int Op>
 Kind ShiftKind(const char* name) {
-  return {name, W == ByteWidth ? PendingKind::Shift8 : PendingKind::Shift32,
+  return {name, W == ByteWidth ? PendingKind::Outcome8 : PendingKind::Outcome32,
           [](Cpu& m, uint32_t a, uint32_t b) { i386::Shift<W>(m, Op, a & Mask<W>, CountOf(b)); },
           [](Cpu& m, uint32_t a, uint32_t b) { NoteShift<W>(m, Op, a & Mask<W>, CountOf(b)); }};
 }
@@ -54,6 +55,15 @@ const Kind Kinds[] = {
      }},
     ShiftKind<DwordWidth, 4>("Shl32"), ShiftKind<DwordWidth, 5>("Shr32"), ShiftKind<DwordWidth, 7>("Sar32"),
     ShiftKind<ByteWidth, 4>("Shl8"),   ShiftKind<ByteWidth, 5>("Shr8"),   ShiftKind<ByteWidth, 7>("Sar8"),
+    // IMUL EAX, ECX (0F AF C1) as the profile's handler runs it, and as the forms note it.
+    {"Imul32", PendingKind::Outcome32,
+     [](Cpu& m, uint32_t a, uint32_t b) {
+       m.InstrBytes = {0x0F, 0xAF, 0xC1};
+       SetReg32(m, EAX, a);
+       SetReg32(m, ECX, b);
+       i386::ImulRm(m, 2);
+     },
+     [](Cpu& m, uint32_t a, uint32_t b) { blocks386::SignedProduct(m, a, b); }},
 };
 
 // The noted form of (a, b) as the forms note it: operands cut to the width, INC and DEC
