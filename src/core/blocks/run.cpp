@@ -132,8 +132,8 @@ std::optional<LoopExit> RunBlocksNoting(Cpu& m, int64_t& budget) {
   RefreshBlocks(m);
   uint32_t eip = m.EIP;
   int64_t left = budget;  // in a register: the forms cannot reach it
-  // A prefix becomes active only through a handler that raises LoopAttention, so it is
-  // looked for only at the start and after those.
+  // A prefix becomes active, and LoopAttention is raised, only through a handler, so they
+  // are looked for only at the start and after the handlers and the reference loop.
   bool mayBePrefixed = true;
   Block* previous = nullptr;
   BlockCache& k = m.blockCache;
@@ -142,9 +142,10 @@ std::optional<LoopExit> RunBlocksNoting(Cpu& m, int64_t& budget) {
   Counters n(m);
   while (left > 0) {
     // The end-of-instruction steps due after the first instruction (a stop asked for, a
-    // prefix's life), an instruction under a prefix or past the code: the reference loop
-    // runs one instruction.
-    if (m.LoopAttention || eip >= m.CodeMemory.size || (mayBePrefixed && PrefixActive(m))) [[unlikely]] {
+    // prefix's life) or an instruction under a prefix, looked for only where they can
+    // arise; an instruction past the code: the reference loop runs one instruction.
+    Block* const found = mayBePrefixed && (m.LoopAttention || PrefixActive(m)) ? nullptr : BlockAfter(m, previous, eip);
+    if (found == nullptr) [[unlikely]] {
       exit = ReferenceFrom(m, eip, left, 1);
       if (exit != LoopExit::Budget) break;
       RefreshBlocks(m);
@@ -155,7 +156,7 @@ std::optional<LoopExit> RunBlocksNoting(Cpu& m, int64_t& budget) {
       continue;
     }
     mayBePrefixed = false;
-    Block& block = BlockAfter(m, previous, eip);
+    Block& block = *found;
     // A budget that ends inside the block: the reference loop runs what is left of it.
     if (block.count > left) [[unlikely]] {
       exit = ReferenceFrom(m, eip, left, left);
