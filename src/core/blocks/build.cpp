@@ -79,16 +79,16 @@ Block& BlockAt(Cpu& m, uint32_t eip) {
   return *slot;
 }
 
-Block& BlockAfter(Cpu& m, Block* previous, uint32_t eip) {
-  if (previous == nullptr) return BlockAt(m, eip);
-  if (previous->nextAt[0] == eip) return *previous->next[0];
-  if (previous->nextAt[1] == eip) return *previous->next[1];
+Block* FindBlockAfter(Cpu& m, Block* previous, uint32_t eip) {
+  if (eip >= m.CodeMemory.size) return nullptr;
   Block& block = BlockAt(m, eip);
-  previous->nextAt[1] = previous->nextAt[0];
-  previous->next[1] = previous->next[0];
-  previous->nextAt[0] = eip;
-  previous->next[0] = &block;
-  return block;
+  if (previous != nullptr) {
+    previous->nextAt[1] = previous->nextAt[0];
+    previous->next[1] = previous->next[0];
+    previous->nextAt[0] = eip;
+    previous->next[0] = &block;
+  }
+  return &block;
 }
 
 }  // namespace zavik

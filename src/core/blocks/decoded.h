@@ -68,11 +68,13 @@ struct BlockCursor {
 // of operation and its operands. RunGeneral, and the loop before anything else can look
 // at the machine, write them (Materialize, core/blocks/flags.h); the forms that test a
 // condition read them as they are.
-enum class PendingKind : uint8_t { None, Sub8, Sub32, Add8, Add32, Logic8, Logic32, Inc32, Dec32 };
+enum class PendingKind : uint8_t { None, Sub8, Sub32, Add8, Add32, Logic8, Logic32, Inc32, Dec32, Outcome8, Outcome32 };
 struct PendingFlags {
   PendingKind kind = PendingKind::None;
-  uint32_t a = 0, b = 0;  // the operands (for a logic operation, a is the result)
-  uint32_t carry = 0;     // INC and DEC: the CF they keep
+  uint32_t a = 0, b = 0;  // the operands (for a logic operation or an outcome, a is the result)
+  // INC and DEC: the CF they keep. An outcome (a shift, a multiply: a result with the CF
+  // and OF it gave, AF clear): CF in bit 0, OF in bit 1.
+  uint32_t carry = 0;
 };
 
 // The decoded blocks of one code memory, by entry address. A copy starts empty (the

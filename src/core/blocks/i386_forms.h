@@ -338,9 +338,150 @@ uint32_t ShiftRm(Cpu& m, const DecodedOp& op) {
   if (count == 0) return Continue(m, op);
   uint8_t* at = WritePlace<W, K>(m, op);
   if (at == nullptr) [[unlikely]] return RunGeneral(m, op);
-  Materialize(m);
   const uint32_t d = Load<W>(at);
-  Store<W>(at, Op < 4 ? Rotate<W>(m, Op, d, count) : Shift<W>(m, Op, d, count));
+  if constexpr (Op < 4) {
+    Materialize(m);  // RCL and RCR read CF; the rotates keep SF, ZF, AF and PF
+    Store<W>(at, Rotate<W>(m, Op, d, count));
+  } else {
+    Store<W>(at, NoteShift<W>(m, Op, d, count));
+  }
+  return Continue(m, op);
+}
+
+// 0x90: NOP. 0x91-0x97: XCHG of EAX and a register.
+inline uint32_t Nop(Cpu& m, const DecodedOp& op) { return Continue(m, op); }
+inline uint32_t XchgEax(Cpu& m, const DecodedOp& op) {
+  const uint32_t a = Reg32(m, EAX);
+  SetReg32(m, EAX, Reg32(m, op.rm));
+  SetReg32(m, op.rm, a);
+  return Continue(m, op);
+}
+
+// 0x87 with a register operand: XCHG of two registers.
+inline uint32_t XchgRegs(Cpu& m, const DecodedOp& op) {
+  const uint32_t rm = Reg32(m, op.rm);
+  SetReg32(m, op.rm, Reg32(m, op.reg));
+  SetReg32(m, op.reg, rm);
+  return Continue(m, op);
+}
+
+// 0x98: CWDE (EAX <- AX sign-extended). 0x99: CDQ (EDX <- the sign of EAX).
+inline uint32_t Cwde(Cpu& m, const DecodedOp& op) {
+  SetReg32(m, EAX, SignExtend<WordWidth>(Reg32(m, EAX)));
+  return Continue(m, op);
+}
+inline uint32_t Cdq(Cpu& m, const DecodedOp& op) {
+  SetReg32(m, EDX, m.Regs[EAX] < 0 ? 0xFFFFFFFFu : 0);
+  return Continue(m, op);
+}
+
+// The signed doubleword product a * b: its low half, with the flags of IMUL noted (CF and
+// OF when the product does not fit the low half).
+ZAVIK_HOT uint32_t SignedProduct(Cpu& m, uint32_t a, uint32_t b) {
+  const int64_t product = int64_t{static_cast<int32_t>(a)} * static_cast<int32_t>(b);
+  const auto low = static_cast<uint32_t>(product);
+  const bool lost = static_cast<int64_t>(static_cast<int32_t>(low)) != product;
+  NoteOutcome<DwordWidth>(m, low, lost, lost);
+  return low;
+}
+
+// 0x0F 0xAF: reg <- reg * r/m (doublewords).
+template <EaKind K>
+uint32_t ImulReg(Cpu& m, const DecodedOp& op) {
+  const uint8_t* at = ReadPlace<DwordWidth, K>(m, op);
+  if (at == nullptr) [[unlikely]] return RunGeneral(m, op);
+  SetReg32(m, op.reg, SignedProduct(m, Reg32(m, op.reg), Load<DwordWidth>(at)));
+  return Continue(m, op);
+}
+
+// 0x69/0x6B: reg <- r/m * imm (doublewords; imm already sign-extended).
+template <EaKind K>
+uint32_t ImulImm(Cpu& m, const DecodedOp& op) {
+  const uint8_t* at = ReadPlace<DwordWidth, K>(m, op);
+  if (at == nullptr) [[unlikely]] return RunGeneral(m, op);
+  SetReg32(m, op.reg, SignedProduct(m, Load<DwordWidth>(at), op.imm));
+  return Continue(m, op);
+}
+
+// 0xF7 /2 to /7 of a doubleword: NOT, NEG, MUL, IMUL, DIV and IDIV. A divide that faults
+// takes the general handler, which reports it.
+template <int Op, EaKind K>
+uint32_t Unary(Cpu& m, const DecodedOp& op) {
+  if constexpr (Op == 2 || Op == 3) {
+    uint8_t* at = WritePlace<DwordWidth, K>(m, op);
+    if (at == nullptr) [[unlikely]] return RunGeneral(m, op);
+    const uint32_t d = Load<DwordWidth>(at);
+    Store<DwordWidth>(at, Op == 2 ? ~d : NoteSub<DwordWidth>(m, 0, d));
+  } else {
+    const uint8_t* at = ReadPlace<DwordWidth, K>(m, op);
+    if (at == nullptr) [[unlikely]] return RunGeneral(m, op);
+    const uint32_t s = Load<DwordWidth>(at);
+    const uint32_t a = Reg32(m, EAX);
+    if constexpr (Op == 4) {
+      const uint64_t product = uint64_t{a} * s;
+      const bool lost = (product >> 32) != 0;
+      NoteOutcome<DwordWidth>(m, static_cast<uint32_t>(product), lost, lost);
+      SetReg32(m, EAX, static_cast<uint32_t>(product));
+      SetReg32(m, EDX, static_cast<uint32_t>(product >> 32));
+    } else if constexpr (Op == 5) {
+      const int64_t product = int64_t{static_cast<int32_t>(a)} * static_cast<int32_t>(s);
+      SignedProduct(m, a, s);
+      SetReg32(m, EAX, static_cast<uint32_t>(product));
+      SetReg32(m, EDX, static_cast<uint32_t>(static_cast<uint64_t>(product) >> 32));
+    } else if constexpr (Op == 6) {
+      const uint64_t dividend = (uint64_t{Reg32(m, EDX)} << 32) | a;
+      if (s == 0 || dividend / s > 0xFFFFFFFFu) [[unlikely]] return RunGeneral(m, op);
+      SetReg32(m, EAX, static_cast<uint32_t>(dividend / s));
+      SetReg32(m, EDX, static_cast<uint32_t>(dividend % s));
+    } else {
+      const auto dividend = static_cast<int64_t>((uint64_t{Reg32(m, EDX)} << 32) | a);
+      const int64_t divisor = static_cast<int32_t>(s);
+      if (divisor == 0 || (dividend == INT64_MIN && divisor == -1)) [[unlikely]] return RunGeneral(m, op);
+      const int64_t q = dividend / divisor;
+      if (q > INT32_MAX || q < INT32_MIN) [[unlikely]] return RunGeneral(m, op);
+      SetReg32(m, EAX, static_cast<uint32_t>(q));
+      SetReg32(m, EDX, static_cast<uint32_t>(dividend % divisor));
+    }
+  }
+  return Continue(m, op);
+}
+
+// 0xFF /6: PUSH of a doubleword r/m.
+template <EaKind K>
+uint32_t PushRm(Cpu& m, const DecodedOp& op) {
+  const uint8_t* from = ReadPlace<DwordWidth, K>(m, op);
+  uint8_t* at = PushPlace(m);
+  if (from == nullptr || at == nullptr) [[unlikely]] return RunGeneral(m, op);
+  PushAt(m, at, Load<DwordWidth>(from));
+  return Continue(m, op);
+}
+
+// 0xFF /4: JMP to a doubleword r/m.
+template <EaKind K>
+uint32_t JmpRm(Cpu& m, const DecodedOp& op) {
+  const uint8_t* from = ReadPlace<DwordWidth, K>(m, op);
+  if (from == nullptr) [[unlikely]] return RunGeneral(m, op);
+  return Load<DwordWidth>(from);
+}
+
+// 0xFF /2: CALL to a doubleword r/m.
+template <EaKind K>
+uint32_t CallRm(Cpu& m, const DecodedOp& op) {
+  const uint8_t* from = ReadPlace<DwordWidth, K>(m, op);
+  uint8_t* at = PushPlace(m);
+  if (from == nullptr || at == nullptr) [[unlikely]] return RunGeneral(m, op);
+  const uint32_t target = Load<DwordWidth>(from);
+  PushAt(m, at, FallThrough(op));
+  return target;
+}
+
+// 0xC9: LEAVE: ESP <- EBP, then EBP is popped.
+inline uint32_t LeaveFrame(Cpu& m, const DecodedOp& op) {
+  const uint32_t frame = Reg32(m, EBP);
+  if (m.SegRegs[SS] <= 7 || !m.DataMemory.DirectReadable(static_cast<int32_t>(frame), 4)) [[unlikely]]
+    return RunGeneral(m, op);
+  SetReg32(m, EBP, Load<DwordWidth>(BytesAt(m.DataMemory, frame)));
+  SetReg32(m, ESP, frame + 4);
   return Continue(m, op);
 }
 

@@ -54,10 +54,11 @@ void WriteDeferred(Cpu& m) {
   }
 }
 
-// The bookkeeping of a block whose first `executed` instructions ran, the last of which
-// returned `next`: the count now, the rest noted for WriteDeferred. When the last one
-// took its general handler, RunGeneral has put all else in place already, and the block
-// is not read again: the handler (a system call) may have replaced the code it came from.
+// The bookkeeping of a block that took a general handler, and whose first `executed`
+// instructions ran, the last of which returned `next`: the count now, the rest noted for
+// WriteDeferred. When the last one took its general handler, RunGeneral has put all else
+// in place already, and the block is not read again: the handler (a system call) may have
+// replaced the code it came from.
 ZAVIK_HOT void FinishBlock(Cpu& m, BlockCursor& c, uint32_t executed, uint32_t next) {
   m.InstrCount = static_cast<int32_t>(c.count0 + executed);
   const DecodedOp* const last = c.first + (executed - 1);
@@ -114,55 +115,114 @@ std::optional<LoopExit> ReferenceFrom(Cpu& m, uint32_t eip, int64_t& left, int64
   return exit;
 }
 
-std::optional<LoopExit> RunBlocksNoting(Cpu& m, int64_t& left) {
+// The loop's own copies of the counters the blocks advance: kept in registers while the
+// blocks run, stored after each block (a general handler reads them), and read again after
+// anything else has run: a general handler, the reference loop, the end-of-instruction
+// steps.
+struct Counters {
+  uint32_t count;     // InstrCount
+  uint32_t runsNext;  // BlockCache::runsNext
+  uint32_t untraced;  // BlockCache::untraced
+
+  explicit Counters(const Cpu& m)
+      : count(static_cast<uint32_t>(m.InstrCount)), runsNext(m.blockCache.runsNext), untraced(m.blockCache.untraced) {}
+  void Store(Cpu& m) const {
+    m.InstrCount = static_cast<int32_t>(count);
+    m.blockCache.runsNext = runsNext;
+    m.blockCache.untraced = untraced;
+  }
+};
+
+std::optional<LoopExit> RunBlocksNoting(Cpu& m, int64_t& budget) {
   if (RunStops(m.run)) m.LoopAttention = true;
   RefreshBlocks(m);
   uint32_t eip = m.EIP;
-  // A prefix becomes active only through a handler that raises LoopAttention, so it is
-  // looked for only at the start and after those.
+  int64_t left = budget;  // in a register: the forms cannot reach it
+  // A prefix becomes active, and LoopAttention is raised, only through a handler, so they
+  // are looked for only at the start and after the handlers and the reference loop.
   bool mayBePrefixed = true;
   Block* previous = nullptr;
+  BlockCache& k = m.blockCache;
+  BlockCursor& c = k.cursor;
+  std::optional<LoopExit> exit = LoopExit::Budget;
+  Counters n(m);
   while (left > 0) {
-    // A code mark at the entry (core/blocks/marks.h): the hooks first.
-    const MarkEntry entry = EnterBlock(m, eip);
-    if (entry == MarkEntry::Stop) [[unlikely]] return LoopExit::Paused;
+    // A code mark at the entry (core/blocks/marks.h): the hooks first, with the bookkeeping
+    // written for them.
+    MarkEntry entry = MarkEntry::Blocks;
+    if (m.codeMarks.Armed()) [[unlikely]] {
+      entry = EnterBlock(m, eip);
+      n = Counters(m);
+      if (entry == MarkEntry::Stop) {
+        exit = LoopExit::Paused;
+        break;
+      }
+    }
     // The end-of-instruction steps due after the first instruction (a stop asked for, a
-    // prefix's life), an instruction under a prefix or past the code: the reference loop
-    // runs one instruction.
-    if (entry == MarkEntry::Reference || m.LoopAttention || eip >= m.CodeMemory.size ||
-        (mayBePrefixed && PrefixActive(m))) [[unlikely]] {
-      const std::optional<LoopExit> exit = ReferenceFrom(m, eip, left, 1);
-      if (exit != LoopExit::Budget) return exit;
+    // prefix's life) or an instruction under a prefix, looked for only where they can
+    // arise; an instruction past the code: the reference loop runs one instruction.
+    Block* const found = entry != MarkEntry::Blocks || (mayBePrefixed && (m.LoopAttention || PrefixActive(m)))
+                             ? nullptr
+                             : BlockAfter(m, previous, eip);
+    if (found == nullptr) [[unlikely]] {
+      exit = ReferenceFrom(m, eip, left, 1);
+      if (exit != LoopExit::Budget) break;
       RefreshBlocks(m);
       eip = m.EIP;
       previous = nullptr;
       mayBePrefixed = true;
+      n = Counters(m);
       continue;
     }
     mayBePrefixed = false;
-    Block& block = BlockAfter(m, previous, eip);
+    Block& block = *found;
     // A budget that ends inside the block: the reference loop runs what is left of it.
-    if (block.count > left) [[unlikely]] return ReferenceFrom(m, eip, left, left);
-    BlockCursor& c = m.blockCache.cursor;
-    c = {block.ops.data(), static_cast<uint32_t>(m.InstrCount), 0, nullptr};
-    eip = c.first->run(m, *c.first);
-    const uint32_t executed = c.general == nullptr ? block.count : static_cast<uint32_t>(c.general - c.first) + 1;
-    left -= executed;
-    FinishBlock(m, c, executed, eip);
+    if (block.count > left) [[unlikely]] {
+      exit = ReferenceFrom(m, eip, left, left);
+      break;
+    }
+    const DecodedOp* const first = block.ops.data();
+    c.first = first;
+    c.count0 = n.count;
+    c.traced = 0;
+    c.general = nullptr;
+    eip = first->run(m, *first);
+    if (c.traced == 0) [[likely]] {
+      // The whole block ran through its decoded forms: the count, and the run noted for
+      // the trace. RunGeneral, had it run, would have written the counters.
+      n.count += block.count;
+      k.runs[n.runsNext] = {first, block.count};
+      n.runsNext = (n.runsNext + 1) & 127;
+      n.untraced += block.count;
+      n.Store(m);
+      k.lastDecoded = first + (block.count - 1);
+      k.lastNext = eip;
+      left -= block.count;
+    } else {
+      const uint32_t executed = c.general == nullptr ? block.count : static_cast<uint32_t>(c.general - first) + 1;
+      left -= executed;
+      FinishBlock(m, c, executed, eip);
+      n = Counters(m);
+    }
     previous = &block;
     if (m.LoopAttention) [[unlikely]] {
       blocks386::Materialize(m);
       WriteDeferred(m);
-      LoopExit exit;
-      if (AfterInstruction(m, exit)) return exit;
+      LoopExit after;
+      if (AfterInstruction(m, after)) {
+        exit = after;
+        break;
+      }
       eip = m.EIP;  // a repeated string instruction goes back to its start
       m.ApplyWatch();
       RefreshBlocks(m);
       previous = nullptr;  // the handler may have replaced the code
       mayBePrefixed = true;
+      n = Counters(m);
     }
   }
-  return LoopExit::Budget;
+  budget = left;
+  return exit;
 }
 
 }  // namespace
