@@ -17,7 +17,7 @@ MarkEntry AskAtMark(Cpu& m, uint32_t& eip) {
   const bool moved = m.EIP != eip;
   eip = m.EIP;
   if (moved || m.LoopAttention || m.codeMarks.Version() != marks) return MarkEntry::Reference;
-  return MarkEntry::Blocks;
+  return MarkEntry::GoOn;
 }
 
 }  // namespace zavik

@@ -25,7 +25,8 @@ ZAVIK_HOT bool EndsBeforeMark(const Cpu& m, uint32_t addr) {
 
 // What the loop does with the instruction at a block's entry.
 enum class MarkEntry : uint8_t {
-  Blocks,     // no mark there, or the hooks let the run go on: the blocks run it
+  Unmarked,   // no mark there (or none armed): the blocks run it, nothing was written
+  GoOn,       // the hooks, asked with the bookkeeping written, let the blocks run it
   Reference,  // the hooks raised LoopAttention, moved EIP or changed the marks: the
               // reference loop runs the instruction at the (new) address, as after a fetch
   Stop,       // the hooks stopped the run before it: LoopExit::Paused, nothing run
@@ -40,9 +41,9 @@ MarkEntry AskAtMark(Cpu& m, uint32_t& eip);
 // hooks left in EIP.
 ZAVIK_HOT MarkEntry EnterBlock(Cpu& m, uint32_t& eip) {
   const CodeMarks& marks = m.codeMarks;
-  if (!marks.Armed()) [[likely]] return MarkEntry::Blocks;
+  if (!marks.Armed()) [[likely]] return MarkEntry::Unmarked;
   const bool marked = eip < m.CodeMemory.size ? marks.data()[eip] != 0 : marks.MarkedPastCode(eip);
-  if (!marked) [[likely]] return MarkEntry::Blocks;
+  if (!marked) [[likely]] return MarkEntry::Unmarked;
   return AskAtMark(m, eip);
 }
 

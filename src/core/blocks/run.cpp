@@ -149,9 +149,8 @@ std::optional<LoopExit> RunBlocksNoting(Cpu& m, int64_t& budget) {
   while (left > 0) {
     // A code mark at the entry (core/blocks/marks.h): the hooks first, with the bookkeeping
     // written for them.
-    MarkEntry entry = MarkEntry::Blocks;
-    if (m.codeMarks.Armed()) [[unlikely]] {
-      entry = EnterBlock(m, eip);
+    const MarkEntry entry = EnterBlock(m, eip);
+    if (entry != MarkEntry::Unmarked) [[unlikely]] {
       n = Counters(m);
       if (entry == MarkEntry::Stop) {
         exit = LoopExit::Paused;
@@ -161,7 +160,7 @@ std::optional<LoopExit> RunBlocksNoting(Cpu& m, int64_t& budget) {
     // The end-of-instruction steps due after the first instruction (a stop asked for, a
     // prefix's life) or an instruction under a prefix, looked for only where they can
     // arise; an instruction past the code: the reference loop runs one instruction.
-    Block* const found = entry != MarkEntry::Blocks || (mayBePrefixed && (m.LoopAttention || PrefixActive(m)))
+    Block* const found = entry == MarkEntry::Reference || (mayBePrefixed && (m.LoopAttention || PrefixActive(m)))
                              ? nullptr
                              : BlockAfter(m, previous, eip);
     if (found == nullptr) [[unlikely]] {
