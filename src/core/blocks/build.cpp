@@ -50,6 +50,7 @@ namespace {
 
 Block Decode(const Cpu& m, uint32_t eip) {
   Block block;
+  block.marked = EndsBeforeMark(m, eip);
   const bool profile = m.tables == &I386Dispatch;
   uint32_t addr = eip;
   for (int n = 0; n < MaxBlockLength; ++n) {

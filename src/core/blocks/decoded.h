@@ -47,6 +47,7 @@ struct Block {
   // that the last instruction reaches when it goes on.
   std::vector<DecodedOp> ops;
   uint32_t count = 0;  // the instructions: ops without the end mark
+  bool marked = false;  // a code mark at the first instruction (core/blocks/marks.h)
   // The two blocks last run after this one, by their addresses: the loop goes on to them
   // without looking the address up.
   std::array<uint32_t, 2> nextAt{~0u, ~0u};

@@ -147,22 +147,21 @@ std::optional<LoopExit> RunBlocksNoting(Cpu& m, int64_t& budget) {
   std::optional<LoopExit> exit = LoopExit::Budget;
   Counters n(m);
   while (left > 0) {
-    // A code mark at the entry (core/blocks/marks.h): the hooks first, with the bookkeeping
-    // written for them.
-    const MarkEntry entry = EnterBlock(m, eip);
-    if (entry != MarkEntry::Unmarked) [[unlikely]] {
-      n = Counters(m);
+    // The end-of-instruction steps due after the first instruction (a stop asked for, a
+    // prefix's life) or an instruction under a prefix, looked for only where they can
+    // arise; an instruction past the code: the reference loop runs one instruction.
+    Block* found = mayBePrefixed && (m.LoopAttention || PrefixActive(m)) ? nullptr : BlockAfter(m, previous, eip);
+    // A code mark at a block's entry, or maybe at the reference loop's next instruction
+    // (core/blocks/marks.h): the hooks first, with the bookkeeping written for them.
+    if (found == nullptr || found->marked) [[unlikely]] {
+      const MarkEntry entry = EnterBlock(m, eip);
+      if (entry != MarkEntry::Unmarked) n = Counters(m);
       if (entry == MarkEntry::Stop) {
         exit = LoopExit::Paused;
         break;
       }
+      if (entry == MarkEntry::Reference) found = nullptr;
     }
-    // The end-of-instruction steps due after the first instruction (a stop asked for, a
-    // prefix's life) or an instruction under a prefix, looked for only where they can
-    // arise; an instruction past the code: the reference loop runs one instruction.
-    Block* const found = entry == MarkEntry::Reference || (mayBePrefixed && (m.LoopAttention || PrefixActive(m)))
-                             ? nullptr
-                             : BlockAfter(m, previous, eip);
     if (found == nullptr) [[unlikely]] {
       exit = ReferenceFrom(m, eip, left, 1);
       if (exit != LoopExit::Budget) break;
