@@ -50,14 +50,14 @@ namespace {
 
 Block Decode(const Cpu& m, uint32_t eip) {
   Block block;
-  block.marked = EndsBeforeMark(m, eip);
+  block.marked = MarkedAt(m, eip);
   const bool profile = m.tables == &I386Dispatch;
   uint32_t addr = eip;
   for (int n = 0; n < MaxBlockLength; ++n) {
     const DecodeResult r = profile ? DecodeI386(m, addr) : DecodeGeneral(m, addr);
     block.ops.push_back(r.op);
     addr += r.op.length;
-    if (!r.goesOn || addr >= m.CodeMemory.size || EndsBeforeMark(m, addr)) break;
+    if (!r.goesOn || addr >= m.CodeMemory.size || MarkedAt(m, addr)) break;
   }
   block.count = static_cast<uint32_t>(block.ops.size());
   if (profile) FuseBranches(block);

@@ -1,7 +1,8 @@
 // Code marks (breakpoints, the debugger's step and run-to targets) in the decoded blocks.
 // A block ends before a marked address, so a marked instruction is always the first of
-// its block, and the loop asks the hooks at a block's entry, as the reference loop asks
-// them before a marked instruction: nothing inside a block needs looking at. The cache
+// its block (Block::marked), and the loop asks the hooks at a marked block's entry and
+// before each instruction it hands to the reference loop, as the reference loop asks them
+// before a marked instruction: nothing inside a block needs looking at. The cache
 // remembers the marks it was decoded under (CodeMarks::Version; RefreshBlocks drops the
 // blocks when they changed), so a mark set or removed splits or joins blocks again.
 //
@@ -18,15 +19,16 @@
 
 namespace zavik {
 
-// True when a block that has reached `addr` (inside the code memory) ends before it.
-ZAVIK_HOT bool EndsBeforeMark(const Cpu& m, uint32_t addr) {
+// True when a code mark is at `addr` (inside the code memory): a block that has reached it
+// ends before it, and the block that starts there notes it.
+ZAVIK_HOT bool MarkedAt(const Cpu& m, uint32_t addr) {
   return m.codeMarks.Armed() && m.codeMarks.data()[addr] != 0;
 }
 
-// What the loop does with the instruction at a block's entry.
+// What the loop does with the instruction at a block's entry, after the hooks.
 enum class MarkEntry : uint8_t {
-  Unmarked,   // no mark there (or none armed): the blocks run it, nothing was written
-  GoOn,       // the hooks, asked with the bookkeeping written, let the blocks run it
+  Unmarked,   // no mark there (or none armed): the loop goes on, nothing was written
+  GoOn,       // the hooks, asked with the bookkeeping written, let the loop go on
   Reference,  // the hooks raised LoopAttention, moved EIP or changed the marks: the
               // reference loop runs the instruction at the (new) address, as after a fetch
   Stop,       // the hooks stopped the run before it: LoopExit::Paused, nothing run
@@ -36,9 +38,9 @@ enum class MarkEntry : uint8_t {
 // loop has before the instruction at `eip`, then the hooks asked about it.
 MarkEntry AskAtMark(Cpu& m, uint32_t& eip);
 
-// Before the instruction at `eip`, at a block's entry, whether or not inside the code
-// memory: what FetchUnlessMarked does for a marked address. `eip` becomes the address the
-// hooks left in EIP.
+// Before the instruction at `eip` (a marked block's entry, or the next instruction the
+// reference loop is to run, inside the code memory or not): what FetchUnlessMarked does
+// for a marked address. `eip` becomes the address the hooks left in EIP.
 ZAVIK_HOT MarkEntry EnterBlock(Cpu& m, uint32_t& eip) {
   const CodeMarks& marks = m.codeMarks;
   if (!marks.Armed()) [[likely]] return MarkEntry::Unmarked;
