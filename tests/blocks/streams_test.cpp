@@ -2,8 +2,11 @@
 // rule sets: straight runs of the hot instructions (register and memory operands, the
 // flag setters and their readers), forward jumps that end blocks, counted loops that
 // branch back into themselves, and budgets of a random length that end runs inside
-// blocks. After every run both machines must be the same: registers, flags, EIP, the
-// count, InstrStart, the trace ring, the instruction bytes and the data memory.
+// blocks. Under the 80386 rules the streams also hold prefixed instructions: the word
+// forms under 0x66, the multi-byte NOPs, segment overrides on memory operands, LOCK, and
+// REP STOS/MOVS, so that budgets end between a prefix and its instruction too. After every
+// run both machines must be the same: registers, flags, EIP, the count, InstrStart, the
+// trace ring, the instruction bytes, the prefix state and the data memory.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -21,7 +24,8 @@ constexpr uint8_t Writable[] = {EAX, ECX, EDX, ESI, EDI, EBP};
 
 class Stream {
  public:
-  explicit Stream(uint32_t seed) : random_(seed) {}
+  // With `prefixed`, the prefixed instructions are mixed in.
+  Stream(uint32_t seed, bool prefixed) : random_(seed), prefixed_(prefixed) {}
 
   std::string Make(int length) {
     code_.clear();
@@ -48,8 +52,102 @@ class Stream {
   // [EBX + disp8] with reg field r; disp8 keeps inside the first 256 bytes past EBX.
   void MemOperand(uint8_t r) { Bytes({static_cast<uint8_t>(0x43 | (r << 3)), static_cast<uint8_t>(Below(0x7C))}); }
 
+  void Word(uint32_t v) { Bytes({static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8)}); }
+
+  // Word instructions under 0x66: MOV, MOV with an immediate, the eight operations in
+  // their forms, TEST, INC/DEC of memory, the shifts; and a few that keep their general
+  // form (CWD, a word PUSH and POP).
+  void WordInstruction() {
+    const uint8_t alu = static_cast<uint8_t>(Below(8) << 3);
+    Bytes({0x66});
+    switch (Below(14)) {
+      case 0: Bytes({0x89}); MemOperand(AnyReg()); break;
+      case 1: Bytes({0x8B}); MemOperand(Reg()); break;
+      case 2: Bytes({0x89, RegRm(AnyReg(), Reg())}); break;
+      case 3: Bytes({0xC7}); MemOperand(0); Word(Byte() * 0x101u); break;
+      case 4: Bytes({static_cast<uint8_t>(0xB8 + Reg())}); Word(static_cast<uint32_t>(random_())); break;
+      case 5: Bytes({static_cast<uint8_t>(alu | 1), RegRm(AnyReg(), Reg())}); break;
+      case 6: Bytes({static_cast<uint8_t>(alu | 3)}); MemOperand(Reg()); break;
+      case 7: Bytes({static_cast<uint8_t>(alu | 1)}); MemOperand(AnyReg()); break;
+      case 8: Bytes({0x83, RegRm(static_cast<uint8_t>(alu >> 3), Reg()), Byte()}); break;
+      case 9: Bytes({0x81}); MemOperand(static_cast<uint8_t>(alu >> 3)); Word(static_cast<uint32_t>(random_())); break;
+      case 10: Bytes({static_cast<uint8_t>(alu | 5)}); Word(static_cast<uint32_t>(random_())); break;
+      case 11: Bytes({0x85, RegRm(AnyReg(), AnyReg())}); break;
+      case 12: {
+        const uint8_t shapes[] = {0xC1, 0xD1, 0xD3};
+        const uint8_t shape = shapes[Below(3)];
+        Bytes({shape, RegRm(static_cast<uint8_t>(Below(8)), Reg())});
+        if (shape == 0xC1) Bytes({Byte()});
+        break;
+      }
+      default: {
+        const uint8_t forms[][2] = {{0xFF, 0x43}, {0xFF, 0x4B}, {0xF7, 0x43}, {0xA9, 0}, {0x99, 0}, {0x50, 0x66}};
+        const auto& f = forms[Below(6)];
+        if (f[0] == 0xA9) {
+          Bytes({0xA9}); Word(static_cast<uint32_t>(random_()));
+        } else if (f[0] == 0x99) {
+          Bytes({0x99});
+        } else if (f[0] == 0x50) {
+          Bytes({static_cast<uint8_t>(0x50 + AnyReg()), 0x66, static_cast<uint8_t>(0x58 + Reg())});
+        } else {
+          Bytes({f[0], f[1], static_cast<uint8_t>(Below(0x7C))});
+          if (f[0] == 0xF7) Word(static_cast<uint32_t>(random_()));
+        }
+        break;
+      }
+    }
+  }
+
+  // The NOPs compilers pad with, some under two or three prefixes.
+  void Nop() {
+    switch (Below(6)) {
+      case 0: Bytes({0x66, 0x90}); break;
+      case 1: Bytes({0x0F, 0x1F, 0x44, 0x00, 0x00}); break;
+      case 2: Bytes({0x66, 0x0F, 0x1F, 0x44, 0x00, 0x00}); break;
+      case 3: Bytes({0x66, 0x2E, 0x0F, 0x1F, 0x84, 0x00, 0x00, 0x00, 0x00, 0x00}); break;
+      case 4: Bytes({0x66, 0x66, 0x2E, 0x0F, 0x1F, 0x84, 0x00, 0x00, 0x00, 0x00, 0x00}); break;
+      default: Bytes({0x90}); break;
+    }
+  }
+
+  // A segment override on a memory operand: reads through every segment, writes through
+  // those that reach the data; a word one, and LOCK.
+  void Override() {
+    const uint8_t readable[] = {0x26, 0x2E, 0x36, 0x3E, 0x64, 0x65};
+    const uint8_t writable[] = {0x26, 0x36, 0x3E};
+    switch (Below(5)) {
+      case 0: Bytes({readable[Below(6)], 0x8B}); MemOperand(Reg()); break;
+      case 1: Bytes({writable[Below(3)], 0x89}); MemOperand(AnyReg()); break;
+      case 2: Bytes({writable[Below(3)], static_cast<uint8_t>((Below(8) << 3) | 1)}); MemOperand(AnyReg()); break;
+      case 3: Bytes({writable[Below(3)], 0x66, 0x89}); MemOperand(AnyReg()); break;
+      default: Bytes({0xF0, 0x01}); MemOperand(AnyReg()); break;
+    }
+  }
+
+  // REP STOS or MOVS of a few elements (none at times) inside the data, ECX kept.
+  void RepeatedString() {
+    const uint8_t ops[] = {0xAA, 0xAB, 0xA4, 0xA5};
+    Bytes({0x51, 0x56, 0x57});  // PUSH ECX, ESI, EDI
+    Bytes({0x8D, 0x7B, static_cast<uint8_t>(Below(0x40))});  // LEA EDI, [EBX + d]
+    Bytes({0x8D, 0x73, static_cast<uint8_t>(Below(0x40))});  // LEA ESI, [EBX + d]
+    Bytes({0xB9}); Dword(Below(9));
+    if (Below(4) == 0) Bytes({0x66});
+    Bytes({0xF3, ops[Below(4)]});
+    Bytes({0x5F, 0x5E, 0x59});  // POP EDI, ESI, ECX
+  }
+
+  void Prefixed() {
+    switch (Below(4)) {
+      case 0: Nop(); break;
+      case 1: Override(); break;
+      case 2: RepeatedString(); break;
+      default: WordInstruction(); break;
+    }
+  }
+
   void One() {
     const uint8_t alu = static_cast<uint8_t>(Below(8) << 3);  // ADD .. CMP
+    if (prefixed_ && Below(3) == 0) return Prefixed();
     switch (Below(16)) {
       case 0: Bytes({static_cast<uint8_t>(0xB8 + Reg())}); Dword(static_cast<uint32_t>(random_())); break;
       case 1: Bytes({static_cast<uint8_t>(alu | 1), RegRm(AnyReg(), Reg())}); break;
@@ -84,6 +182,7 @@ class Stream {
   }
 
   std::mt19937 random_;
+  bool prefixed_;
   std::string code_;
 };
 
@@ -98,6 +197,13 @@ void ExpectSame(Player& a, Player& b, const std::string& step) {
   ASSERT_EQ(x.EipTrace, y.EipTrace) << step;
   ASSERT_EQ(x.EipTraceNext, y.EipTraceNext) << step;
   ASSERT_EQ(x.InstrBytes, y.InstrBytes) << step;
+  ASSERT_EQ(x.SegOverride, y.SegOverride) << step;
+  ASSERT_EQ(x.OpSizePrefix, y.OpSizePrefix) << step;
+  ASSERT_EQ(x.RepPrefix, y.RepPrefix) << step;
+  ASSERT_EQ(x.PrefixLife, y.PrefixLife) << step;
+  ASSERT_EQ(x.PrefixStart, y.PrefixStart) << step;
+  ASSERT_EQ(x.RepSkipped, y.RepSkipped) << step;
+  ASSERT_EQ(x.LoopAttention, y.LoopAttention) << step;
   ASSERT_TRUE(x.DataMemory.bytes == y.DataMemory.bytes) << step;
   ASSERT_EQ(a.con.Log.Text(), b.con.Log.Text()) << step;
 }
@@ -113,7 +219,7 @@ class Streams : public testing::TestWithParam<RuleSet> {};
 TEST_P(Streams, RunAsTheReferenceLoopRunsThem) {
   const int streams = 24 / test::SampleStride(4);
   for (int s = 0; s < streams; ++s) {
-    Stream stream(static_cast<uint32_t>(1000 + s));
+    Stream stream(static_cast<uint32_t>(1000 + s), GetParam().profile == Profile::I386);
     const std::string image = test::TempFile("stream.bin", test::ImageWithCode(stream.Make(120)));
     test::Rig blocks(image);
     test::Rig reference(image);

@@ -30,8 +30,9 @@ struct DecodeResult {
   bool goesOn = false;
 };
 
-// The instruction at `addr` for the 80386 profile (core/blocks/i386_decode.cpp).
-DecodeResult DecodeI386(const Cpu& m, uint32_t addr);
+// The instruction at `addr` for the 80386 profile (core/blocks/i386_decode.cpp), after the
+// instructions `before` of its block (a prefix among them applies to it).
+DecodeResult DecodeI386(const Cpu& m, uint32_t addr, const std::vector<DecodedOp>& before);
 
 // The general form: the handler the tables pick for the bytes at `addr`, with no prefix
 // active; it ends the block.

@@ -8,6 +8,7 @@
 #include "core/blocks/build.h"
 #include "core/blocks/flags.h"
 #include "core/blocks/general.h"
+#include "core/blocks/i386_prefixed_forms.h"
 #include "core/loop_steps.h"
 
 namespace zavik {
@@ -127,6 +128,7 @@ std::optional<LoopExit> RunBlocksNoting(Cpu& m, int64_t& left) {
     const auto executed = static_cast<uint32_t>(op - c.first);
     left -= executed;
     FinishBlock(m, c, executed, eip);
+    if (executed != block.ops.size()) [[unlikely]] LandAfterPrefix(m, c.first[executed - 1]);
     previous = &block;
     if (m.LoopAttention) [[unlikely]] {
       blocks386::Materialize(m);
