@@ -143,7 +143,10 @@ class Stream {
       case 0: Nop(); break;
       case 1: Override(); break;
       case 2: RepeatedString(); break;
-      default: WordInstruction(); break;
+      default:
+        WordInstruction();
+        if (Below(2) == 0) Bytes({0x9C, static_cast<uint8_t>(0x58 + Reg())});  // PUSHF, POP: the flags in a register
+        break;
     }
   }
 
