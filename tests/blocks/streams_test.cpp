@@ -31,8 +31,9 @@ class Stream {
     code_.clear();
     // EBX points into the data; ECX counts the loops.
     Bytes({0xBB, 0x00, 0x01, 0x00, 0x00});
-    // FS is the null selector and GS that of CS: reads through them reach the code.
-    if (prefixed_) Bytes({0x31, 0xC0, 0x8E, 0xE0, 0x8C, 0xC8, 0x8E, 0xE8});
+    // ESP inside the data, so that pushes reach it under the 80386 rules; FS is the null
+    // selector and GS that of CS: reads through them reach the code.
+    if (prefixed_) Bytes({0xBC, 0x00, 0x08, 0x00, 0x00, 0x31, 0xC0, 0x8E, 0xE0, 0x8C, 0xC8, 0x8E, 0xE8});
     for (int i = 0; i < length; ++i) One();
     Bytes({0xEB, 0xFE});  // the end: a jump to itself ends every tick
     return code_;
