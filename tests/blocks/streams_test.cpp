@@ -144,11 +144,10 @@ class Stream {
       case 0: Nop(); break;
       case 1: Override(); break;
       case 2: RepeatedString(); break;
-      default:
-        WordInstruction();
-        if (Below(2) == 0) Bytes({0x9C, static_cast<uint8_t>(0x58 + Reg())});  // PUSHF, POP: the flags in a register
-        break;
+      default: WordInstruction(); break;
     }
+    // PUSHF, POP [EBX + d]: the flags kept in a part of the data the other stores leave alone.
+    if (Below(2) == 0) Bytes({0x9C, 0x8F, 0x43, static_cast<uint8_t>(0x80 + 4 * Below(32))});
   }
 
   void One() {
