@@ -140,6 +140,10 @@ class Stream {
   }
 
   void Prefixed() {
+    if (Below(2) == 0) {  // a random value in a register, for the operands of what follows
+      Bytes({static_cast<uint8_t>(0xB8 + Reg())});
+      Dword(static_cast<uint32_t>(random_()));
+    }
     switch (Below(4)) {
       case 0: Nop(); break;
       case 1: Override(); break;
@@ -239,6 +243,26 @@ TEST_P(Streams, RunAsTheReferenceLoopRunsThem) {
       ExpectSame(blocks.p(), reference.p(), "stream " + std::to_string(s) + ", run " + std::to_string(run));
       if (testing::Test::HasFatalFailure()) return;
     }
+  }
+}
+
+// Prefixes as the last instructions of a block that is as long as blocks get: two MOVs
+// and NOPs up to them, then a word store under two prefixes and a word add. The prefixes
+// fall on both sides of the block's end.
+TEST(StreamsOfTheLongestBlock, KeepThePrefixesWithTheirInstruction) {
+  for (const int nops : {58, 59, 60, 61, 62}) {
+    std::string code("\xBB\x00\x01\x00\x00\xB8\x78\x56\x34\x12", 10);  // MOV EBX, 0x100; MOV EAX, 0x12345678
+    code += std::string(static_cast<size_t>(nops), '\x90');
+    code += "\x3E\x66\x89\x43\x10\x66\x01\x43\x20\xEB\xFE";  // DS: MOV [EBX+16], AX; ADD [EBX+32], AX
+    const std::string image = test::TempFile("longest.bin", test::ImageWithCode(code));
+    test::Rig blocks(image);
+    test::Rig reference(image);
+    for (test::Rig* rig : {&blocks, &reference}) SelectProfile(rig->p().cpu, Profile::I386);
+    reference.p().cpu.referenceEngine = true;
+    blocks.Instructions(nops + 12);
+    reference.Instructions(nops + 12);
+    ExpectSame(blocks.p(), reference.p(), std::to_string(nops) + " NOPs");
+    if (testing::Test::HasFatalFailure()) return;
   }
 }
 
