@@ -5,13 +5,14 @@
 // machine as the prefix handlers and the end-of-instruction step would once it is done,
 // with no prefix state left over.
 //
-// The prefix state itself is set only where something may look at it:
-// * the general handler of a prefixed instruction (EnterPrefixed) first runs the prefix
-//   bytes through their own handlers, as the reference loop runs them, so that the handler
-//   meets the state the reference loop gives it (the prefixes, PrefixLife 1,
-//   LoopAttention raised so that the end-of-instruction step ends the prefixes);
-// * a block that stops right after a prefix byte, before its instruction (a budget, a
-//   single step), gets the state the prefix handlers leave (LandAfterPrefix).
+// The prefix state itself is set only where something may look at it: the general handler
+// of a prefixed instruction (EnterPrefixed) first runs the prefix bytes through their own
+// handlers, as the reference loop runs them, so that the handler meets the state the
+// reference loop gives it (the prefixes, PrefixLife 1, LoopAttention raised so that the
+// end-of-instruction step ends the prefixes and the block ends there). A prefix and its
+// instruction are always in one block, and a block runs whole or not at all (a budget
+// that ends inside it, or a stop asked for before it, goes to the reference loop), so no
+// run stops between them inside a block.
 #pragma once
 
 #include "core/blocks/i386_forms.h"
@@ -30,11 +31,6 @@ namespace zavik {
 // (PrefixStart up to InstrStart) through their handlers and then the instruction through
 // the tables' prefixed dispatch.
 uint32_t EnterPrefixed(Cpu& m, uint32_t eip);
-
-// The loop calls this when a block stopped before its end: when `last`, the last
-// instruction that ran, is a prefix byte, its prefixes are set as their handlers leave them
-// (PrefixLife 2, LoopAttention raised) for the end-of-instruction step to go on from.
-void LandAfterPrefix(Cpu& m, const DecodedOp& last);
 
 }  // namespace zavik
 
@@ -114,7 +110,18 @@ uint32_t WordTestImm(Cpu& m, const DecodedOp& op) {
   return Continue(m, op);
 }
 
-// 0x90, 66 0x90 and 0x0F 0x18-0x1F: nothing changes.
-inline uint32_t Nop(Cpu& m, const DecodedOp& op) { return Continue(m, op); }
+// 66 0xC1/0xD1/0xD3: a word shift or rotate of r/m16, its flags computed at once by the
+// profile's rules (the noted outcomes are for bytes and doublewords).
+template <int Op, bool ByCl, EaKind K>
+uint32_t WordShiftRm(Cpu& m, const DecodedOp& op) {
+  const uint32_t count = (ByCl ? Reg32(m, ECX) : op.imm) & 0x1F;
+  if (count == 0) return Continue(m, op);
+  uint8_t* at = WritePlace<WordWidth, K>(m, op);
+  if (at == nullptr) [[unlikely]] return RunGeneral(m, op);
+  Materialize(m);
+  const uint32_t d = Load<WordWidth>(at);
+  Store<WordWidth>(at, Op < 4 ? Rotate<WordWidth>(m, Op, d, count) : Shift<WordWidth>(m, Op, d, count));
+  return Continue(m, op);
+}
 
 }  // namespace zavik::blocks386

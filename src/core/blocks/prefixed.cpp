@@ -1,8 +1,7 @@
 // The prefix state of the 80386 profile's decoded prefixes, set where something may look at
-// it: before the general handler of a prefixed instruction, and when a block stops between
-// a prefix byte and its instruction. Both run the prefix bytes through their own handlers,
-// one after another as the reference loop runs them, so the state is theirs by
-// construction.
+// it: before the general handler of a prefixed instruction. It runs the prefix bytes
+// through their own handlers, one after another as the reference loop runs them, so the
+// state is theirs by construction.
 #include "core/blocks/i386_prefixed_forms.h"
 #include "core/decoder.h"
 #include "core/loop_steps.h"
@@ -47,11 +46,6 @@ uint32_t EnterPrefixed(Cpu& m, uint32_t eip) {
   FetchBytes(m, at);
   m.EIP = eip;
   return Execute(m, m.tables->prefixed, eip);
-}
-
-void LandAfterPrefix(Cpu& m, const DecodedOp& last) {
-  if (last.run != blocks386::PrefixByte) return;
-  RunPrefixBytes(m, last.disp, last.addr + 1);
 }
 
 }  // namespace zavik
