@@ -1,62 +1,95 @@
 #include "host/headless/runner_trace.h"
 
-#include <span>
-
 #include "console/format.h"
 #include "console/system.h"
 #include "core/cpu.h"
 #include "core/disasm.h"
 #include "core/fpu/describe.h"
 #include "core/machine.h"
-#include "debugger/breakpoints.h"
+#include "core/register_names.h"
 
 namespace zavik {
 
 namespace {
 
+// Lines are written to the file once this much has gathered.
+constexpr size_t WriteSize = size_t{1} << 16;
 
-// What an instruction changed of the x87 unit: TOP, ST(0) (its raw bits, or "empty"), the
-// status and control words.
-std::string X87Changes(const fpu::FpuState& before, const fpu::FpuState& after, bool first) {
-  std::string out;
-  auto add = [&](const std::string& item) {
-    out += (first && out.empty() ? "" : " ") + item;
-  };
-  if (after.Top() != before.Top()) add("TOP=" + std::to_string(after.Top()));
-  if (after.St(0) != before.St(0) || after.Empty(0) != before.Empty(0))
-    add("ST0=" + (after.Empty(0) ? std::string("empty") : fpu::RawHex(after.St(0))));
-  if (after.status != before.status) add("FSW=" + Hex(after.status, 4));
-  if (after.control != before.control) add("FCW=" + Hex(after.control, 4));
-  return out;
+// The names of the changed registers: "EAX=", "ES=", ...
+const std::array<std::string, 8>& RegisterLabels() {
+  static const std::array<std::string, 8> labels = [] {
+    std::array<std::string, 8> l;
+    for (size_t r = 0; r < l.size(); ++r) l[r] = UpperName(Reg32Names[r]) + "=";
+    return l;
+  }();
+  return labels;
 }
 
-std::string Padded(std::string s, size_t width) {
-  if (s.size() < width) s.append(width - s.size(), ' ');
-  return s;
+const std::array<std::string, 6>& SegmentLabels() {
+  static const std::array<std::string, 6> labels = [] {
+    std::array<std::string, 6> l;
+    for (size_t s = 0; s < l.size(); ++s) l[s] = UpperName(SegmentNames[s]) + "=";
+    return l;
+  }();
+  return labels;
 }
+
+// Upper-case hexadecimal of the low `digits` digits of `value`, as Hex writes it.
+void AppendHex(std::string& out, uint32_t value, int digits) {
+  static constexpr char Digits[] = "0123456789ABCDEF";
+  char buf[8];
+  for (int i = digits - 1; i >= 0; --i, value >>= 4) buf[i] = Digits[value & 0xF];
+  out.append(buf, static_cast<size_t>(digits));
+}
+
+// The list of changes after the line's columns: " ; " before the first, a space between.
+class Changes {
+ public:
+  explicit Changes(std::string& out) : out_(out) {}
+  std::string& Next() {
+    out_ += any_ ? " " : " ; ";
+    any_ = true;
+    return out_;
+  }
+
+ private:
+  std::string& out_;
+  bool any_ = false;
+};
 
 }  // namespace
+
+InstructionTrace::~InstructionTrace() { Flush(); }
 
 std::string InstructionTrace::Open(const std::string& path, long limit) {
   out_.open(path, std::ios::binary | std::ios::trunc);
   if (!out_) return "cannot write the trace " + path;
   limit_ = limit;
+  text_.reserve(WriteSize + 1024);
+  SetTick(0);
   return "";
 }
 
-InstructionTrace::Snapshot InstructionTrace::Take(const System& p) {
-  Snapshot s;
-  s.regs = p.cpu.Regs;
-  std::copy(p.cpu.SegRegs.begin(), p.cpu.SegRegs.end(), s.segs.begin());
-  s.eflags = p.cpu.EFLAGS;
-  s.eip = p.cpu.EIP;
-  s.cs = static_cast<uint32_t>(p.cpu.SegRegs[CS]);
-  s.fpu = p.cpu.Fpu;
-  return s;
+void InstructionTrace::SetTick(long tick) { tickText_ = DecPadded(tick, 6) + " "; }
+
+void InstructionTrace::Flush() {
+  if (!out_.is_open() || text_.empty()) return;
+  out_.write(text_.data(), static_cast<std::streamsize>(text_.size()));
+  out_.flush();
+  text_.clear();
+}
+
+void InstructionTrace::Take(const System& p, Snapshot& s) {
+  const Cpu& m = p.cpu;
+  s.regs = m.Regs;
+  std::copy(m.SegRegs.begin(), m.SegRegs.end(), s.segs.begin());
+  s.eflags = m.EFLAGS;
+  s.eip = m.EIP;
+  s.x87 = {m.Fpu.Top(), m.Fpu.St(0), m.Fpu.Empty(0), m.Fpu.status, m.Fpu.control};
 }
 
 void InstructionTrace::Before(const System& p) {
-  if (!pending_) before_ = Take(p);
+  if (!pending_) Take(p, before_);
 }
 
 void InstructionTrace::After(const System& p) {
@@ -69,32 +102,45 @@ void InstructionTrace::After(const System& p) {
     return;
   }
   pending_ = false;
-  out_ << Line(p, Take(p)) << '\n';
+  Take(p, after_);
+  AppendLine(p, after_);
   if (++lines_ == limit_) {
-    out_ << "trace: the limit of " << limit_ << " lines is reached\n";
-    out_.flush();
+    text_ += "trace: the limit of " + std::to_string(limit_) + " lines is reached\n";
+    Flush();
+  } else if (text_.size() >= WriteSize) {
+    Flush();
   }
 }
 
-std::string InstructionTrace::Line(const System& p, const Snapshot& after) const {
-  const std::span<const uint8_t> code(p.cpu.CodeMemory.data(), p.cpu.CodeMemory.size);
-  const Disassembly d = Disassemble(code, before_.eip, p.cpu.profile);
-  std::string line = DecPadded(tick_, 6) + " " + Hex(before_.cs, 4) + ":" + Hex(before_.eip, 8) + " " +
-                     Padded(p.dbg.symbols.Describe(before_.eip), 20) + " " + Padded(d.BytesText(), 21) + " " +
-                     d.text;
-  std::string changed;
-  for (int r = 0; r < 8; ++r)
+void InstructionTrace::AppendLine(const System& p, const Snapshot& after) {
+  text_ += tickText_;
+  AppendHex(text_, static_cast<uint32_t>(before_.segs[CS]), 4);
+  text_ += ':';
+  AppendHex(text_, before_.eip, 8);
+  text_ += ' ';
+  columns_.Append(text_, p, before_.eip);
+  AppendChanges(after);
+  text_ += '\n';
+}
+
+// What an instruction changed: the general registers, the segment registers, EFLAGS, and
+// of the x87 unit TOP, ST(0) (its raw bits, or "empty"), the status and control words.
+void InstructionTrace::AppendChanges(const Snapshot& after) {
+  Changes changes(text_);
+  for (size_t r = 0; r < after.regs.size(); ++r)
     if (after.regs[r] != before_.regs[r])
-      changed += std::string(changed.empty() ? "" : " ") + UpperName(Reg32Names[r]) + "=" +
-                 Hex(static_cast<uint32_t>(after.regs[r]), 8);
-  for (int s = 0; s < 6; ++s)
+      AppendHex(changes.Next() += RegisterLabels()[r], static_cast<uint32_t>(after.regs[r]), 8);
+  for (size_t s = 0; s < after.segs.size(); ++s)
     if (after.segs[s] != before_.segs[s])
-      changed += std::string(changed.empty() ? "" : " ") + UpperName(SegmentNames[s]) + "=" +
-                 Hex(static_cast<uint32_t>(after.segs[s]), 4);
-  if (after.eflags != before_.eflags) changed += std::string(changed.empty() ? "" : " ") + "EFLAGS=" + Hex(after.eflags, 8);
-  changed += X87Changes(before_.fpu, after.fpu, changed.empty());
-  if (!changed.empty()) line += " ; " + changed;
-  return line;
+      AppendHex(changes.Next() += SegmentLabels()[s], static_cast<uint32_t>(after.segs[s]), 4);
+  if (after.eflags != before_.eflags) AppendHex(changes.Next() += "EFLAGS=", after.eflags, 8);
+  const X87View& was = before_.x87;
+  const X87View& now = after.x87;
+  if (now.top != was.top) changes.Next() += "TOP=" + std::to_string(now.top);
+  if (now.st0 != was.st0 || now.st0Empty != was.st0Empty)
+    changes.Next() += "ST0=" + (now.st0Empty ? std::string("empty") : fpu::RawHex(now.st0));
+  if (now.status != was.status) AppendHex(changes.Next() += "FSW=", now.status, 4);
+  if (now.control != was.control) AppendHex(changes.Next() += "FCW=", now.control, 4);
 }
 
 }  // namespace zavik
