@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "core/fpu/float80.h"
 #include "host/headless/trace_columns.h"
@@ -59,10 +60,14 @@ class InstructionTrace : public InstructionObserver {
   };
   static void Take(const System& p, Snapshot& s);
   void AppendLine(const System& p, const Snapshot& after);
-  void AppendChanges(const Snapshot& after);
+  char* AppendChanges(char* at, const Snapshot& after) const;
+  // Room for `bytes` more in the buffer, written out first when it has too little.
+  char* Room(size_t bytes);
+  void Append(const std::string& text);
 
   std::ofstream out_;
-  std::string text_;      // lines not yet written
+  std::vector<char> text_;  // lines not yet written: the first `used_` bytes
+  size_t used_ = 0;
   std::string tickText_;  // "000012 "
   TraceColumns columns_;
   long limit_ = 0;

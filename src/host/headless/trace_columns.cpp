@@ -29,11 +29,6 @@ void AppendCode(std::string& out, const Disassembly& d) {
 
 }  // namespace
 
-void TraceColumns::Append(std::string& out, const System& p, uint32_t eip) {
-  out += NameText(p, eip);
-  out += CodeText(p, eip);
-}
-
 const std::string& TraceColumns::CodeText(const System& p, uint32_t eip) {
   const std::span<const uint8_t> code = CodeOf(p);
   if (eip >= code.size() || code.size() - eip < Window) {

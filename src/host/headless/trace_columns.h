@@ -19,8 +19,11 @@ struct Symbol;
 
 class TraceColumns {
  public:
-  // Appends "SYMBOL BYTES DISASSEMBLY" of the instruction at `eip`, as it reads now.
-  void Append(std::string& out, const System& p, uint32_t eip);
+  // The columns of the instruction at `eip` as it reads now: the symbol padded to 20 and a
+  // space; the bytes padded to 21, a space and the disassembly. Each stays valid until the
+  // next call.
+  const std::string& NameText(const System& p, uint32_t eip);
+  const std::string& CodeText(const System& p, uint32_t eip);
 
  private:
   // The bytes an entry is checked against: the instruction and what follows it. The
@@ -44,9 +47,6 @@ class TraceColumns {
     std::string symbolName;
     std::string text;  // the padded symbol column
   };
-
-  const std::string& CodeText(const System& p, uint32_t eip);
-  const std::string& NameText(const System& p, uint32_t eip);
 
   std::vector<Code> code_;
   std::vector<Name> names_;
