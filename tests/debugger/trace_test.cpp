@@ -73,15 +73,17 @@ class Trace : public testing::TestWithParam<TraceCase> {
  protected:
   // The trace file of a run with this limit (the guest's AppExit comes in its third tick,
   // after which it runs no instruction).
-  std::string TraceWithLimit(long limit) {
-    const std::string path = test::TempDir(std::string("trace_") + GetParam().name) + "/trace.txt";
-    const std::string command = test::ShellQuoted(ZAVIK_RUN) + " --ticks 5 --trace " + test::ShellQuoted(path) +
-                                " --trace-limit " + std::to_string(limit) + " " +
-                                test::ShellQuoted(test::Guest(GetParam().guest)) + " 2>&1";
-    const test::ProgramRun r = test::RunCommand(command);
-    EXPECT_EQ(r.status, 3) << r.output;
+  std::string TraceWithLimit(long limit, const std::string& options = "") {
+    const std::string path = Dir() + "/trace.txt";
+    Run("--ticks 5 --trace " + test::ShellQuoted(path) + " --trace-limit " + std::to_string(limit) + " " + options);
     return test::Slurp(path);
   }
+  void Run(const std::string& options) {
+    const test::ProgramRun r = test::RunCommand(test::ShellQuoted(ZAVIK_RUN) + " " + options + " " +
+                                                test::ShellQuoted(test::Guest(GetParam().guest)) + " 2>&1");
+    EXPECT_EQ(r.status, 3) << options << "\n" << r.output;
+  }
+  std::string Dir() const { return test::TempDir(std::string("trace_") + GetParam().name); }
 };
 
 TEST_P(Trace, PrefixedAndRepeatedInstructionsHaveTheirLines) {
@@ -119,6 +121,20 @@ TEST_P(Trace, ALimitCutsTheTraceAtThatLine) {
     expected += "trace: the limit of " + std::to_string(limit) + " lines is reached\n";
     EXPECT_EQ(TraceWithLimit(limit), expected) << "limit " << limit;
   }
+}
+
+// A run put back from a state saved after the first tick traces what the whole run traces
+// from there on; only the ticks count again from 0.
+TEST_P(Trace, ARunPutBackFromAStateGoesOnAsTheWholeTrace) {
+  const std::vector<std::string> whole = Lines(TraceWithLimit(1000000));
+  const std::string state = test::TempDir(std::string("trace_state_") + GetParam().name) + "/after1.state";
+  Run("--ticks 1 --save-state " + test::ShellQuoted(state));
+  const std::vector<std::string> after = Lines(TraceWithLimit(1000000, "--load-state " + test::ShellQuoted(state)));
+  size_t from = 0;
+  while (from < whole.size() && whole[from].rfind("000001 ", 0) != 0) ++from;
+  ASSERT_EQ(after.size(), whole.size() - from);
+  for (size_t i = 0; i < after.size(); ++i)
+    ASSERT_EQ(after[i].substr(6), whole[from + i].substr(6)) << "line " << i + 1 << " after the state";
 }
 
 INSTANTIATE_TEST_SUITE_P(BothRuleSets, Trace, testing::ValuesIn(Cases),
