@@ -19,9 +19,18 @@ void RefreshBlocks(Cpu& m);
 // The block that starts at `eip` (inside the code memory, no prefix active), decoded the
 // first time it is asked for.
 Block& BlockAt(Cpu& m, uint32_t eip);
+// The same after `previous` (not nullptr) when neither of its links leads to `eip`: the
+// newer link is made to it.
+Block& LinkBlockAfter(Cpu& m, Block& previous, uint32_t eip);
+
 // The same, after `previous` (or nullptr), through its links to the blocks that last
 // followed it.
-Block& BlockAfter(Cpu& m, Block* previous, uint32_t eip);
+inline Block& BlockAfter(Cpu& m, Block* previous, uint32_t eip) {
+  if (previous == nullptr) [[unlikely]] return BlockAt(m, eip);
+  if (previous->nextAt[0] == eip) return *previous->next[0];
+  if (previous->nextAt[1] == eip) return *previous->next[1];
+  return LinkBlockAfter(m, *previous, eip);
+}
 
 // What a decoder gives for one instruction: its decoded form, and whether the block goes
 // on after it (false after a control transfer or a general handler).
@@ -32,6 +41,10 @@ struct DecodeResult {
 
 // The instruction at `addr` for the 80386 profile (core/blocks/i386_decode.cpp).
 DecodeResult DecodeI386(const Cpu& m, uint32_t addr);
+
+// Gives the flag-setting instruction before a block's closing Jcc the form that runs
+// both (core/blocks/i386_fused.cpp), when it has one.
+void FuseBranches(Block& block);
 
 // The general form: the handler the tables pick for the bytes at `addr`, with no prefix
 // active; it ends the block.
