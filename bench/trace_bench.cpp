@@ -69,12 +69,16 @@ void PrintTraceResult(const std::string& image, int runs) {
   const std::string path =
       (std::filesystem::temp_directory_path() / ("zavik-bench-trace-" + std::to_string(getpid()) + ".txt")).string();
   TraceRun best, plain;
+  // The untraced run takes a few milliseconds: it runs several times a round.
+  constexpr int PlainRuns = 5;
   for (int i = 0; i < runs; ++i) {
     const TraceRun t = RunTicks(image, path, 0);
-    const TraceRun u = RunTicks(image, path, t.ticks);
-    if (u.instructions != t.instructions) Fail("the trace changed the run of " + image);
     if (i == 0 || t.seconds < best.seconds) best = t;
-    if (i == 0 || u.seconds < plain.seconds) plain = u;
+    for (int j = 0; j < PlainRuns; ++j) {
+      const TraceRun u = RunTicks(image, path, t.ticks);
+      if (u.instructions != t.instructions) Fail("the trace changed the run of " + image);
+      if ((i == 0 && j == 0) || u.seconds < plain.seconds) plain = u;
+    }
   }
   std::filesystem::remove(path);
   std::printf("RESULT trace ours_lines_per_s=%.0f mb_per_s=%.1f slowdown=%.1f (%ld lines, %llu instructions)\n",
