@@ -1,5 +1,6 @@
 #include "host/headless/runner_trace.h"
 
+#include <bit>
 #include <cstring>
 #include <string_view>
 
@@ -158,19 +159,30 @@ void InstructionTrace::AppendLine(const System& p, const Snapshot& after) {
   used_ = static_cast<size_t>(at - text_.data());
 }
 
+// The registers of `now` that differ from `was`, a bit each.
+template <size_t N>
+unsigned Changed(const std::array<int32_t, N>& was, const std::array<int32_t, N>& now) {
+  unsigned mask = 0;
+  for (size_t i = 0; i < N; ++i) mask |= unsigned{was[i] != now[i]} << i;
+  return mask;
+}
+
 // What an instruction changed: the general registers, the segment registers, EFLAGS, and
 // of the x87 unit TOP, ST(0) (its raw bits, or "empty"), the status and control words.
 char* InstructionTrace::AppendChanges(char* at, const Snapshot& after) const {
   Changes changes(at);
-  for (size_t r = 0; r < after.regs.size(); ++r)
-    if (after.regs[r] != before_.regs[r])
-      changes.Done(PutHex<8>(changes.Next(RegisterLabels()[r]), static_cast<uint32_t>(after.regs[r])));
-  for (size_t s = 0; s < after.segs.size(); ++s)
-    if (after.segs[s] != before_.segs[s])
-      changes.Done(PutHex<4>(changes.Next(SegmentLabels()[s]), static_cast<uint32_t>(after.segs[s])));
+  for (unsigned m = Changed(before_.regs, after.regs); m != 0; m &= m - 1) {
+    const auto r = static_cast<size_t>(std::countr_zero(m));
+    changes.Done(PutHex<8>(changes.Next(RegisterLabels()[r]), static_cast<uint32_t>(after.regs[r])));
+  }
+  for (unsigned m = Changed(before_.segs, after.segs); m != 0; m &= m - 1) {
+    const auto s = static_cast<size_t>(std::countr_zero(m));
+    changes.Done(PutHex<4>(changes.Next(SegmentLabels()[s]), static_cast<uint32_t>(after.segs[s])));
+  }
   if (after.eflags != before_.eflags) changes.Done(PutHex<8>(changes.Next("EFLAGS="), after.eflags));
   const X87View& was = before_.x87;
   const X87View& now = after.x87;
+  if (now == was) return changes.End();
   if (now.top != was.top) changes.Done(Put(changes.Next("TOP="), std::to_string(now.top)));
   if (now.st0 != was.st0 || now.st0Empty != was.st0Empty)
     changes.Done(Put(changes.Next("ST0="), now.st0Empty ? std::string("empty") : fpu::RawHex(now.st0)));

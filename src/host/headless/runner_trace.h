@@ -50,6 +50,7 @@ class InstructionTrace : public InstructionObserver {
     bool st0Empty = false;
     uint16_t status = 0;
     uint16_t control = 0;
+    friend bool operator==(const X87View&, const X87View&) = default;
   };
   struct Snapshot {
     std::array<int32_t, 8> regs{};
