@@ -32,6 +32,8 @@ struct DecodeResult {
 
 // The instruction at `addr` for the 80386 profile (core/blocks/i386_decode.cpp).
 DecodeResult DecodeI386(const Cpu& m, uint32_t addr);
+// The same for the legacy rules (core/blocks/legacy_decode.cpp).
+DecodeResult DecodeLegacy(const Cpu& m, uint32_t addr);
 
 // The general form: the handler the tables pick for the bytes at `addr`, with no prefix
 // active; it ends the block.
