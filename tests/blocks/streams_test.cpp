@@ -1,13 +1,13 @@
 // Random instruction streams on the decoded blocks and on the reference loop, under both
 // rule sets: straight runs of the hot instructions (register and memory operands at both
 // widths, the flag setters and their readers), forward jumps that end blocks, calls and
-// returns, frames, counted loops that branch back into themselves, reads across the end
-// of the data and through a selector that reaches the code, and budgets of a random
-// length that end runs inside blocks. The legacy rules also run with the comparison trace
-// switched on and off between runs, and with a write watch that moves every store of the
-// streams out of the data's write window. After every run both machines must be the same:
-// registers, flags, EIP, the count, InstrStart, the trace ring, the instruction bytes,
-// the data memory and the log.
+// returns, frames, counted loops that branch back into themselves (also LOOP), the
+// string instructions, reads across the end of the data and through a selector that
+// reaches the code, and budgets of a random length that end runs inside blocks. The
+// legacy rules also run with the comparison trace switched on and off between runs, and
+// with a write watch that moves every store of the streams out of the data's write
+// window. After every run both machines must be the same: registers, flags, EIP, the
+// count, InstrStart, the trace ring, the instruction bytes, the data memory and the log.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -81,7 +81,7 @@ class Stream {
 
   void One() {
     const uint8_t alu = static_cast<uint8_t>(Below(8) << 3);  // ADD .. CMP
-    switch (Below(30)) {
+    switch (Below(35)) {
       case 0: Bytes({static_cast<uint8_t>(0xB8 + Reg())}); Dword(static_cast<uint32_t>(random_())); break;
       case 1: Bytes({static_cast<uint8_t>(alu | 1), RegRm(AnyReg(), Reg())}); break;
       case 2: Bytes({static_cast<uint8_t>(alu | 3), RegRm(Reg(), AnyReg())}); break;
@@ -195,6 +195,42 @@ class Stream {
           case 0: Bytes({0xEB, 0x01, 0x90}); break;
           case 1: Bytes({0xE9, 0x01, 0x00, 0x00, 0x00, 0x90}); break;
           default: Bytes({0x0F, static_cast<uint8_t>(0x80 + Condition()), 0x01, 0x00, 0x00, 0x00, 0x90}); break;
+        }
+        break;
+      case 29: {  // a string instruction, upwards or downwards; its source at times across the data's end
+        const uint8_t strings[] = {0xAA, 0xAB, 0xAC, 0xAD, 0xA4, 0xA5};
+        Bytes({0xBF});
+        Dword(0x100 + Below(0x80));
+        Bytes({0xBE});
+        Dword(Below(8) == 0 ? DataSize - 2 : 0x100 + Below(0x80));
+        const bool down = Below(2);
+        if (down) Bytes({0xFD});
+        Bytes({strings[Below(sizeof strings)]});
+        if (down) Bytes({0xFC});
+        break;
+      }
+      case 30: {  // the accumulator and an offset: loads at times across the data's end
+        const uint8_t opcode = static_cast<uint8_t>(0xA0 + Below(4));
+        Bytes({opcode});
+        Dword(opcode < 0xA2 && Below(4) == 0 ? DataSize - 2 : 0x100 + Below(0x80));
+        break;
+      }
+      case 31: {  // LOOP, LOOPE, LOOPNE around an INC EAX; JECXZ over a NOP
+        Bytes({0xB9});
+        Dword(1 + Below(4));
+        Bytes({0x40, static_cast<uint8_t>(0xE0 + Below(3)), 0xFD, 0xE3, 0x01, 0x90});
+        break;
+      }
+      case 32: {  // the flag instructions, CWDE, CDQ
+        const uint8_t ones[] = {0xF8, 0xF9, 0xFA, 0xFB, 0xFC, 0xFD, 0x98, 0x99};
+        Bytes({ones[Below(sizeof ones)]});
+        break;
+      }
+      case 33:  // IMUL with an immediate and of two operands
+        switch (Below(3)) {
+          case 0: Bytes({0x6B, RegRm(Reg(), AnyReg()), Byte()}); break;
+          case 1: Bytes({0x69}); MemOperand(Reg()); Dword(static_cast<uint32_t>(random_())); break;
+          default: Bytes({0x0F, 0xAF}); RmOperand(Reg(), AnyReg()); break;
         }
         break;
       default:  // SETcc into memory; MOVZX and MOVSX from memory

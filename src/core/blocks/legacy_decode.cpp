@@ -123,6 +123,8 @@ template <int W, bool ByCl> struct Shifts {
     template <EaKind K> struct F { static constexpr DecodedFn value = ShiftRm<Op, W, ByCl, K>; };
   };
 };
+template <EaKind K> struct ImulImmF { static constexpr DecodedFn value = ImulImm<K>; };
+template <EaKind K> struct ImulRegF { static constexpr DecodedFn value = ImulReg<K>; };
 template <EaKind K> struct LeaF { static constexpr DecodedFn value = LoadAddress<K>; };
 template <int C> struct Conditions {
   template <EaKind K> struct SetF { static constexpr DecodedFn value = SetOn<C, K>; };
@@ -209,6 +211,11 @@ DecodeResult DecodeTwoByte(const DecodeResult& general, const uint8_t* b) {
     const ModRM r = ReadModRM(b + 2);
     Operand(op, r);
     return Form(general, SetForm(second & 0xF, r.kind, std::make_index_sequence<16>{}), 2u + r.length, true, op);
+  }
+  if (second == 0xAF) {
+    const ModRM r = ReadModRM(b + 2);
+    Operand(op, r);
+    return Form(general, ByKind<ImulRegF>(r.kind), 2u + r.length, true, op);
   }
   if (second == 0xB6 || second == 0xB7 || second == 0xBE || second == 0xBF) {
     const ModRM r = ReadModRM(b + 2);
@@ -349,6 +356,21 @@ DecodeResult DecodeLegacy(const Cpu& m, uint32_t addr) {
     return Form(general, PushImm, full ? 5 : 2, true, op);
   }
   if (opcode == 0xC9) return Form(general, Leave, 1, true, op);
+  if (opcode >= 0xA0 && opcode <= 0xA3) {  // the accumulator and a doubleword offset
+    op.seg = DS;
+    op.disp = Dword(b + 1);
+    const bool wide = opcode & 1;
+    DecodedFn run = nullptr;
+    if (opcode & 2) {
+      run = wide ? MovOffset<DwordWidth, true> : MovOffset<ByteWidth, true>;
+    } else {
+      run = wide ? MovOffset<DwordWidth, false> : MovOffset<ByteWidth, false>;
+    }
+    return Form(general, run, 5, true, op);
+  }
+  if (opcode == 0xA4 || opcode == 0xA5) return Form(general, (opcode & 1) ? Movs<DwordWidth> : Movs<ByteWidth>, 1, true, op);
+  if (opcode == 0xAA || opcode == 0xAB) return Form(general, (opcode & 1) ? Stos<DwordWidth> : Stos<ByteWidth>, 1, true, op);
+  if (opcode == 0xAC || opcode == 0xAD) return Form(general, (opcode & 1) ? Lods<DwordWidth> : Lods<ByteWidth>, 1, true, op);
   if (opcode == 0x8D) {
     const ModRM r = ReadModRM(b + 1);
     if (r.kind == EaKind::Register) return general;  // the handler loads the register's number
@@ -396,6 +418,26 @@ DecodeResult DecodeLegacy(const Cpu& m, uint32_t addr) {
     return Form(general, Call, 5, false, op);
   }
   if (opcode == 0xC3) return Form(general, blocks_legacy::Ret, 1, false, op);
+  if (opcode >= 0xE0 && opcode <= 0xE3) {
+    static constexpr DecodedFn counted[] = {Loop<0xE0>, Loop<0xE1>, Loop<0xE2>, Jecxz};
+    op.imm = addr + 2 + SignedByte(b[1]);
+    return Form(general, counted[opcode - 0xE0], 2, false, op);
+  }
+  if (opcode >= 0xF8 && opcode <= 0xFD) {
+    static constexpr DecodedFn flags[] = {FlagOp<CF, false>, FlagOp<CF, true>, FlagOp<IF, false>,
+                                          FlagOp<IF, true>,  FlagOp<DF, false>, FlagOp<DF, true>};
+    return Form(general, flags[opcode - 0xF8], 1, true, op);
+  }
+  if (opcode == 0x98) return Form(general, Cwde, 1, true, op);
+  if (opcode == 0x99) return Form(general, Cdq, 1, true, op);
+  if (opcode == 0x69 || opcode == 0x6B) {
+    const ModRM r = ReadModRM(b + 1);
+    Operand(op, r);
+    const uint8_t* immAt = b + 1 + r.length;
+    const bool full = opcode == 0x69;
+    op.imm = full ? Dword(immAt) : SignedByte(*immAt);
+    return Form(general, ByKind<ImulImmF>(r.kind), 1u + r.length + (full ? 4 : 1), true, op);
+  }
   if (opcode == 0x0F) return DecodeTwoByte(general, b);
   return general;
 }

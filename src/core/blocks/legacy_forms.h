@@ -312,6 +312,20 @@ uint32_t SetOn(Cpu& m, const DecodedOp& op) {
   return Continue(m, op);
 }
 
+// 0xE0-0xE2: ECX counts down as a 32-bit counter; the jump needs ECX != 0 and, for LOOPE
+// (0xE1) and LOOPNE (0xE0), ZF set or clear. imm: the target.
+template <int Opcode>
+uint32_t Loop(Cpu& m, const DecodedOp& op) {
+  const uint32_t ecx = Reg32(m, ECX) - 1;
+  SetReg32(m, ECX, ecx);
+  const bool zf = m.EFLAGS & ZF;
+  const bool holds = Opcode == 0xE2 || (Opcode == 0xE1 ? zf : !zf);
+  return ecx != 0 && holds ? op.imm : FallThrough(op);
+}
+
+// 0xE3.
+inline uint32_t Jecxz(Cpu& m, const DecodedOp& op) { return Reg32(m, ECX) == 0 ? op.imm : FallThrough(op); }
+
 // 0xEB (but a jump to itself) and 0xE9.
 inline uint32_t Jmp(Cpu& /*m*/, const DecodedOp& op) { return op.imm; }
 
@@ -330,6 +344,121 @@ inline uint32_t Ret(Cpu& m, const DecodedOp& op) {
   if (at == nullptr) [[unlikely]] return RunGeneral(m, op);
   SetReg32(m, ESP, esp + 4);
   return Load<DwordWidth>(at);
+}
+
+// 0xF8-0xFD: CLC, STC, CLI, STI, CLD, STD.
+template <uint32_t Flag, bool Set>
+uint32_t FlagOp(Cpu& m, const DecodedOp& op) {
+  if constexpr (Set) {
+    m.EFLAGS |= Flag;
+  } else {
+    m.EFLAGS &= ~Flag;
+  }
+  return Continue(m, op);
+}
+
+// 0x98: CWDE.
+inline uint32_t Cwde(Cpu& m, const DecodedOp& op) {
+  SetReg32(m, EAX, static_cast<uint32_t>(static_cast<int32_t>(static_cast<int16_t>(Reg32(m, EAX) & 0xFFFF))));
+  return Continue(m, op);
+}
+
+// 0x99: CDQ.
+inline uint32_t Cdq(Cpu& m, const DecodedOp& op) {
+  SetReg32(m, EDX, m.Regs[EAX] < 0 ? 0xFFFFFFFFu : 0);
+  return Continue(m, op);
+}
+
+// 0x69/0x6B (imm: the doubleword, or the byte sign-extended): reg <- r/m * imm, the low
+// 32 bits; CF and OF cleared.
+template <EaKind K>
+uint32_t ImulImm(Cpu& m, const DecodedOp& op) {
+  const uint8_t* at = ReadPlace<DwordWidth, K>(m, op);
+  if (at == nullptr) [[unlikely]] return RunGeneral(m, op);
+  SetReg32(m, op.reg, Load<DwordWidth>(at) * op.imm);
+  m.EFLAGS &= ~(CF | OF);
+  return Continue(m, op);
+}
+
+// 0x0F 0xAF: reg <- reg * r/m, the low 32 bits; no flag changes.
+template <EaKind K>
+uint32_t ImulReg(Cpu& m, const DecodedOp& op) {
+  const uint8_t* at = ReadPlace<DwordWidth, K>(m, op);
+  if (at == nullptr) [[unlikely]] return RunGeneral(m, op);
+  SetReg32(m, op.reg, Reg32(m, op.reg) * Load<DwordWidth>(at));
+  return Continue(m, op);
+}
+
+// 0xA0-0xA3: the accumulator and the memory at the offset `disp`, through DS.
+template <int W, bool ToMemory>
+uint32_t MovOffset(Cpu& m, const DecodedOp& op) {
+  if constexpr (ToMemory) {
+    uint8_t* at = WritePlace<W, EaKind::Offset>(m, op);
+    if (at == nullptr) [[unlikely]] return RunGeneral(m, op);
+    Store<W>(at, Reg32(m, EAX));
+  } else {
+    const uint8_t* at = ReadPlace<W, EaKind::Offset>(m, op);
+    if (at == nullptr) [[unlikely]] return RunGeneral(m, op);
+    Store<W>(RegisterBytes<W>(m, EAX), Load<W>(at));
+  }
+  return Continue(m, op);
+}
+
+// Moves index register r by one element of W bytes, downwards when DF is set.
+template <int W>
+ZAVIK_HOT void StepIndex(Cpu& m, int r) {
+  const uint32_t delta = (m.EFLAGS & DF) ? 0u - static_cast<uint32_t>(W) : static_cast<uint32_t>(W);
+  SetReg32(m, r, Reg32(m, r) + delta);
+}
+
+// The host bytes of a W-byte store at ES:EDI, or nullptr.
+template <int W>
+ZAVIK_HOT uint8_t* StringDestination(Cpu& m) {
+  const uint32_t edi = Reg32(m, EDI);
+  if (WritableSelector(m.SegRegs[ES]) && m.DataMemory.DirectWritable(static_cast<int32_t>(edi), W)) [[likely]]
+    return BytesAt(m.DataMemory, edi);
+  return nullptr;
+}
+
+// The host bytes of a W-byte load at DS:ESI, or nullptr.
+template <int W>
+ZAVIK_HOT const uint8_t* StringSource(Cpu& m) {
+  const uint32_t esi = Reg32(m, ESI);
+  if (m.SegRegs[DS] > 7 && m.DataMemory.DirectReadable(static_cast<int32_t>(esi), W)) [[likely]]
+    return BytesAt(m.DataMemory, esi);
+  return nullptr;
+}
+
+// 0xAA/0xAB with no repeat prefix: ES:[EDI] <- the accumulator.
+template <int W>
+uint32_t Stos(Cpu& m, const DecodedOp& op) {
+  uint8_t* at = StringDestination<W>(m);
+  if (at == nullptr) [[unlikely]] return RunGeneral(m, op);
+  Store<W>(at, Reg32(m, EAX));
+  StepIndex<W>(m, EDI);
+  return Continue(m, op);
+}
+
+// 0xAC/0xAD with no repeat prefix: the accumulator <- DS:[ESI].
+template <int W>
+uint32_t Lods(Cpu& m, const DecodedOp& op) {
+  const uint8_t* at = StringSource<W>(m);
+  if (at == nullptr) [[unlikely]] return RunGeneral(m, op);
+  Store<W>(RegisterBytes<W>(m, EAX), Load<W>(at));
+  StepIndex<W>(m, ESI);
+  return Continue(m, op);
+}
+
+// 0xA4/0xA5 with no repeat prefix: ES:[EDI] <- DS:[ESI].
+template <int W>
+uint32_t Movs(Cpu& m, const DecodedOp& op) {
+  const uint8_t* from = StringSource<W>(m);
+  uint8_t* to = StringDestination<W>(m);
+  if (from == nullptr || to == nullptr) [[unlikely]] return RunGeneral(m, op);
+  Store<W>(to, Load<W>(from));
+  StepIndex<W>(m, ESI);
+  StepIndex<W>(m, EDI);
+  return Continue(m, op);
 }
 
 // 0xC0/0xC1 (imm: the count), 0xD0/0xD1 (imm: 1), 0xD2/0xD3 (ByCl: by CL): SHL (Op 4),
