@@ -51,6 +51,9 @@
 //        zavik-bench --c-workload        the RESULT c_workload line alone (ours, Unicorn,
 //                                        qemu-i386, native)
 //        zavik-bench --thirdparty-once   the thirdparty_workload line alone
+//        zavik-bench --against OLD [PAIRS]  the C workload here, on the zavik-bench OLD of
+//                                        an older build and on Unicorn, interleaved
+//                                        (against_old.h; default 15 pairs)
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -63,6 +66,7 @@
 #include <string>
 #include <vector>
 
+#include "against_old.h"
 #include "core/cpu.h"
 #include "desktop_cmp.h"
 #include "draw_bench.h"
@@ -371,6 +375,28 @@ int main(int argc, char** argv) {
     const Figures work = Measure(LoadGuest("bench_c_workload"), runs, true);
     PrintCWorkload(work, runs);
     return 0;
+  }
+  if (argc > 2 && std::string(argv[1]) == "--against") {
+    const Guest g = LoadGuest("bench_c_workload");
+    const int pairs = argc > 3 ? std::max(1, std::atoi(argv[3])) : 15;
+    std::vector<uint8_t> results;  // this build's, which Unicorn's must equal
+    int64_t instructions = 0;      // the workload's count, for Unicorn's figure too
+    const OwnRuns own{
+        [&] {
+          const PlayerRun r = RunOnPlayer(g);
+          results.assign(r.data.begin() + g.results, r.data.begin() + g.results + 4 * BENCH_RESULT_WORDS);
+          instructions = r.instructions;
+          return Mips(r.instructions, r.seconds);
+        },
+        [&]() -> std::optional<double> {
+          if (!UnicornAvailable()) return std::nullopt;
+          const UnicornRun u = RunOnUnicorn(g.bytes, g.initCall, g.exitCall);
+          if (!u.ok) Fail(g.name + " on Unicorn: " + u.error);
+          if (std::memcmp(u.data.data() + g.results, results.data(), results.size()) != 0)
+            Fail(g.name + ": Unicorn and the player disagree on the results");
+          return Mips(instructions, u.seconds);
+        }};
+    return PrintAgainstOld(argv[2], pairs, own) ? 0 : 1;
   }
   if (argc > 1 && std::string(argv[1]) == "--thirdparty-once") {
     PrintThirdPartyResult(1);

@@ -55,9 +55,9 @@ void WriteDeferred(Cpu& m) {
 
 // The bookkeeping of a block that took a general handler, and whose first `executed`
 // instructions ran, the last of which returned `next`: the count now, the rest noted for
-// WriteDeferred. When the last one
-// took its general handler, RunGeneral has put all else in place already, and the block
-// is not read again: the handler (a system call) may have replaced the code it came from.
+// WriteDeferred. When the last one took its general handler, RunGeneral has put all else
+// in place already, and the block is not read again: the handler (a system call) may have
+// replaced the code it came from.
 ZAVIK_HOT void FinishBlock(Cpu& m, BlockCursor& c, uint32_t executed, uint32_t next) {
   m.InstrCount = static_cast<int32_t>(c.count0 + executed);
   const DecodedOp* const last = c.first + (executed - 1);
