@@ -106,6 +106,8 @@ template <int W> struct Widths {
   template <EaKind K> struct MovImmF { static constexpr DecodedFn value = MovImm<W, K>; };
   template <EaKind K> struct IncF { static constexpr DecodedFn value = IncRm<W, K>; };
   template <EaKind K> struct DecF { static constexpr DecodedFn value = DecRm<W, K>; };
+  template <EaKind K> struct MulF { static constexpr DecodedFn value = Mul<W, K>; };
+  template <EaKind K> struct DivF { static constexpr DecodedFn value = Div<W, K>; };
   template <bool Negate> struct Unary {
     template <EaKind K> struct F { static constexpr DecodedFn value = NotNeg<Negate, W, K>; };
   };
@@ -233,14 +235,22 @@ DecodeResult DecodeTwoByte(const DecodeResult& general, const uint8_t* b) {
   return general;
 }
 
-// 0xF6/0xF7: TEST with an immediate, NOT and NEG; the multiplies and divides keep the
-// general form.
+// 0xF6/0xF7: TEST with an immediate, NOT, NEG, MUL and DIV; IMUL (which the handler does
+// not run) and IDIV keep the general form.
 DecodeResult DecodeUnary(const DecodeResult& general, const uint8_t* b) {
   const ModRM r = ReadModRM(b + 1);
-  if (r.reg > 3) return general;
+  if (r.reg == 5 || r.reg == 7) return general;
   DecodedOp op;
   Operand(op, r);
   const bool wide = b[0] & 1;
+  if (r.reg == 4) {
+    const DecodedFn run = wide ? ByKind<Widths<DwordWidth>::MulF>(r.kind) : ByKind<Widths<ByteWidth>::MulF>(r.kind);
+    return Form(general, run, 1u + r.length, true, op);
+  }
+  if (r.reg == 6) {
+    const DecodedFn run = wide ? ByKind<Widths<DwordWidth>::DivF>(r.kind) : ByKind<Widths<ByteWidth>::DivF>(r.kind);
+    return Form(general, run, 1u + r.length, true, op);
+  }
   if (r.reg <= 1) {
     op.imm = wide ? Dword(b + 1 + r.length) : b[1 + r.length];
     const DecodedFn run =

@@ -205,6 +205,28 @@ uint32_t NotNeg(Cpu& m, const DecodedOp& op) {
   return Continue(m, op);
 }
 
+// 0xF6/0xF7 /4: MUL of the accumulator by r/m (AluMul).
+template <int W, EaKind K>
+uint32_t Mul(Cpu& m, const DecodedOp& op) {
+  const uint8_t* at = ReadPlace<W, K>(m, op);
+  if (at == nullptr) [[unlikely]] return RunGeneral(m, op);
+  AluMul(m, Load<W>(at), W == ByteWidth ? 0 : 1);
+  return Continue(m, op);
+}
+
+// 0xF6/0xF7 /6: DIV of AX or EDX:EAX by r/m (AluDiv). A zero divisor, or a quotient that
+// does not fit (the upper half not below the divisor), takes the handler, which reports it.
+template <int W, EaKind K>
+uint32_t Div(Cpu& m, const DecodedOp& op) {
+  const uint8_t* at = ReadPlace<W, K>(m, op);
+  if (at == nullptr) [[unlikely]] return RunGeneral(m, op);
+  const uint32_t divisor = Load<W>(at);
+  const uint32_t upper = W == ByteWidth ? (Reg32(m, EAX) >> 8) & 0xFF : Reg32(m, EDX);
+  if (upper >= divisor) [[unlikely]] return RunGeneral(m, op);
+  AluDiv(m, divisor, W == ByteWidth ? 0 : 1);
+  return Continue(m, op);
+}
+
 // The host bytes of a doubleword push, with ESP not yet moved, or nullptr (GuestPush32's
 // direct case).
 ZAVIK_HOT uint8_t* PushPlace(Cpu& m) {
