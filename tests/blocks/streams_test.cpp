@@ -1,13 +1,14 @@
 // Random instruction streams on the decoded blocks and on the reference loop, under both
 // rule sets: straight runs of the hot instructions (register and memory operands at both
-// widths, the flag setters and their readers), forward jumps that end blocks, calls and
-// returns, frames, counted loops that branch back into themselves (also LOOP), the
-// string instructions, reads across the end of the data and through a selector that
-// reaches the code, and budgets of a random length that end runs inside blocks. The
-// legacy rules also run with the comparison trace switched on and off between runs, and
-// with a write watch that moves every store of the streams out of the data's write
-// window. After every run both machines must be the same: registers, flags, EIP, the
-// count, InstrStart, the trace ring, the instruction bytes, the data memory and the log.
+// widths, the flag setters and their readers, the multiply and divide), forward jumps
+// that end blocks, calls and returns, frames, counted loops that branch back into
+// themselves (also LOOP), the string instructions, reads across the end of the data and
+// through a selector that reaches the code, and budgets of a random length that end runs
+// inside blocks. The legacy rules also run with the comparison trace switched on and off
+// between runs, and with a write watch that moves every store of the streams out of the
+// data's write window. After every run both machines must be the same: registers, flags,
+// EIP, the count, InstrStart, the trace ring, the instruction bytes, the data memory and
+// the log.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -41,6 +42,8 @@ class Stream {
     Bytes({0xBC});
     Dword(StackTop);
     for (int i = 0; i < length; ++i) One();
+    // Under the legacy rules a divide by zero inside the last block stops the run.
+    if (legacy_) Bytes({0x40, 0xBE, 0x00, 0x00, 0x00, 0x00, 0xF7, 0xF6});
     Bytes({0xEB, 0xFE});  // the end: a jump to itself ends every tick
     return code_;
   }
@@ -81,7 +84,7 @@ class Stream {
 
   void One() {
     const uint8_t alu = static_cast<uint8_t>(Below(8) << 3);  // ADD .. CMP
-    switch (Below(35)) {
+    switch (Below(36)) {
       case 0: Bytes({static_cast<uint8_t>(0xB8 + Reg())}); Dword(static_cast<uint32_t>(random_())); break;
       case 1: Bytes({static_cast<uint8_t>(alu | 1), RegRm(AnyReg(), Reg())}); break;
       case 2: Bytes({static_cast<uint8_t>(alu | 3), RegRm(Reg(), AnyReg())}); break;
@@ -233,6 +236,20 @@ class Stream {
           default: Bytes({0x0F, 0xAF}); RmOperand(Reg(), AnyReg()); break;
         }
         break;
+      case 34: {  // MUL of r/m; DIV by a register that is not 0, of a dividend whose quotient fits
+        const bool wide = Below(2);
+        if (Below(2)) {
+          Bytes({static_cast<uint8_t>(0xF6 | wide)});
+          RmOperand(4, wide ? Reg() : ByteReg());
+        } else if (wide) {  // MOV ESI, d; XOR EDX, EDX; DIV ESI
+          Bytes({0xBE});
+          Dword(1 + static_cast<uint32_t>(random_() % 100000));
+          Bytes({0x31, 0xD2, 0xF7, 0xF6});
+        } else {  // MOV AH, 0; MOV DH, d; DIV DH
+          Bytes({0xB4, 0x00, 0xB6, static_cast<uint8_t>(1 + Below(255)), 0xF6, 0xF6});
+        }
+        break;
+      }
       default:  // SETcc into memory; MOVZX and MOVSX from memory
         if (Below(2)) {
           Bytes({0x0F, static_cast<uint8_t>(0x90 + Condition())});
