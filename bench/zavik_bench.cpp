@@ -19,6 +19,9 @@
 // The web line runs the C workload once on the player built for web browsers, in headless
 // Chromium, and gives its MIPS beside the native player's and their ratio (web_line.h).
 //
+// The trace line: zavik-run's --trace on the C workload, lines a second and the slowdown
+// against the same ticks untraced (trace_bench.h).
+//
 // The fpu_workload line: an x87 float kernel in a profile image, the player against Unicorn
 // (fpu_bench.h).
 //
@@ -56,6 +59,7 @@
 //        zavik-bench --against OLD [PAIRS]  the C workload here, on the zavik-bench OLD of
 //                                        an older build and on Unicorn, interleaved
 //                                        (against_old.h; default 15 pairs)
+//        zavik-bench --trace [runs]      the RESULT trace line alone (zavik-run's --trace)
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -79,6 +83,7 @@
 #include "session/player.h"
 #include "soak.h"
 #include "thirdparty_bench.h"
+#include "trace_bench.h"
 #include "unicorn_runner.h"
 #include "web_line.h"
 #include "workloads.h"
@@ -352,6 +357,12 @@ int main(int argc, char** argv) {
     std::printf("RESULT c_workload_once ours_mips=%.1f\n", Mips(r.instructions, r.seconds));
     return 0;
   }
+  if (argc > 1 && std::string(argv[1]) == "--alu-loop-once") {  // [legacy]: the legacy image
+    const bool legacy = argc > 2 && std::string(argv[2]) == "legacy";
+    const PlayerRun r = RunOnPlayer(LoadGuest(legacy ? "bench_alu_loop_legacy" : "bench_alu_loop"));
+    std::printf("RESULT alu_loop%s_once ours_mips=%.1f\n", legacy ? "_legacy" : "", Mips(r.instructions, r.seconds));
+    return 0;
+  }
   if (argc > 1 && std::string(argv[1]) == "--reverse-step") {
     PrintReverseStepResult(50);
     return 0;
@@ -405,6 +416,10 @@ int main(int argc, char** argv) {
     PrintArmed("c_workload_many_breaks", MeasureArmed(c, runs, ManyBreakpoints));
     return 0;
   }
+  if (argc > 1 && std::string(argv[1]) == "--trace") {
+    PrintTraceResult(LoadGuest("bench_c_workload").image, argc > 2 ? std::max(1, std::atoi(argv[2])) : 3);
+    return 0;
+  }
   if (argc > 1 && std::string(argv[1]) == "--soak") {
     Soak(FullSoakTicks);
     return 0;
@@ -425,6 +440,7 @@ int main(int argc, char** argv) {
   PrintThirdPartyResult(runs);
   PrintWebResult(c.image, c.halt, Mips(work.instructions, work.ours));
   PrintFpuResult(runs);
+  PrintTraceResult(c.image, runs);
   PrintDrawResult(std::max(50, 10 * runs));
   PrintReverseStepResult(10 * runs);
   const LogFigures log = MedianLog(runs);
