@@ -59,6 +59,7 @@ Block Decode(const Cpu& m, uint32_t eip) {
     addr += r.op.length;
     if (!r.goesOn || addr >= m.CodeMemory.size || MarkedAt(m, addr)) break;
   }
+  if (m.codeMarks.Armed()) UnfoldBeforeMark(m, block.ops);
   block.count = static_cast<uint32_t>(block.ops.size());
   if (profile) FuseBranches(block);
   DecodedOp end;

@@ -1,9 +1,19 @@
 // The hooks at a marked block entry.
 #include "core/blocks/marks.h"
 
+#include "core/blocks/build.h"
 #include "core/blocks/general.h"
+#include "core/blocks/i386_prefixed_forms.h"
 
 namespace zavik {
+
+void UnfoldBeforeMark(const Cpu& m, std::vector<DecodedOp>& ops) {
+  size_t first = ops.size();
+  while (first > 0 && ops[first - 1].run == blocks386::PrefixByte) --first;
+  if (first == ops.size()) return;
+  ops.resize(first + 1);
+  ops.back() = DecodeGeneral(m, ops.back().addr).op;
+}
 
 // The reference loop asks the hooks with EIP at the marked address and everything else as
 // the instruction before left it; a hook that lets the run go on may still have asked for

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "core/cpu.h"
 #include "core/hot.h"
@@ -24,6 +25,12 @@ namespace zavik {
 ZAVIK_HOT bool MarkedAt(const Cpu& m, uint32_t addr) {
   return m.codeMarks.Armed() && m.codeMarks.data()[addr] != 0;
 }
+
+// A block that ends before a mark right after folded prefix bytes (PrefixByte, core/blocks/
+// i386_prefixed_forms.h) leaves their instruction to the next: the first of those bytes
+// takes its general form instead, which ends the block and puts the prefixes in force
+// through their handlers, as the reference loop runs them; the bytes after it go.
+void UnfoldBeforeMark(const Cpu& m, std::vector<DecodedOp>& ops);
 
 // What the loop does with the instruction at a block's entry, after the hooks.
 enum class MarkEntry : uint8_t {
