@@ -37,8 +37,10 @@ class CodeMarks {
   const uint8_t* data() const { return marks_.data(); }
   // True when the loop must ask the hooks about `eip`, an address past the code memory.
   bool MarkedPastCode(uint32_t eip) const { return far_ || (eip < marks_.size() && marks_[eip] != 0); }
-  // Changes whenever the map does: what was decoded under other marks is split wrongly.
-  uint64_t Version() const { return version_; }
+  // True when the map changed since the decoded blocks were last split at it (BlocksSplit):
+  // what was decoded under other marks is split wrongly.
+  bool Changed() const { return changed_; }
+  void BlocksSplit() { changed_ = false; }
 
  private:
   void Rebuild();
@@ -46,7 +48,7 @@ class CodeMarks {
   std::vector<uint32_t> addresses_;
   std::vector<uint8_t> marks_;
   uint32_t cover_ = 0;
-  uint64_t version_ = 0;
+  bool changed_ = false;
   bool far_ = false;
   bool armed_ = false;
 };

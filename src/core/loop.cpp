@@ -228,7 +228,7 @@ void CodeMarks::Rebuild() {
   std::vector<uint8_t> marks(armed_ ? std::max(top, cover_) : 0, 0);
   for (const uint32_t a : addresses_)
     if (a < Limit) marks[a] = 1;
-  if (marks != marks_) ++version_;
+  if (marks != marks_) changed_ = true;
   marks_ = std::move(marks);
 }
 

@@ -26,14 +26,14 @@ void ForgetBlocks(BlockCache& cache, uint32_t codeSize) {
 void RefreshBlocks(Cpu& m) {
   BlockCache& cache = m.blockCache;
   if (cache.stamp != 0 && m.CodeMemory.decoded.value == cache.stamp && cache.tables == m.tables &&
-      cache.compares == m.traceCompares && cache.marks == m.codeMarks.Version()) [[likely]]
+      cache.compares == m.traceCompares && !m.codeMarks.Changed()) [[likely]]
     return;
   ForgetBlocks(cache, m.CodeMemory.size);
   cache.stamp = ++cache.nextStamp;
   m.CodeMemory.decoded.value = cache.stamp;
   cache.tables = m.tables;
   cache.compares = m.traceCompares;
-  cache.marks = m.codeMarks.Version();
+  m.codeMarks.BlocksSplit();
 }
 
 DecodeResult DecodeGeneral(const Cpu& m, uint32_t addr) {

@@ -96,7 +96,6 @@ struct BlockCache {
   uint64_t nextStamp = 0;
   const DispatchTables* tables = nullptr;
   bool compares = false;
-  uint64_t marks = 0;  // the version of the code marks the blocks were split at
   BlockCursor cursor;
   PendingFlags pending;
 

@@ -15,18 +15,21 @@ void UnfoldBeforeMark(const Cpu& m, std::vector<DecodedOp>& ops) {
   ops.back() = DecodeGeneral(m, ops.back().addr).op;
 }
 
-// The reference loop asks the hooks with EIP at the marked address and everything else as
-// the instruction before left it; a hook that lets the run go on may still have asked for
+// At a marked address the reference loop asks the hooks with EIP there and everything else
+// as the instruction before left it; a hook that lets the run go on may still have asked for
 // a stop after the instruction, moved EIP or changed the marks, and then the instruction
 // is the reference loop's to run.
-MarkEntry AskAtMark(Cpu& m, uint32_t& eip) {
+MarkEntry EnterBlock(Cpu& m, uint32_t& eip) {
+  const CodeMarks& marks = m.codeMarks;
+  if (!marks.Armed()) return MarkEntry::Unmarked;
+  const bool marked = eip < m.CodeMemory.size ? marks.data()[eip] != 0 : marks.MarkedPastCode(eip);
+  if (!marked) return MarkEntry::Unmarked;
   SyncBetweenInstructions(m);
   m.EIP = eip;
-  const uint64_t marks = m.codeMarks.Version();
   if (m.hooks->BeforeInstruction(m, eip)) return MarkEntry::Stop;
   const bool moved = m.EIP != eip;
   eip = m.EIP;
-  if (moved || m.LoopAttention || m.codeMarks.Version() != marks) return MarkEntry::Reference;
+  if (moved || m.LoopAttention || marks.Changed()) return MarkEntry::Reference;
   return MarkEntry::GoOn;
 }
 

@@ -2,9 +2,9 @@
 // A block ends before a marked address, so a marked instruction is always the first of
 // its block (Block::marked), and the loop asks the hooks at a marked block's entry and
 // before each instruction it hands to the reference loop, as the reference loop asks them
-// before a marked instruction: nothing inside a block needs looking at. The cache
-// remembers the marks it was decoded under (CodeMarks::Version; RefreshBlocks drops the
-// blocks when they changed), so a mark set or removed splits or joins blocks again.
+// before a marked instruction: nothing inside a block needs looking at. The marks note
+// when they changed since the blocks were split at them (CodeMarks::Changed; RefreshBlocks
+// drops the blocks then), so a mark set or removed splits or joins blocks again.
 //
 // A block's later instructions are reached only from its first: a decoded form that leaves
 // the block's straight line goes through its general handler, which ends the block, and
@@ -41,19 +41,10 @@ enum class MarkEntry : uint8_t {
   Stop,       // the hooks stopped the run before it: LoopExit::Paused, nothing run
 };
 
-// The marked case of EnterBlock: the loop's bookkeeping brought to the state the reference
-// loop has before the instruction at `eip`, then the hooks asked about it.
-MarkEntry AskAtMark(Cpu& m, uint32_t& eip);
-
 // Before the instruction at `eip` (a marked block's entry, or the next instruction the
 // reference loop is to run, inside the code memory or not): what FetchUnlessMarked does
-// for a marked address. `eip` becomes the address the hooks left in EIP.
-ZAVIK_HOT MarkEntry EnterBlock(Cpu& m, uint32_t& eip) {
-  const CodeMarks& marks = m.codeMarks;
-  if (!marks.Armed()) [[likely]] return MarkEntry::Unmarked;
-  const bool marked = eip < m.CodeMemory.size ? marks.data()[eip] != 0 : marks.MarkedPastCode(eip);
-  if (!marked) [[likely]] return MarkEntry::Unmarked;
-  return AskAtMark(m, eip);
-}
+// for a marked address. `eip` becomes the address the hooks left in EIP. Out of line: the
+// loop calls it only off its hot path.
+MarkEntry EnterBlock(Cpu& m, uint32_t& eip);
 
 }  // namespace zavik
