@@ -84,6 +84,7 @@ Block& BlockAt(Cpu& m, uint32_t eip) {
 Block* FindBlockAfter(Cpu& m, Block* previous, uint32_t eip) {
   if (eip >= m.CodeMemory.size) return nullptr;
   Block& block = BlockAt(m, eip);
+  if (block.marked) return nullptr;  // the reference loop runs it, after the hooks
   if (previous != nullptr) {
     previous->nextAt[1] = previous->nextAt[0];
     previous->next[1] = previous->next[0];

@@ -1,4 +1,4 @@
-// The hooks at a marked block entry.
+// The hooks at a marked address, and the blocks' ends before one.
 #include "core/blocks/marks.h"
 
 #include "core/blocks/build.h"
@@ -16,21 +16,17 @@ void UnfoldBeforeMark(const Cpu& m, std::vector<DecodedOp>& ops) {
 }
 
 // At a marked address the reference loop asks the hooks with EIP there and everything else
-// as the instruction before left it; a hook that lets the run go on may still have asked for
-// a stop after the instruction, moved EIP or changed the marks, and then the instruction
-// is the reference loop's to run.
-MarkEntry EnterBlock(Cpu& m, uint32_t& eip) {
+// as the instruction before left it.
+bool StopsAtMark(Cpu& m, uint32_t& eip) {
   const CodeMarks& marks = m.codeMarks;
-  if (!marks.Armed()) return MarkEntry::Unmarked;
+  if (!marks.Armed()) return false;
   const bool marked = eip < m.CodeMemory.size ? marks.data()[eip] != 0 : marks.MarkedPastCode(eip);
-  if (!marked) return MarkEntry::Unmarked;
+  if (!marked) return false;
   SyncBetweenInstructions(m);
   m.EIP = eip;
-  if (m.hooks->BeforeInstruction(m, eip)) return MarkEntry::Stop;
-  const bool moved = m.EIP != eip;
+  if (m.hooks->BeforeInstruction(m, eip)) return true;
   eip = m.EIP;
-  if (moved || m.LoopAttention || marks.Changed()) return MarkEntry::Reference;
-  return MarkEntry::GoOn;
+  return false;
 }
 
 }  // namespace zavik

@@ -1,10 +1,11 @@
 // Code marks (breakpoints, the debugger's step and run-to targets) in the decoded blocks.
 // A block ends before a marked address, so a marked instruction is always the first of
-// its block (Block::marked), and the loop asks the hooks at a marked block's entry and
-// before each instruction it hands to the reference loop, as the reference loop asks them
-// before a marked instruction: nothing inside a block needs looking at. The marks note
-// when they changed since the blocks were split at them (CodeMarks::Changed; RefreshBlocks
-// drops the blocks then), so a mark set or removed splits or joins blocks again.
+// its block (Block::marked). The loop never runs a marked block: it finds no block there
+// and hands the instruction to the reference loop, asking the hooks first as the reference
+// loop asks them before a marked instruction; so nothing inside a block, and no block's
+// entry, needs looking at on the blocks' own path. The marks note when they changed since
+// the blocks were split at them (CodeMarks::Changed; RefreshBlocks drops the blocks then),
+// so a mark set or removed splits or joins blocks again.
 //
 // A block's later instructions are reached only from its first: a decoded form that leaves
 // the block's straight line goes through its general handler, which ends the block, and
@@ -32,19 +33,11 @@ ZAVIK_HOT bool MarkedAt(const Cpu& m, uint32_t addr) {
 // through their handlers, as the reference loop runs them; the bytes after it go.
 void UnfoldBeforeMark(const Cpu& m, std::vector<DecodedOp>& ops);
 
-// What the loop does with the instruction at a block's entry, after the hooks.
-enum class MarkEntry : uint8_t {
-  Unmarked,   // no mark there (or none armed): the loop goes on, nothing was written
-  GoOn,       // the hooks, asked with the bookkeeping written, let the loop go on
-  Reference,  // the hooks raised LoopAttention, moved EIP or changed the marks: the
-              // reference loop runs the instruction at the (new) address, as after a fetch
-  Stop,       // the hooks stopped the run before it: LoopExit::Paused, nothing run
-};
-
-// Before the instruction at `eip` (a marked block's entry, or the next instruction the
-// reference loop is to run, inside the code memory or not): what FetchUnlessMarked does
-// for a marked address. `eip` becomes the address the hooks left in EIP. Out of line: the
-// loop calls it only off its hot path.
-MarkEntry EnterBlock(Cpu& m, uint32_t& eip);
+// Before the instruction at `eip` that the loop hands to the reference loop (a marked
+// block's entry among them; inside the code memory or not): what FetchUnlessMarked does
+// for a marked address. True when the hooks stopped the run before it (LoopExit::Paused,
+// nothing run); otherwise `eip` is the address the hooks left in EIP, and the reference
+// loop runs the instruction there, with whatever the hooks asked for after it.
+bool StopsAtMark(Cpu& m, uint32_t& eip);
 
 }  // namespace zavik

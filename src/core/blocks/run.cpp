@@ -150,19 +150,13 @@ std::optional<LoopExit> RunBlocksNoting(Cpu& m, int64_t& budget) {
     // The end-of-instruction steps due after the first instruction (a stop asked for, a
     // prefix's life) or an instruction under a prefix, looked for only where they can
     // arise; an instruction past the code: the reference loop runs one instruction.
-    Block* found = mayBePrefixed && (m.LoopAttention || PrefixActive(m)) ? nullptr : BlockAfter(m, previous, eip);
-    // A code mark at a block's entry, or maybe at the reference loop's next instruction
-    // (core/blocks/marks.h): the hooks first, with the bookkeeping written for them.
-    if (found == nullptr || found->marked) [[unlikely]] {
-      const MarkEntry entry = EnterBlock(m, eip);
-      if (entry != MarkEntry::Unmarked) n = Counters(m);
-      if (entry == MarkEntry::Stop) {
+    Block* const found = mayBePrefixed && (m.LoopAttention || PrefixActive(m)) ? nullptr : BlockAfter(m, previous, eip);
+    if (found == nullptr) [[unlikely]] {
+      // A code mark there, which also leads here (core/blocks/marks.h): the hooks first.
+      if (StopsAtMark(m, eip)) {
         exit = LoopExit::Paused;
         break;
       }
-      if (entry == MarkEntry::Reference) found = nullptr;
-    }
-    if (found == nullptr) [[unlikely]] {
       exit = ReferenceFrom(m, eip, left, 1);
       if (exit != LoopExit::Budget) break;
       RefreshBlocks(m);
