@@ -2,6 +2,7 @@
 
 #include <unicorn/unicorn.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
@@ -48,6 +49,13 @@ void ReferenceCpu::SetCode(const uint8_t* bytes, size_t length, uint32_t at) {
   std::memcpy(window + (at - CodeBase), bytes, length);
   Check(uc_mem_write(uc_, CodeBase, window, sizeof window), "write code");
   Check(uc_ctl_remove_cache(uc_, CodeBase, CodeBase + CodeWindow), "remove cache");
+}
+
+void ReferenceCpu::SetProgram(const uint8_t* bytes, size_t length) {
+  std::vector<uint8_t> page(CodePage, Halt);
+  std::memcpy(page.data(), bytes, std::min<size_t>(length, CodePage));
+  Check(uc_mem_write(uc_, CodeBase, page.data(), page.size()), "write code");
+  Check(uc_ctl_remove_cache(uc_, CodeBase, CodeBase + CodePage), "remove cache");
 }
 
 void ReferenceCpu::SetState(const CpuState& s) {

@@ -24,6 +24,8 @@ class ReferenceCpu {
   // Puts the instruction bytes at `at` inside the code window (the rest of it HLT) and
   // drops the translation of the old bytes.
   void SetCode(const uint8_t* bytes, size_t length, uint32_t at);
+  // Puts a program of up to a page at CodeBase (the rest of the page HLT).
+  void SetProgram(const uint8_t* bytes, size_t length);
   void SetState(const CpuState& s);
   CpuState State() const;
 

@@ -1,0 +1,89 @@
+#include "stream_machines.h"
+
+#include <cstring>
+
+#include "cases.h"
+#include "core/cpu.h"
+#include "core/hex.h"
+#include "flag_rules.h"
+
+namespace zavik::diff {
+
+namespace {
+
+// More instructions than any program runs (its loops are short and do not nest).
+constexpr int StepLimit = 20000;
+
+bool Inside(const Program& p, uint32_t eip) { return eip >= CodeBase && eip < CodeBase + p.code.size(); }
+
+}  // namespace
+
+EndState RunOnUnicorn(ReferenceCpu& ref, const Program& p, const std::vector<uint8_t>& data, bool legacyRules) {
+  EndState out;
+  std::memcpy(ref.Data(), data.data(), DataSize);
+  ref.SetProgram(p.code.data(), p.code.size());
+  ref.SetState(p.start);
+  CpuState s = p.start;
+  int steps = 0;
+  while (s.eip != p.end && out.problem.empty()) {
+    const ProgramInstr* i = p.At(s.eip);
+    if (!i || ++steps > StepLimit) {
+      out.problem = i ? "no end after " + std::to_string(StepLimit) + " instructions" : "EIP left the program at " + Hex(s.eip, 8);
+      break;
+    }
+    FlagInputs in;
+    const bool ruled = legacyRules && i->encoding->cls != FlagClass::None && i->encoding->cls != FlagClass::Exact;
+    if (ruled) in = Inputs(*i->encoding, p.AsCase(*i, s), ref.Data());
+    const ReferenceCpu::Result r = ref.Run(s.eip, 0);
+    if (r.outcome != ReferenceCpu::Outcome::Done) out.problem = "Unicorn at " + Hex(s.eip, 8) + ": " + r.error;
+    s = ref.State();
+    if (ruled) {
+      const uint32_t departs = DepartureMask(in);
+      if (departs) {
+        s.eflags = (s.eflags & ~departs) | (PlayerFlags(in) & departs);
+        ref.SetState(s);
+      }
+    }
+  }
+  out.cpu = s;
+  out.data.assign(ref.Data(), ref.Data() + DataSize);
+  out.counted = steps;
+  return out;
+}
+
+EndState RunOnPlayer(PlayerCpu& cpu, const Program& p, const std::vector<uint8_t>& data, std::mt19937_64* budgets) {
+  EndState out;
+  Player& player = cpu.player();
+  auto& m = player.cpu;
+  m.CodeMemory.Zeroed(CodeBase + CodePage);
+  std::memcpy(m.CodeMemory.data() + CodeBase, p.code.data(), p.code.size());
+  m.CodeChanged();
+  std::memcpy(cpu.Data(), data.data(), DataSize);
+  cpu.SetState(p.start);
+  player.Enter([&] {
+    for (int runs = 0; m.EIP != p.end; ++runs) {
+      if (runs > StepLimit) {
+        out.problem = "no end after " + std::to_string(StepLimit) + " runs";
+        return;
+      }
+      const int64_t budget = budgets ? 1 + static_cast<int64_t>((*budgets)() % 40) : int64_t{1} << 20;
+      const LoopExit exit = m.Run(budget);
+      if (exit == LoopExit::Paused || exit == LoopExit::Resume || exit == LoopExit::LeftLoop) {
+        out.problem = "the loop stopped at " + Hex(m.EIP, 8);
+        return;
+      }
+      if (!Inside(p, m.EIP)) {
+        out.problem = "EIP left the program at " + Hex(m.EIP, 8);
+        return;
+      }
+    }
+  });
+  if (player.Ended()) out.problem = "ended: " + player.EndReason();
+  if (!player.con.Log.Empty()) out.problem += (out.problem.empty() ? "" : "; ") + std::string("log: ") + player.con.Log.Line(0);
+  out.cpu = cpu.State();
+  out.data.assign(cpu.Data(), cpu.Data() + DataSize);
+  out.counted = m.InstrCount;
+  return out;
+}
+
+}  // namespace zavik::diff
