@@ -78,4 +78,10 @@ ReferenceCpu::Result ReferenceCpu::Run(uint32_t begin, uint32_t until) {
   return {Outcome::Invalid, uc_strerror(e)};
 }
 
+ReferenceCpu::Result ReferenceCpu::RunTo(uint32_t begin, uint32_t until, size_t count) {
+  const uc_err e = uc_emu_start(uc_, begin, until, 0, count);
+  if (e == UC_ERR_OK) return {Outcome::Done, ""};
+  return {Outcome::Invalid, uc_strerror(e)};
+}
+
 }  // namespace zavik::diff

@@ -39,6 +39,8 @@ class ReferenceCpu {
   // one iteration). A fetch from unmapped or data memory after a transfer of control ends
   // the run normally; a data access outside the mapped memory makes the case invalid.
   Result Run(uint32_t begin, uint32_t until);
+  // Runs from `begin` until EIP reaches `until`, at most `count` instructions.
+  Result RunTo(uint32_t begin, uint32_t until, size_t count);
 
  private:
   uc_struct* uc_ = nullptr;

@@ -92,7 +92,7 @@ TEST_P(BlockStreams, EndAsOnUnicornInOneRunAndInShortBudgets) {
   const StreamCase& param = GetParam();
   const bool legacy = param.profile == Profile::Legacy;
   const ProgramMaker maker(legacy ? Encodings() : ProfileEncodings(), legacy);
-  const int programs = static_cast<int>(EnvNumber("ZAVIK_STREAMS", 50));
+  const int programs = static_cast<int>(EnvNumber("ZAVIK_STREAMS", 60));
   const bool listing = EnvNumber("ZAVIK_STREAMS_LIST", 0) != 0;  // print every program
   const uint64_t seed = EnvNumber("ZAVIK_DIFF_SEED", 0x5A41564B) ^ std::hash<std::string>{}(CaseName(param));
   // Everything but the bits the processor keeps to itself (RF, VM, AC, VIF, VIP, ID) under

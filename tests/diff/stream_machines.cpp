@@ -13,6 +13,8 @@ namespace {
 
 // More instructions than any program runs (its loops are short and do not nest).
 constexpr int StepLimit = 20000;
+// The player counts every prefix byte as an instruction under its own rules.
+constexpr int64_t InstructionLimit = 4 * StepLimit;
 
 bool Inside(const Program& p, uint32_t eip) { return eip >= CodeBase && eip < CodeBase + p.code.size(); }
 
@@ -24,6 +26,12 @@ EndState RunOnUnicorn(ReferenceCpu& ref, const Program& p, const std::vector<uin
   ref.SetProgram(p.code.data(), p.code.size());
   ref.SetState(p.start);
   CpuState s = p.start;
+  if (!legacyRules) {  // nothing to replay: the whole program in one go
+    const ReferenceCpu::Result r = ref.RunTo(s.eip, p.end, StepLimit);
+    s = ref.State();
+    if (r.outcome != ReferenceCpu::Outcome::Done) out.problem = "Unicorn at " + Hex(s.eip, 8) + ": " + r.error;
+    else if (s.eip != p.end) out.problem = "Unicorn stopped at " + Hex(s.eip, 8);
+  }
   int steps = 0;
   while (s.eip != p.end && out.problem.empty()) {
     const ProgramInstr* i = p.At(s.eip);
@@ -61,12 +69,14 @@ EndState RunOnPlayer(PlayerCpu& cpu, const Program& p, const std::vector<uint8_t
   std::memcpy(cpu.Data(), data.data(), DataSize);
   cpu.SetState(p.start);
   player.Enter([&] {
-    for (int runs = 0; m.EIP != p.end; ++runs) {
-      if (runs > StepLimit) {
-        out.problem = "no end after " + std::to_string(StepLimit) + " runs";
+    int64_t given = 0;
+    while (m.EIP != p.end) {
+      if (given >= InstructionLimit) {
+        out.problem = "no end after " + std::to_string(InstructionLimit) + " instructions";
         return;
       }
-      const int64_t budget = budgets ? 1 + static_cast<int64_t>((*budgets)() % 40) : int64_t{1} << 20;
+      const int64_t budget = budgets ? 1 + static_cast<int64_t>((*budgets)() % 40) : InstructionLimit;
+      given += budget;
       const LoopExit exit = m.Run(budget);
       if (exit == LoopExit::Paused || exit == LoopExit::Resume || exit == LoopExit::LeftLoop) {
         out.problem = "the loop stopped at " + Hex(m.EIP, 8);

@@ -546,10 +546,91 @@ class ProgramMaker::Build {
     undefined_ = s.undefined;
   }
 
+  const Encoding* Find(const std::string& name) const {
+    for (const Encoding& e : m_.table_)
+      if (e.name == name) return &e;
+    return nullptr;
+  }
+
+  // A result at an edge of the width: where zero, the sign or the carry changes.
+  uint32_t EdgeResult(int width) {
+    const uint32_t mask = width == 4 ? 0xFFFFFFFFu : (1u << (8 * width)) - 1;
+    const uint32_t sign = (mask >> 1) + 1;
+    const uint32_t edges[] = {0, 1, mask, mask - 1, sign - 1, sign, sign + 1, 0x7F, 0x80, 0xFF, 0x100};
+    return edges[Below(std::size(edges))];
+  }
+
+  void MoveImmediate(int r, uint32_t v) {
+    Fixed(Named(std::string("MOV ") + RegNames[r] + ", imm32"),
+          {static_cast<uint8_t>(0xB8 + r), static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8),
+           static_cast<uint8_t>(v >> 16), static_cast<uint8_t>(v >> 24)}, 0, 1);
+  }
+
+  // A noted operation whose operands are loaded right before it, drawn so that its result
+  // lands on an edge (zero, the sign, the carry, equal operands): the edges a reader of
+  // the flags tells apart.
+  void EdgeOperation(const Context& c) {
+    static constexpr const char* Alu[9] = {"ADD", "OR", "ADC", "SBB", "AND", "SUB", "XOR", "CMP", "TEST"};
+    std::vector<int> regs, low;
+    for (int r = 0; r < 8; ++r)
+      if (!(c.forbidden & (1u << r))) (r < 4 ? low : regs).push_back(r);
+    regs.insert(regs.end(), low.begin(), low.end());
+    if (low.empty()) return From(m_.writers_, c);
+    const uint32_t kind = Below(3);
+    if (kind == 2) {  // INC or DEC of a register at an edge
+      const int r = Pick(regs);
+      static constexpr uint32_t Edges[] = {0x7FFFFFFF, 0x80000000, 0, 0xFFFFFFFF, 1, 0x7F, 0x80, 0xFF};
+      MoveImmediate(r, Edges[Below(std::size(Edges))]);
+      const bool dec = Below(2);
+      Fixed(Named(std::string(dec ? "DEC " : "INC ") + RegNames[r]), {static_cast<uint8_t>((dec ? 0x48 : 0x40) + r)}, 0, 1);
+      return;
+    }
+    const int k = static_cast<int>(Below(kind == 0 ? 9 : 8));
+    const std::string op = Alu[k];
+    const bool adds = k == 0 || k == 2, subtracts = k == 3 || k == 5 || k == 7;
+    int width = kind == 0 ? (Below(3) == 0 ? 1 : 4) : 4;
+    if (Below(4) == 0) width = 2;
+    const std::string form = kind == 0 ? (width == 1 ? " r/m8, r8" : " r/m32, r32") : " r/m32, imm8";
+    const Encoding* e = Find((width == 2 ? "66 " : "") + op + form);
+    if (!e) {
+      width = 4;
+      e = &Named(op + form);
+    }
+    const uint32_t result = EdgeResult(width);
+    const uint32_t a = gen_.Value();
+    std::vector<uint8_t> b;  // opcode, ModR/M and the immediate, if any
+    if (kind == 0) {
+      const int ra = width == 1 ? Pick(low) : Pick(regs);
+      const int rb = Below(4) == 0 ? ra : (width == 1 ? Pick(low) : Pick(regs));
+      uint32_t bv = gen_.Value();
+      if (adds) bv = result - a;
+      if (subtracts) bv = Below(3) == 0 ? a : a - result;
+      MoveImmediate(ra, a);
+      if (rb != ra) MoveImmediate(rb, bv);
+      const auto opcode = static_cast<uint8_t>(k == 8 ? (width == 1 ? 0x84 : 0x85) : k * 8 + (width == 1 ? 0 : 1));
+      b = {opcode, static_cast<uint8_t>(0xC0 | rb << 3 | ra)};
+    } else {
+      const int ra = Pick(regs);
+      static constexpr int8_t Small[] = {0, 1, -1, 2, 0x7F, -0x80, -2};
+      const int8_t imm = Below(2) ? Small[Below(std::size(Small))] : static_cast<int8_t>(gen_.Value());
+      const auto sx = static_cast<uint32_t>(int32_t{imm});
+      uint32_t av = a;
+      if (adds) av = result - sx;
+      if (subtracts) av = result + sx;
+      MoveImmediate(ra, av);
+      b = {0x83, static_cast<uint8_t>(0xC0 | k << 3 | ra), static_cast<uint8_t>(imm)};
+    }
+    if (width == 2) b.insert(b.begin(), 0x66);
+    const size_t opcodeAt = width == 2 ? 1 : 0;
+    DefineFlagsFor(*e);
+    Emit(*e, b, opcodeAt, opcodeAt + 1, opcodeAt + 2);
+  }
+
   // An operation the 80386 profile notes lazily, perhaps an instruction that keeps the
   // flags (or INC/DEC, which keep CF) and then a reader of the flags.
   void FlagReader(const Context& c) {
-    From(m_.writers_, c);
+    if (Below(2)) EdgeOperation(c);
+    else From(m_.writers_, c);
     const uint32_t between = Below(4);
     if (between == 0) From(m_.keepers_, c, false);
     if (between == 1) {
