@@ -77,7 +77,14 @@ EndState RunOnPlayer(PlayerCpu& cpu, const Program& p, const std::vector<uint8_t
       }
       const int64_t budget = budgets ? 1 + static_cast<int64_t>((*budgets)() % 40) : InstructionLimit;
       given += budget;
+      const int32_t before = m.InstrCount;
       const LoopExit exit = m.Run(budget);
+      // A run that ends on its budget has run exactly that many instructions.
+      if (exit == LoopExit::Budget && m.InstrCount - before != budget) {
+        out.problem = "a run of " + std::to_string(budget) + " instructions ran " +
+                      std::to_string(m.InstrCount - before) + ", up to " + Hex(m.EIP, 8);
+        return;
+      }
       if (exit == LoopExit::Paused || exit == LoopExit::Resume || exit == LoopExit::LeftLoop) {
         out.problem = "the loop stopped at " + Hex(m.EIP, 8);
         return;
