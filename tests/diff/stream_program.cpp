@@ -205,7 +205,7 @@ class ProgramMaker::Build {
         }
         break;
       case Shape::FlagReaders:
-        for (int n = 10 + static_cast<int>(gen_.Below(20)); n > 0 && !Full(); --n) {
+        for (int n = 15 + static_cast<int>(gen_.Below(30)); n > 0 && !Full(); --n) {
           FlagReader(top);
           HotRun(top, static_cast<int>(gen_.Below(2)));
         }
@@ -556,7 +556,7 @@ class ProgramMaker::Build {
   uint32_t EdgeResult(int width) {
     const uint32_t mask = width == 4 ? 0xFFFFFFFFu : (1u << (8 * width)) - 1;
     const uint32_t sign = (mask >> 1) + 1;
-    const uint32_t edges[] = {0, 1, mask, mask - 1, sign - 1, sign, sign + 1, 0x7F, 0x80, 0xFF, 0x100};
+    const uint32_t edges[] = {0, 1, mask, mask - 1, sign - 1, sign, sign + 1};
     return edges[Below(std::size(edges))];
   }
 
@@ -576,7 +576,8 @@ class ProgramMaker::Build {
       if (!(c.forbidden & (1u << r))) (r < 4 ? low : regs).push_back(r);
     regs.insert(regs.end(), low.begin(), low.end());
     if (low.empty()) return From(m_.writers_, c);
-    const uint32_t kind = Below(3);
+    static constexpr uint32_t Kinds[] = {0, 0, 1, 2};  // register pairs, an immediate, INC/DEC
+    const uint32_t kind = Kinds[Below(4)];
     if (kind == 2) {  // INC or DEC of a register at an edge
       const int r = Pick(regs);
       static constexpr uint32_t Edges[] = {0x7FFFFFFF, 0x80000000, 0, 0xFFFFFFFF, 1, 0x7F, 0x80, 0xFF};
@@ -585,7 +586,10 @@ class ProgramMaker::Build {
       Fixed(Named(std::string(dec ? "DEC " : "INC ") + RegNames[r]), {static_cast<uint8_t>((dec ? 0x48 : 0x40) + r)}, 0, 1);
       return;
     }
-    const int k = static_cast<int>(Below(kind == 0 ? 9 : 8));
+    // Mostly the operations the profile notes; ADC and SBB read the carry they are given.
+    static constexpr int Ops[] = {0, 0, 0, 5, 5, 5, 7, 7, 7, 1, 4, 6, 2, 3, 8};
+    int k = Ops[Below(std::size(Ops))];
+    if (kind == 1 && k == 8) k = 7;  // no TEST r/m32, imm8
     const std::string op = Alu[k];
     const bool adds = k == 0 || k == 2, subtracts = k == 3 || k == 5 || k == 7;
     int width = kind == 0 ? (Below(3) == 0 ? 1 : 4) : 4;
@@ -629,7 +633,7 @@ class ProgramMaker::Build {
   // An operation the 80386 profile notes lazily, perhaps an instruction that keeps the
   // flags (or INC/DEC, which keep CF) and then a reader of the flags.
   void FlagReader(const Context& c) {
-    if (Below(2)) EdgeOperation(c);
+    if (Below(4)) EdgeOperation(c);
     else From(m_.writers_, c);
     const uint32_t between = Below(4);
     if (between == 0) From(m_.keepers_, c, false);
@@ -642,10 +646,12 @@ class ProgramMaker::Build {
         break;
       }
     }
-    const uint32_t reader = Below(8);
-    if (reader == 0) {
+    const uint32_t reader = Below(10);
+    if (reader < 2) {
       ForwardBranch(c);
-    } else if (reader == 1) {  // PUSHFD and a pop
+    } else if (reader < 6) {
+      From(m_.setccs_, c, false);
+    } else if (reader == 6) {  // PUSHFD and a pop
       Context pair = c;
       const Encoding& push = Named("PUSHFD");
       DefineFlagsFor(push);
@@ -695,8 +701,8 @@ ProgramMaker::ProgramMaker(const std::vector<Encoding>& table, bool legacy) : ta
       static const char* const Noted[] = {"ADD", "SUB", "CMP", "AND", "OR", "XOR", "TEST", "INC", "DEC"};
       for (const char* n : Noted)
         if (m == n && e.group == Group::Alu) writers_.push_back(&e);
-      if (m == "ADC" || m == "SBB" || setcc || m == "RCL" || m == "RCR" || m == "CMC" || m == "LAHF")
-        readers_.push_back(&e);
+      if (m == "ADC" || m == "SBB" || m == "RCL" || m == "RCR" || m == "CMC" || m == "LAHF") readers_.push_back(&e);
+      if (setcc) setccs_.push_back(&e);
       const FlagUse use = FlagUseOf(e);
       if (use.reads == 0 && use.defines == 0 && e.undefinedFlags == 0 && (m == "MOV" || m == "LEA" || m == "MOVZX" ||
                                                                          m == "MOVSX" || m == "NOP" || m == "XCHG"))

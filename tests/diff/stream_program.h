@@ -63,7 +63,8 @@ class ProgramMaker {
   class Build;
   std::vector<const Encoding*> hot_;
   std::vector<const Encoding*> writers_;  // the operations the 80386 profile notes lazily
-  std::vector<const Encoding*> readers_;  // ADC, SBB, SETcc, RCL/RCR, CMC, LAHF
+  std::vector<const Encoding*> readers_;  // ADC, SBB, RCL/RCR, CMC, LAHF
+  std::vector<const Encoding*> setccs_;
   std::vector<const Encoding*> keepers_;  // moves that leave the flags alone
   std::vector<const Encoding*> jccs_;
   std::vector<const Encoding*> pushes_, pops_;
