@@ -92,7 +92,8 @@ TEST_P(BlockStreams, EndAsOnUnicornInOneRunAndInShortBudgets) {
   const StreamCase& param = GetParam();
   const bool legacy = param.profile == Profile::Legacy;
   const ProgramMaker maker(legacy ? Encodings() : ProfileEncodings(), legacy);
-  const int programs = static_cast<int>(EnvNumber("ZAVIK_STREAMS", 60));
+  // The profile's programs run on Unicorn in one go; the legacy ones step by step.
+  const int programs = static_cast<int>(EnvNumber("ZAVIK_STREAMS", legacy ? 60 : 100));
   const bool listing = EnvNumber("ZAVIK_STREAMS_LIST", 0) != 0;  // print every program
   const uint64_t seed = EnvNumber("ZAVIK_DIFF_SEED", 0x5A41564B) ^ std::hash<std::string>{}(CaseName(param));
   // Everything but the bits the processor keeps to itself (RF, VM, AC, VIF, VIP, ID) under
@@ -116,7 +117,7 @@ TEST_P(BlockStreams, EndAsOnUnicornInOneRunAndInShortBudgets) {
     if (listing) std::cout << "program " << n << ", " << u.counted << " instructions run:\n" << p.Listing();
     std::string diff;
     if (!u.problem.empty()) diff += "\n  the program does not run on Unicorn: " + u.problem;
-    if (const std::string d = Differences(whole, "player", u, "unicorn", compared & ~p.uncertain, false); !d.empty())
+    if (const std::string d = Differences(whole, "player", u, "unicorn", compared & ~p.uncertain, legacy); !d.empty())
       diff += "\n  one run against Unicorn:" + d;
     if (const std::string d = Differences(parts, "budgets", whole, "one run", 0xFFFFFFFF, true); !d.empty())
       diff += "\n  runs of 1..40 instructions against one run:" + d;

@@ -43,6 +43,7 @@ EndState RunOnUnicorn(ReferenceCpu& ref, const Program& p, const std::vector<uin
     const bool ruled = legacyRules && i->encoding->cls != FlagClass::None && i->encoding->cls != FlagClass::Exact;
     if (ruled) in = Inputs(*i->encoding, p.AsCase(*i, s), ref.Data());
     const ReferenceCpu::Result r = ref.Run(s.eip, 0);
+    out.counted += 1 + static_cast<int32_t>(i->opcodeAt);  // the player counts every prefix byte
     if (r.outcome != ReferenceCpu::Outcome::Done) out.problem = "Unicorn at " + Hex(s.eip, 8) + ": " + r.error;
     s = ref.State();
     if (ruled) {
@@ -55,7 +56,6 @@ EndState RunOnUnicorn(ReferenceCpu& ref, const Program& p, const std::vector<uin
   }
   out.cpu = s;
   out.data.assign(ref.Data(), ref.Data() + DataSize);
-  out.counted = steps;
   return out;
 }
 

@@ -18,7 +18,9 @@ namespace zavik::diff {
 struct EndState {
   CpuState cpu;
   std::vector<uint8_t> data;
-  int32_t counted = 0;  // the player's InstrCount
+  // The player's InstrCount; on Unicorn under the player's own rules, what the player
+  // counts of the instructions stepped: one per instruction and one per prefix byte.
+  int32_t counted = 0;
   std::string problem;  // empty, or why the run did not reach the program's end
 };
 

@@ -107,6 +107,16 @@ uint32_t RegsWritten(const Encoding& e, const std::vector<uint8_t>& b, size_t op
   return w;
 }
 
+// The families of the hot instructions: moves, the ALU, INC/DEC, LEA, the extensions,
+// SETcc, the shifts and rotates, the long NOP.
+bool IsHot(const std::string& m) {
+  static const char* const Hot[] = {"MOV", "ADD", "OR", "ADC", "SBB", "AND", "SUB", "XOR", "CMP", "TEST", "INC", "DEC",
+                                    "LEA", "MOVZX", "MOVSX", "ROL", "ROR", "RCL", "RCR", "SHL", "SHR", "SAL", "SAR", "NOP"};
+  for (const char* h : Hot)
+    if (m == h) return true;
+  return Starts(m, "SET");
+}
+
 // How a memory operand is addressed.
 enum class Recipe { BaseDisp8, BaseDisp32, Absolute, BaseIndex, IndexOnly, StackDisp8, Anything };
 
@@ -156,6 +166,7 @@ struct ProgramMaker::Context {
   uint32_t forbidden = 1u << ESPr | 1u << EBPr;  // registers it must not write
   bool inSub = false;  // inside a subroutine: the return address is on the stack
   bool inLoop = false;
+  bool plain = false;  // only the hot instructions, without a prefix: the longest blocks
 };
 
 // One program being made.
@@ -182,10 +193,13 @@ class ProgramMaker::Build {
     const Context top;
     undefined_ = 0;
     switch (shape) {
-      case Shape::StraightRuns:
+      case Shape::StraightRuns: {
+        Context run = top;
+        run.plain = Below(2) != 0;
         for (int n = 40 + static_cast<int>(gen_.Below(100)); n > 0 && !Full(); --n)
-          gen_.Below(7) ? Hot(top) : StackPair(top);
+          gen_.Below(10) ? Hot(run) : StackPair(run);
         break;
+      }
       case Shape::ForwardBranches:
         for (int n = 8 + static_cast<int>(gen_.Below(16)); n > 0 && !Full(); --n)
           gen_.Below(5) < 2 ? ForwardBranch(top) : HotRun(top, 1 + static_cast<int>(gen_.Below(4)));
@@ -338,7 +352,7 @@ class ProgramMaker::Build {
     if (e.operand == Operand::MemOnly) memory = true;
     if (e.operand == Operand::ModRM) memory = !(e.needs & NeedBitOffset) && Below(2);
     const Recipe recipe = memory ? PickRecipe(e, c, prelude) : Recipe::Anything;
-    if (memory && e.overrides && Below(8) == 0) {
+    if (memory && e.overrides && !c.plain && Below(16) == 0) {
       static constexpr uint8_t Flat[] = {0x26, 0x36, 0x3E, 0x64, 0x65};  // ES SS DS FS GS (GS stores are dropped)
       const uint8_t seg = Flat[Below(e.writesRm ? 4 : 5)];
       b.insert(b.begin() + Below(static_cast<uint32_t>(b.size()) + 1), seg);
@@ -370,19 +384,29 @@ class ProgramMaker::Build {
     for (int attempt = 0; attempt < 32; ++attempt)
       if (Instr(*Pick(pool), c, prelude)) return;
   }
-  void Hot(const Context& c) { From(m_.hot_, c); }
+  // Mostly the instructions the decoders give forms of, so that the blocks grow long; now
+  // and then their 16-bit forms or another instruction, which may end a block.
+  void Hot(const Context& c) {
+    const uint32_t pick = c.plain ? 20 : Below(20);
+    if (pick < 1 && !m_.cold_.empty()) return From(m_.cold_, c);
+    if (pick < 2 && !m_.hotWords_.empty()) return From(m_.hotWords_, c);
+    From(m_.hot_, c);
+  }
   void HotRun(const Context& c, int n) {
     for (int i = 0; i < n; ++i) Hot(c);
   }
 
   // A push, a few instructions, and a pop of the same width: the stack stays balanced.
   void StackPair(const Context& c) {
-    const bool word = !m_.legacy_ && Below(4) == 0;
+    const bool word = !m_.legacy_ && !c.plain && Below(8) == 0;
+    // Mostly of a register or an immediate (PUSHFD and the r/m forms less often).
+    const bool registers = c.plain || Below(4) != 0;
     std::vector<const Encoding*> pushes, pops;
     for (const Encoding* e : m_.pushes_)
-      if (IsWordForm(*e) == word) pushes.push_back(e);
+      if (IsWordForm(*e) == word && (!registers || e->operand == Operand::None) && (!registers || e->name.find("PUSHF") == std::string::npos))
+        pushes.push_back(e);
     for (const Encoding* e : m_.pops_)
-      if (IsWordForm(*e) == word) pops.push_back(e);
+      if (IsWordForm(*e) == word && (!registers || e->operand == Operand::None)) pops.push_back(e);
     From(pushes, c);
     HotRun(c, static_cast<int>(Below(4)));
     for (int attempt = 0; attempt < 64; ++attempt)
@@ -697,7 +721,9 @@ ProgramMaker::ProgramMaker(const std::vector<Encoding>& table, bool legacy) : ta
     const bool plain = e.group == Group::Data || e.group == Group::Alu || e.group == Group::Unary ||
                        e.group == Group::Shift || e.group == Group::Flags;
     if ((plain || setcc) && (e.needs & ~Handled) == 0) {
-      hot_.push_back(&e);
+      // MOV with a direct offset and the long NOP have no decoded form: among the others.
+      const bool decoded = IsHot(m) && e.name.find("moffs") == std::string::npos && m != "NOP";
+      (!decoded ? cold_ : IsWordForm(e) ? hotWords_ : hot_).push_back(&e);
       static const char* const Noted[] = {"ADD", "SUB", "CMP", "AND", "OR", "XOR", "TEST", "INC", "DEC"};
       for (const char* n : Noted)
         if (m == n && e.group == Group::Alu) writers_.push_back(&e);

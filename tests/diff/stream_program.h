@@ -61,7 +61,9 @@ class ProgramMaker {
  private:
   struct Context;
   class Build;
-  std::vector<const Encoding*> hot_;
+  std::vector<const Encoding*> hot_;       // the hot instructions, 8 and 32 bits
+  std::vector<const Encoding*> hotWords_;  // their forms under 0x66
+  std::vector<const Encoding*> cold_;      // the other instructions of the table
   std::vector<const Encoding*> writers_;  // the operations the 80386 profile notes lazily
   std::vector<const Encoding*> readers_;  // ADC, SBB, RCL/RCR, CMC, LAHF
   std::vector<const Encoding*> setccs_;
