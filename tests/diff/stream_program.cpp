@@ -402,11 +402,14 @@ class ProgramMaker::Build {
     // Mostly of a register or an immediate (PUSHFD and the r/m forms less often).
     const bool registers = c.plain || Below(4) != 0;
     std::vector<const Encoding*> pushes, pops;
+    auto fits = [&](const Encoding& e) {
+      const bool plainForm = e.operand == Operand::None && Mnemonic(e) != "PUSHFD";
+      return IsWordForm(e) == word && (plainForm || !registers);
+    };
     for (const Encoding* e : m_.pushes_)
-      if (IsWordForm(*e) == word && (!registers || e->operand == Operand::None) && (!registers || e->name.find("PUSHF") == std::string::npos))
-        pushes.push_back(e);
+      if (fits(*e)) pushes.push_back(e);
     for (const Encoding* e : m_.pops_)
-      if (IsWordForm(*e) == word && (!registers || e->operand == Operand::None)) pops.push_back(e);
+      if (fits(*e)) pops.push_back(e);
     From(pushes, c);
     HotRun(c, static_cast<int>(Below(4)));
     for (int attempt = 0; attempt < 64; ++attempt)
@@ -616,13 +619,14 @@ class ProgramMaker::Build {
     if (kind == 1 && k == 8) k = 7;  // no TEST r/m32, imm8
     const std::string op = Alu[k];
     const bool adds = k == 0 || k == 2, subtracts = k == 3 || k == 5 || k == 7;
-    int width = kind == 0 ? (Below(3) == 0 ? 1 : 4) : 4;
+    int width = Below(2) ? 1 : 4;
     if (Below(4) == 0) width = 2;
-    const std::string form = kind == 0 ? (width == 1 ? " r/m8, r8" : " r/m32, r32") : " r/m32, imm8";
-    const Encoding* e = Find((width == 2 ? "66 " : "") + op + form);
+    const std::string form = kind == 0 ? (width == 1 ? " r/m8, r8" : " r/m32, r32") : (width == 1 ? " r/m8, imm8" : " r/m32, imm8");
+    // The profile's table names the byte immediate form after its opcode (0x80 or its alias 0x82).
+    const Encoding* e = Find((width == 2 ? "66 " : "") + op + form + (width == 1 && kind == 1 && !m_.legacy_ ? " (128)" : ""));
     if (!e) {
       width = 4;
-      e = &Named(op + form);
+      e = &Named(op + (kind == 0 ? " r/m32, r32" : " r/m32, imm8"));
     }
     const uint32_t result = EdgeResult(width);
     const uint32_t a = gen_.Value();
@@ -638,7 +642,7 @@ class ProgramMaker::Build {
       const auto opcode = static_cast<uint8_t>(k == 8 ? (width == 1 ? 0x84 : 0x85) : k * 8 + (width == 1 ? 0 : 1));
       b = {opcode, static_cast<uint8_t>(0xC0 | rb << 3 | ra)};
     } else {
-      const int ra = Pick(regs);
+      const int ra = width == 1 ? Pick(low) : Pick(regs);
       static constexpr int8_t Small[] = {0, 1, -1, 2, 0x7F, -0x80, -2};
       const int8_t imm = Below(2) ? Small[Below(std::size(Small))] : static_cast<int8_t>(gen_.Value());
       const auto sx = static_cast<uint32_t>(int32_t{imm});
@@ -646,7 +650,7 @@ class ProgramMaker::Build {
       if (adds) av = result - sx;
       if (subtracts) av = result + sx;
       MoveImmediate(ra, av);
-      b = {0x83, static_cast<uint8_t>(0xC0 | k << 3 | ra), static_cast<uint8_t>(imm)};
+      b = {static_cast<uint8_t>(width == 1 ? 0x80 : 0x83), static_cast<uint8_t>(0xC0 | k << 3 | ra), static_cast<uint8_t>(imm)};
     }
     if (width == 2) b.insert(b.begin(), 0x66);
     const size_t opcodeAt = width == 2 ? 1 : 0;
@@ -673,7 +677,7 @@ class ProgramMaker::Build {
     const uint32_t reader = Below(10);
     if (reader < 2) {
       ForwardBranch(c);
-    } else if (reader < 6) {
+    } else if (reader < 5) {
       From(m_.setccs_, c, false);
     } else if (reader == 6) {  // PUSHFD and a pop
       Context pair = c;
