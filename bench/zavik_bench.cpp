@@ -19,6 +19,9 @@
 // The web line runs the C workload once on the player built for web browsers, in headless
 // Chromium, and gives its MIPS beside the native player's and their ratio (web_line.h).
 //
+// The trace line: zavik-run's --trace on the C workload, lines a second and the slowdown
+// against the same ticks untraced (trace_bench.h).
+//
 // The fpu_workload line: an x87 float kernel in a profile image, the player against Unicorn
 // (fpu_bench.h).
 //
@@ -51,6 +54,10 @@
 //        zavik-bench --c-workload        the RESULT c_workload line alone (ours, Unicorn,
 //                                        qemu-i386, native)
 //        zavik-bench --thirdparty-once   the thirdparty_workload line alone
+//        zavik-bench --against OLD [PAIRS]  the C workload here, on the zavik-bench OLD of
+//                                        an older build and on Unicorn, interleaved
+//                                        (against_old.h; default 15 pairs)
+//        zavik-bench --trace [runs]      the RESULT trace line alone (zavik-run's --trace)
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -63,6 +70,7 @@
 #include <string>
 #include <vector>
 
+#include "against_old.h"
 #include "core/cpu.h"
 #include "desktop_cmp.h"
 #include "draw_bench.h"
@@ -73,6 +81,7 @@
 #include "session/player.h"
 #include "soak.h"
 #include "thirdparty_bench.h"
+#include "trace_bench.h"
 #include "unicorn_runner.h"
 #include "web_line.h"
 #include "workloads.h"
@@ -366,8 +375,34 @@ int main(int argc, char** argv) {
     PrintCWorkload(work, runs);
     return 0;
   }
+  if (argc > 2 && std::string(argv[1]) == "--against") {
+    const Guest g = LoadGuest("bench_c_workload");
+    const int pairs = argc > 3 ? std::max(1, std::atoi(argv[3])) : 15;
+    std::vector<uint8_t> results;  // this build's, which Unicorn's must equal
+    int64_t instructions = 0;      // the workload's count, for Unicorn's figure too
+    const OwnRuns own{
+        [&] {
+          const PlayerRun r = RunOnPlayer(g);
+          results.assign(r.data.begin() + g.results, r.data.begin() + g.results + 4 * BENCH_RESULT_WORDS);
+          instructions = r.instructions;
+          return Mips(r.instructions, r.seconds);
+        },
+        [&]() -> std::optional<double> {
+          if (!UnicornAvailable()) return std::nullopt;
+          const UnicornRun u = RunOnUnicorn(g.bytes, g.initCall, g.exitCall);
+          if (!u.ok) Fail(g.name + " on Unicorn: " + u.error);
+          if (std::memcmp(u.data.data() + g.results, results.data(), results.size()) != 0)
+            Fail(g.name + ": Unicorn and the player disagree on the results");
+          return Mips(instructions, u.seconds);
+        }};
+    return PrintAgainstOld(argv[2], pairs, own) ? 0 : 1;
+  }
   if (argc > 1 && std::string(argv[1]) == "--thirdparty-once") {
     PrintThirdPartyResult(1);
+    return 0;
+  }
+  if (argc > 1 && std::string(argv[1]) == "--trace") {
+    PrintTraceResult(LoadGuest("bench_c_workload").image, argc > 2 ? std::max(1, std::atoi(argv[2])) : 3);
     return 0;
   }
   if (argc > 1 && std::string(argv[1]) == "--soak") {
@@ -390,6 +425,7 @@ int main(int argc, char** argv) {
   PrintThirdPartyResult(runs);
   PrintWebResult(c.image, c.halt, Mips(work.instructions, work.ours));
   PrintFpuResult(runs);
+  PrintTraceResult(c.image, runs);
   PrintDrawResult(std::max(50, 10 * runs));
   PrintReverseStepResult(10 * runs);
   const LogFigures log = MedianLog(runs);

@@ -10,6 +10,7 @@
 #include "core/cpu.h"
 #include "core/machine.h"
 #include "core/profile.h"
+#include "core/run_watched.h"
 #include "display/state.h"
 #include "services/signals.h"
 #include "services/state.h"
@@ -79,19 +80,65 @@ void RunBudget(System& p, int64_t budget) {
   }
 }
 
+// True while nothing but the observer needs the tick's loop between two instructions: it
+// would only go on to the next one.
+bool WatchedAtOnce(const System& p) {
+  return !p.Ended() && p.run.Running() && !p.run.CountsInstructions() && !p.cpu.codeMarks.Armed();
+}
+
+// The observer's calls around each instruction that RunWatched runs, with the count added
+// to the 64-bit total after each one, as a run of one instruction has it (and however the
+// run leaves). It stops the run where the tick's loop would stop or run otherwise.
+class Watcher final : public InstructionWatch {
+ public:
+  Watcher(System& p, InstructionObserver& observer)
+      : p_(p), observer_(observer), counted_(static_cast<uint32_t>(p.cpu.InstrCount)) {}
+  Watcher(const Watcher&) = delete;
+  Watcher& operator=(const Watcher&) = delete;
+  ~Watcher() override { Count(); }
+
+  void Before() override { observer_.Before(p_); }
+  bool After() override {
+    Count();
+    observer_.After(p_);
+    return WatchedAtOnce(p_);
+  }
+
+ private:
+  void Count() {
+    const auto now = static_cast<uint32_t>(p_.cpu.InstrCount);
+    p_.cpu.InstrTotal += now - counted_;
+    counted_ = now;
+  }
+
+  System& p_;
+  InstructionObserver& observer_;
+  uint32_t counted_;
+};
+
 // The tick's instructions one at a time, each between the observer's calls (when one is
 // set) and counted for a step; the loop's reasons to leave early end the tick as they do
 // for the whole budget. The host gets its yields at the same instructions as RunBudget's.
+// While only the observer watches, the instructions up to the next yield run through
+// RunWatched, which saves a Cpu::Run for each.
 void RunObserved(System& p, InstructionObserver* observer) {
   const int64_t budget = p.cpu.TickBudget;
-  for (int64_t ran = 0; ran < budget && !p.Ended(); ++ran) {
+  for (int64_t ran = 0; ran < budget && !p.Ended();) {
     if (ran > 0 && ran % TickChunk == 0) Yield(p);
     if (!p.run.Running()) return;  // paused by the observer or a step
+    if (observer && WatchedAtOnce(p)) {
+      Watcher watcher(p, *observer);
+      const WatchedRun run = RunWatched(p.cpu, std::min(budget - ran, TickChunk - ran % TickChunk), watcher);
+      ran += run.ran;
+      if (run.exit != LoopExit::Budget) return;
+      continue;
+    }
     if (observer) observer->Before(p);
     const LoopExit exit = RunCounted(p.cpu, 1);
     p.run.AfterInstruction();
     if (observer) observer->After(p);
     if (exit != LoopExit::Budget) return;
+    ++ran;
   }
 }
 

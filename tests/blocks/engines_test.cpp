@@ -95,7 +95,9 @@ INSTANTIATE_TEST_SUITE_P(Examples, Engines,
                                          Program{"CCrc32", "guests/cprog/cprog_crc32.bin", 100, 10000},
                                          Program{"Zlib", "guests/thirdparty/zlib_roundtrip_O2.bin", 30, 100000},
                                          Program{"Bzip2", "guests/thirdparty/bzip2_roundtrip_O1.bin", 20, 100000},
-                                         Program{"StbPng", "guests/thirdparty/stb_png_O3.bin", 30, 100000}),
+                                         Program{"StbPng", "guests/thirdparty/stb_png_O3.bin", 30, 100000},
+                                         Program{"Lua", "guests/thirdparty/lua_script_O2.bin", 10, 40000},
+                                         Program{"KissFft", "guests/thirdparty/kissfft_transforms_Os.bin", 30, 100000}),
                          [](const testing::TestParamInfo<Program>& info) { return std::string(info.param.name); });
 
 }  // namespace

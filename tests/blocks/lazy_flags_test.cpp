@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/blocks/flags.h"
+#include "core/blocks/i386_forms.h"
 
 namespace zavik {
 namespace {
@@ -20,7 +21,18 @@ struct Kind {
   PendingKind kind;
   // The profile's rule on (a, b), run on m (as the handler runs it).
   void (*rule)(Cpu& m, uint32_t a, uint32_t b);
+  // The form's note of (a, b), for the kinds whose note is not their operands.
+  void (*note)(Cpu& m, uint32_t a, uint32_t b) = nullptr;
 };
+
+// A shift of a by the count in b (cut to 5 bits; 0 taken as 1, which the forms never note).
+uint32_t CountOf(uint32_t b) { return (b & 0x1F) == 0 ? 1 : b & 0x1F; }
+template <int W, int Op>
+Kind ShiftKind(const char* name) {
+  return {name, W == ByteWidth ? PendingKind::Outcome8 : PendingKind::Outcome32,
+          [](Cpu& m, uint32_t a, uint32_t b) { i386::Shift<W>(m, Op, a & Mask<W>, CountOf(b)); },
+          [](Cpu& m, uint32_t a, uint32_t b) { NoteShift<W>(m, Op, a & Mask<W>, CountOf(b)); }};
+}
 
 void PrintTo(const Kind& k, std::ostream* out) { *out << k.name; }
 
@@ -41,11 +53,27 @@ const Kind Kinds[] = {
        Sub<DwordWidth>(m, a, 1);
        SetFlags(m, CF, b & CF);
      }},
+    ShiftKind<DwordWidth, 4>("Shl32"), ShiftKind<DwordWidth, 5>("Shr32"), ShiftKind<DwordWidth, 7>("Sar32"),
+    ShiftKind<ByteWidth, 4>("Shl8"),   ShiftKind<ByteWidth, 5>("Shr8"),   ShiftKind<ByteWidth, 7>("Sar8"),
+    // IMUL EAX, ECX (0F AF C1) as the profile's handler runs it, and as the forms note it.
+    {"Imul32", PendingKind::Outcome32,
+     [](Cpu& m, uint32_t a, uint32_t b) {
+       m.InstrBytes = {0x0F, 0xAF, 0xC1};
+       SetReg32(m, EAX, a);
+       SetReg32(m, ECX, b);
+       i386::ImulRm(m, 2);
+     },
+     [](Cpu& m, uint32_t a, uint32_t b) { blocks386::SignedProduct(m, a, b); }},
 };
 
 // The noted form of (a, b) as the forms note it: operands cut to the width, INC and DEC
 // with the CF they keep in `carry`.
 PendingFlags Noted(const Kind& k, uint32_t a, uint32_t b) {
+  if (k.note != nullptr) {
+    Cpu m;
+    k.note(m, a, b);
+    return m.blockCache.pending;
+  }
   PendingFlags p;
   p.kind = k.kind;
   const bool byte = k.kind == PendingKind::Sub8 || k.kind == PendingKind::Add8 || k.kind == PendingKind::Logic8;

@@ -56,6 +56,12 @@ Block Decode(const Cpu& m, uint32_t eip) {
     addr += r.op.length;
     if (!r.goesOn || addr >= m.CodeMemory.size) break;
   }
+  block.count = static_cast<uint32_t>(block.ops.size());
+  if (profile) FuseBranches(block);
+  DecodedOp end;
+  end.run = EndOfBlock;
+  end.addr = addr;
+  block.ops.push_back(end);
   return block;
 }
 
@@ -71,16 +77,16 @@ Block& BlockAt(Cpu& m, uint32_t eip) {
   return *slot;
 }
 
-Block& BlockAfter(Cpu& m, Block* previous, uint32_t eip) {
-  if (previous == nullptr) return BlockAt(m, eip);
-  if (previous->nextAt[0] == eip) return *previous->next[0];
-  if (previous->nextAt[1] == eip) return *previous->next[1];
+Block* FindBlockAfter(Cpu& m, Block* previous, uint32_t eip) {
+  if (eip >= m.CodeMemory.size) return nullptr;
   Block& block = BlockAt(m, eip);
-  previous->nextAt[1] = previous->nextAt[0];
-  previous->next[1] = previous->next[0];
-  previous->nextAt[0] = eip;
-  previous->next[0] = &block;
-  return block;
+  if (previous != nullptr) {
+    previous->nextAt[1] = previous->nextAt[0];
+    previous->next[1] = previous->next[0];
+    previous->nextAt[0] = eip;
+    previous->next[0] = &block;
+  }
+  return &block;
 }
 
 }  // namespace zavik

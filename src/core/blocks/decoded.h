@@ -19,9 +19,10 @@ struct DispatchTables;
 // As in core/decoder.h.
 using InstructionHandler = uint32_t (*)(Cpu&, uint32_t eip);
 
-// Runs one decoded instruction and returns the address of the next one. It keeps EIP,
-// InstrStart, the count and the trace for the block's end, unless it leaves through
-// RunGeneral, which puts them in place first.
+// Runs one decoded instruction and the rest of its block (a form that goes on passes
+// control to the next one's form as a tail call), and returns the address the block goes
+// on to. The forms keep EIP, InstrStart, the count and the trace for the block's end,
+// unless one leaves through RunGeneral, which puts them in place first.
 using DecodedFn = uint32_t (*)(Cpu&, const DecodedOp&);
 
 // The memory operand's address recipe: which registers take part.
@@ -42,7 +43,10 @@ struct DecodedOp {
 };
 
 struct Block {
+  // The instructions, then an end mark (EndOfBlock, at the address after the last one)
+  // that the last instruction reaches when it goes on.
   std::vector<DecodedOp> ops;
+  uint32_t count = 0;  // the instructions: ops without the end mark
   // The two blocks last run after this one, by their addresses: the loop goes on to them
   // without looking the address up.
   std::array<uint32_t, 2> nextAt{~0u, ~0u};
@@ -55,18 +59,22 @@ struct BlockCursor {
   const DecodedOp* first = nullptr;
   uint32_t count0 = 0;   // InstrCount at the block's entry
   uint32_t traced = 0;   // instructions of the block already in the trace ring
-  const DecodedOp* general = nullptr;  // the last instruction that ran its general handler
+  // The instruction whose general handler ended the run of the block, or nullptr when
+  // the block ran to its end.
+  const DecodedOp* general = nullptr;
 };
 
 // The flags of the last flag-setting decoded form, not yet written into EFLAGS: the kind
 // of operation and its operands. RunGeneral, and the loop before anything else can look
 // at the machine, write them (Materialize, core/blocks/flags.h); the forms that test a
 // condition read them as they are.
-enum class PendingKind : uint8_t { None, Sub8, Sub32, Add8, Add32, Logic8, Logic32, Inc32, Dec32 };
+enum class PendingKind : uint8_t { None, Sub8, Sub32, Add8, Add32, Logic8, Logic32, Inc32, Dec32, Outcome8, Outcome32 };
 struct PendingFlags {
   PendingKind kind = PendingKind::None;
-  uint32_t a = 0, b = 0;  // the operands (for a logic operation, a is the result)
-  uint32_t carry = 0;     // INC and DEC: the CF they keep
+  uint32_t a = 0, b = 0;  // the operands (for a logic operation or an outcome, a is the result)
+  // INC and DEC: the CF they keep. An outcome (a shift, a multiply: a result with the CF
+  // and OF it gave, AF clear): CF in bit 0, OF in bit 1.
+  uint32_t carry = 0;
 };
 
 // The decoded blocks of one code memory, by entry address. A copy starts empty (the

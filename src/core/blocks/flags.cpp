@@ -20,6 +20,12 @@ void MaterializeNoted(Cpu& m) {
       Sub<DwordWidth>(m, p.a, 1);
       SetFlags(m, CF, p.carry);
       break;
+    case PendingKind::Outcome8:
+      SetFlags(m, SixFlags, ShiftFlags<ByteWidth>(p.carry & 1, p.carry & 2, p.a));
+      break;
+    case PendingKind::Outcome32:
+      SetFlags(m, SixFlags, ShiftFlags<DwordWidth>(p.carry & 1, p.carry & 2, p.a));
+      break;
     case PendingKind::None: break;
   }
   p.kind = PendingKind::None;

@@ -7,6 +7,7 @@
 
 #include "core/cpu.h"
 #include "core/instructions/i386/i386.h"
+#include "core/instructions/i386/shift_rules.h"
 
 namespace zavik::blocks386 {
 
@@ -44,6 +45,24 @@ ZAVIK_HOT uint32_t NoteLogic(Cpu& m, uint32_t r) {
   return r & Mask<W>;
 }
 
+// Notes a result r at W bytes with the CF and OF it gave (AF clear, SF, ZF and PF from r):
+// the flags of the shifts and the multiplies.
+template <int W>
+ZAVIK_HOT void NoteOutcome(Cpu& m, uint32_t r, bool carry, bool overflow) {
+  PendingFlags& p = m.blockCache.pending;
+  p.kind = W == ByteWidth ? PendingKind::Outcome8 : PendingKind::Outcome32;
+  p.a = r;
+  p.carry = (carry ? 1u : 0u) | (overflow ? 2u : 0u);
+}
+
+// SHL, SHR or SAR of d by count (cut to 5 bits, not 0) at W bytes, with its flags noted.
+template <int W>
+ZAVIK_HOT uint32_t NoteShift(Cpu& m, int op, uint32_t d, uint32_t count) {
+  const ShiftOutcome o = Shifted<W>(op, d, count);
+  NoteOutcome<W>(m, o.r, o.carry, o.overflow);
+  return o.r;
+}
+
 // CF as the noted or written flags have it.
 ZAVIK_HOT uint32_t CarryFlag(const Cpu& m) {
   const PendingFlags& p = m.blockCache.pending;
@@ -55,6 +74,8 @@ ZAVIK_HOT uint32_t CarryFlag(const Cpu& m) {
     case PendingKind::Add32: return uint64_t{p.a} + p.b > 0xFFFFFFFFu ? CF : 0;
     case PendingKind::Logic8:
     case PendingKind::Logic32: return 0;
+    case PendingKind::Outcome8:
+    case PendingKind::Outcome32: return p.carry & 1;
     default: return p.carry;
   }
 }
@@ -152,6 +173,13 @@ ZAVIK_HOT bool HoldsAfterStep(uint32_t a, uint32_t carry) {
   return HoldsOn<C>(carry != 0, r == 0, (r >> 31) != 0, overflow, r);
 }
 
+// Condition C after an outcome r with the CF (bit 0) and OF (bit 1) it noted.
+template <int C, int W>
+ZAVIK_HOT bool HoldsAfterOutcome(uint32_t r, uint32_t carried) {
+  r &= Mask<W>;
+  return HoldsOn<C>((carried & 1) != 0, r == 0, (r & SignBit<W>) != 0, (carried & 2) != 0, r);
+}
+
 // Condition C of the machine's flags, noted or written.
 template <int C>
 ZAVIK_HOT bool Holds(Cpu& m) {
@@ -166,6 +194,8 @@ ZAVIK_HOT bool Holds(Cpu& m) {
     case PendingKind::Add8: return HoldsAfterAdd<C, ByteWidth>(p.a, p.b);
     case PendingKind::Inc32: return HoldsAfterStep<C, false>(p.a, p.carry);
     case PendingKind::Dec32: return HoldsAfterStep<C, true>(p.a, p.carry);
+    case PendingKind::Outcome8: return HoldsAfterOutcome<C, ByteWidth>(p.a, p.carry);
+    case PendingKind::Outcome32: return HoldsAfterOutcome<C, DwordWidth>(p.a, p.carry);
   }
   return HoldsOnFlags<C>(m);
 }

@@ -23,9 +23,17 @@ uint32_t RunGeneral(Cpu& m, const DecodedOp& op);
 // The address after `op`.
 ZAVIK_HOT uint32_t FallThrough(const DecodedOp& op) { return op.addr + op.length; }
 
-// How a decoded form that does not transfer control ends: it goes on to the next
-// instruction of the block.
-ZAVIK_HOT uint32_t Continue(Cpu& /*m*/, const DecodedOp& op) { return FallThrough(op); }
+// How a decoded form that does not transfer control ends: it passes control to the next
+// decoded form of the block, a tail call in an optimised build, so that a block runs as
+// one chain of jumps from form to form. Without the optimisation the chain nests as deep
+// as the block is long, which MaxBlockLength bounds.
+ZAVIK_HOT uint32_t Continue(Cpu& m, const DecodedOp& op) {
+  const DecodedOp& next = (&op)[1];
+  return next.run(m, next);
+}
+
+// The end mark of a block whose last instruction goes on: the address after it.
+inline uint32_t EndOfBlock(Cpu& /*m*/, const DecodedOp& op) { return op.addr; }
 
 // Copies the instruction window at `addr` (inside the code memory) to InstrBytes.
 ZAVIK_HOT void FetchBytes(Cpu& m, uint32_t addr) {

@@ -117,6 +117,14 @@ template <int W, bool ByCl> struct Shifts {
   };
 };
 template <EaKind K> struct LeaF { static constexpr DecodedFn value = LoadAddress<K>; };
+template <EaKind K> struct ImulRegF { static constexpr DecodedFn value = ImulReg<K>; };
+template <EaKind K> struct ImulImmF { static constexpr DecodedFn value = ImulImm<K>; };
+template <EaKind K> struct PushRmF { static constexpr DecodedFn value = PushRm<K>; };
+template <EaKind K> struct JmpRmF { static constexpr DecodedFn value = JmpRm<K>; };
+template <EaKind K> struct CallRmF { static constexpr DecodedFn value = CallRm<K>; };
+template <int Op> struct UnaryOps {
+  template <EaKind K> struct F { static constexpr DecodedFn value = Unary<Op, K>; };
+};
 template <int C> struct Conditions {
   template <EaKind K> struct SetF { static constexpr DecodedFn value = SetOn<C, K>; };
 };
@@ -149,6 +157,14 @@ DecodedFn Shift(int width, bool byCl, int operation, EaKind kind) {
   const auto ops = std::make_index_sequence<8>{};
   if (width == ByteWidth) return byCl ? ShiftForm<ByteWidth, true>(operation, kind, ops) : ShiftForm<ByteWidth, false>(operation, kind, ops);
   return byCl ? ShiftForm<DwordWidth, true>(operation, kind, ops) : ShiftForm<DwordWidth, false>(operation, kind, ops);
+}
+
+// NOT, NEG, MUL, IMUL, DIV or IDIV (operation 2-7) of a doubleword.
+template <size_t... I>
+DecodedFn UnaryForm(int operation, EaKind kind, std::index_sequence<I...>) {
+  using Fn = DecodedFn (*)(EaKind);
+  static constexpr Fn forms[] = {&ByKind<UnaryOps<static_cast<int>(I) < 2 ? 2 : static_cast<int>(I)>::template F>...};
+  return forms[operation](kind);
 }
 
 template <size_t... C>
@@ -194,6 +210,11 @@ DecodeResult DecodeTwoByte(const Cpu& /*m*/, const DecodeResult& general, const 
     const ModRM r = ReadModRM(b + 2);
     Operand(op, r);
     return Form(general, SetForm(second & 0xF, r.kind, std::make_index_sequence<16>{}), 2u + r.length, true, op);
+  }
+  if (second == 0xAF) {
+    const ModRM r = ReadModRM(b + 2);
+    Operand(op, r);
+    return Form(general, ByKind<ImulRegF>(r.kind), 2u + r.length, true, op);
   }
   if (second == 0xB6 || second == 0xB7 || second == 0xBE || second == 0xBF) {
     const ModRM r = ReadModRM(b + 2);
@@ -278,6 +299,13 @@ DecodeResult DecodeI386(const Cpu& m, uint32_t addr) {
     const DecodedFn run = wide ? TestImm<DwordWidth, EaKind::Register> : TestImm<ByteWidth, EaKind::Register>;
     return Form(general, run, wide ? 5 : 2, true, op);
   }
+  if (opcode == 0xF7) {
+    const ModRM r = ReadModRM(b + 1);
+    if (r.reg > 1) {
+      Operand(op, r);
+      return Form(general, UnaryForm(r.reg, r.kind, std::make_index_sequence<8>{}), 1u + r.length, true, op);
+    }
+  }
   if (opcode == 0xF6 || opcode == 0xF7) {
     const ModRM r = ReadModRM(b + 1);
     if (r.reg > 1) return general;
@@ -287,6 +315,14 @@ DecodeResult DecodeI386(const Cpu& m, uint32_t addr) {
     const DecodedFn run =
         wide ? ByKind<Widths<DwordWidth>::TestImmF>(r.kind) : ByKind<Widths<ByteWidth>::TestImmF>(r.kind);
     return Form(general, run, 1u + r.length + (wide ? 4 : 1), true, op);
+  }
+  if (opcode == 0xFF) {
+    const ModRM r = ReadModRM(b + 1);
+    Operand(op, r);
+    const uint32_t length = 1u + r.length;
+    if (r.reg == 2) return Form(general, ByKind<CallRmF>(r.kind), length, false, op);
+    if (r.reg == 4) return Form(general, ByKind<JmpRmF>(r.kind), length, false, op);
+    if (r.reg == 6) return Form(general, ByKind<PushRmF>(r.kind), length, true, op);
   }
   if (opcode == 0xFE || opcode == 0xFF) {
     const ModRM r = ReadModRM(b + 1);
@@ -368,6 +404,25 @@ DecodeResult DecodeI386(const Cpu& m, uint32_t addr) {
     op.imm = opcode == 0xC2 ? (b[1] | (uint32_t{b[2]} << 8)) : 0;
     return Form(general, blocks386::Ret, opcode == 0xC2 ? 3 : 1, false, op);
   }
+  if (opcode == 0x69 || opcode == 0x6B) {
+    const ModRM r = ReadModRM(b + 1);
+    Operand(op, r);
+    const bool full = opcode == 0x69;
+    op.imm = full ? Dword(b + 1 + r.length) : SignedByte(b[1 + r.length]);
+    return Form(general, ByKind<ImulImmF>(r.kind), 1u + r.length + (full ? 4 : 1), true, op);
+  }
+  if (opcode == 0x90) return Form(general, Nop, 1, true, op);
+  if (opcode >= 0x91 && opcode <= 0x97) {
+    op.rm = opcode & 7;
+    return Form(general, XchgEax, 1, true, op);
+  }
+  if (opcode == 0x87 && (b[1] >> 6) == 3) {
+    Operand(op, ReadModRM(b + 1));
+    return Form(general, XchgRegs, 2, true, op);
+  }
+  if (opcode == 0x98) return Form(general, Cwde, 1, true, op);
+  if (opcode == 0x99) return Form(general, Cdq, 1, true, op);
+  if (opcode == 0xC9) return Form(general, blocks386::LeaveFrame, 1, true, op);
   if (opcode == 0x0F) return DecodeTwoByte(m, general, b);
   return general;
 }

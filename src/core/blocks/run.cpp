@@ -53,10 +53,11 @@ void WriteDeferred(Cpu& m) {
   }
 }
 
-// The bookkeeping of a block whose first `executed` instructions ran, the last of which
-// returned `next`: the count now, the rest noted for WriteDeferred. When the last one
-// took its general handler, RunGeneral has put all else in place already, and the block
-// is not read again: the handler (a system call) may have replaced the code it came from.
+// The bookkeeping of a block that took a general handler, and whose first `executed`
+// instructions ran, the last of which returned `next`: the count now, the rest noted for
+// WriteDeferred. When the last one took its general handler, RunGeneral has put all else
+// in place already, and the block is not read again: the handler (a system call) may have
+// replaced the code it came from.
 ZAVIK_HOT void FinishBlock(Cpu& m, BlockCursor& c, uint32_t executed, uint32_t next) {
   m.InstrCount = static_cast<int32_t>(c.count0 + executed);
   const DecodedOp* const last = c.first + (executed - 1);
@@ -83,65 +84,130 @@ void SyncToInstruction(Cpu& m, const DecodedOp& op) {
   FetchBytes(m, op.addr);
 }
 
+// A decoded form's slow path that went on as the form would have (no attention raised, the
+// next instruction after it) goes on with the block; a general form, or a handler that
+// raised LoopAttention or went elsewhere, ends the run of the block here.
 uint32_t RunGeneral(Cpu& m, const DecodedOp& op) {
   SyncToInstruction(m, op);
+  const uint32_t next = op.handler(m, op.addr + 1);
+  if (!m.LoopAttention && op.length != 0 && next == FallThrough(op)) return Continue(m, op);
   m.blockCache.cursor.general = &op;
-  return op.handler(m, op.addr + 1);
+  return next;
 }
 
 namespace {
 
-std::optional<LoopExit> RunBlocksNoting(Cpu& m, int64_t& left) {
+// Hands the instructions at eip to the reference loop: `n` of them, fewer when it stops
+// earlier.
+std::optional<LoopExit> ReferenceFrom(Cpu& m, uint32_t eip, int64_t& left, int64_t n) {
+  blocks386::Materialize(m);
+  WriteDeferred(m);
+  m.EIP = eip;
+  int64_t run = n;
+  const std::optional<LoopExit> exit = RunReference(m, run);
+  left -= n - run;
+  return exit;
+}
+
+// The loop's own copies of the counters the blocks advance: kept in registers while the
+// blocks run, stored after each block (a general handler reads them), and read again after
+// anything else has run: a general handler, the reference loop, the end-of-instruction
+// steps.
+struct Counters {
+  uint32_t count;     // InstrCount
+  uint32_t runsNext;  // BlockCache::runsNext
+  uint32_t untraced;  // BlockCache::untraced
+
+  explicit Counters(const Cpu& m)
+      : count(static_cast<uint32_t>(m.InstrCount)), runsNext(m.blockCache.runsNext), untraced(m.blockCache.untraced) {}
+  void Store(Cpu& m) const {
+    m.InstrCount = static_cast<int32_t>(count);
+    m.blockCache.runsNext = runsNext;
+    m.blockCache.untraced = untraced;
+  }
+};
+
+std::optional<LoopExit> RunBlocksNoting(Cpu& m, int64_t& budget) {
   if (RunStops(m.run)) m.LoopAttention = true;
   RefreshBlocks(m);
   uint32_t eip = m.EIP;
-  // A prefix becomes active only through a handler that raises LoopAttention, so it is
-  // looked for only at the start and after those.
+  int64_t left = budget;  // in a register: the forms cannot reach it
+  // A prefix becomes active, and LoopAttention is raised, only through a handler, so they
+  // are looked for only at the start and after the handlers and the reference loop.
   bool mayBePrefixed = true;
   Block* previous = nullptr;
+  BlockCache& k = m.blockCache;
+  BlockCursor& c = k.cursor;
+  std::optional<LoopExit> exit = LoopExit::Budget;
+  Counters n(m);
   while (left > 0) {
-    if (eip >= m.CodeMemory.size || (mayBePrefixed && PrefixActive(m))) [[unlikely]] {
-      blocks386::Materialize(m);
-      WriteDeferred(m);
-      m.EIP = eip;
-      int64_t one = 1;
-      const std::optional<LoopExit> exit = RunReference(m, one);
-      left -= 1;
-      if (exit != LoopExit::Budget) return exit;
+    // The end-of-instruction steps due after the first instruction (a stop asked for, a
+    // prefix's life) or an instruction under a prefix, looked for only where they can
+    // arise; an instruction past the code: the reference loop runs one instruction.
+    Block* const found = mayBePrefixed && (m.LoopAttention || PrefixActive(m)) ? nullptr : BlockAfter(m, previous, eip);
+    if (found == nullptr) [[unlikely]] {
+      exit = ReferenceFrom(m, eip, left, 1);
+      if (exit != LoopExit::Budget) break;
       RefreshBlocks(m);
       eip = m.EIP;
       previous = nullptr;
       mayBePrefixed = true;
+      n = Counters(m);
       continue;
     }
     mayBePrefixed = false;
-    Block& block = BlockAfter(m, previous, eip);
-    BlockCursor& c = m.blockCache.cursor;
-    c = {block.ops.data(), static_cast<uint32_t>(m.InstrCount), 0, nullptr};
-    const DecodedOp* op = c.first;
-    const DecodedOp* const end = op + std::min<int64_t>(static_cast<int64_t>(block.ops.size()), left);
-    do {
-      eip = op->run(m, *op);
-      ++op;
-    } while (op != end && !m.LoopAttention);
-    const auto executed = static_cast<uint32_t>(op - c.first);
-    left -= executed;
-    FinishBlock(m, c, executed, eip);
+    Block& block = *found;
+    // A budget that ends inside the block: the reference loop runs what is left of it.
+    if (block.count > left) [[unlikely]] {
+      exit = ReferenceFrom(m, eip, left, left);
+      break;
+    }
+    const DecodedOp* const first = block.ops.data();
+    c.first = first;
+    c.count0 = n.count;
+    c.traced = 0;
+    c.general = nullptr;
+    eip = first->run(m, *first);
+    if (c.traced == 0) [[likely]] {
+      // The whole block ran through its decoded forms: the count, and the run noted for
+      // the trace. RunGeneral, had it run, would have written the counters.
+      n.count += block.count;
+      k.runs[n.runsNext] = {first, block.count};
+      n.runsNext = (n.runsNext + 1) & 127;
+      n.untraced += block.count;
+      n.Store(m);
+      k.lastDecoded = first + (block.count - 1);
+      k.lastNext = eip;
+      left -= block.count;
+    } else {
+      const uint32_t executed = c.general == nullptr ? block.count : static_cast<uint32_t>(c.general - first) + 1;
+      left -= executed;
+      FinishBlock(m, c, executed, eip);
+      n = Counters(m);
+    }
     previous = &block;
     if (m.LoopAttention) [[unlikely]] {
       blocks386::Materialize(m);
       WriteDeferred(m);
-      LoopExit exit;
-      if (AfterInstruction(m, exit)) return exit;
+      LoopExit after;
+      if (AfterInstruction(m, after)) {
+        exit = after;
+        break;
+      }
       eip = m.EIP;  // a repeated string instruction goes back to its start
       m.ApplyWatch();
-      if (m.codeMarks.Armed()) return std::nullopt;
+      if (m.codeMarks.Armed()) {
+        exit = std::nullopt;
+        break;
+      }
       RefreshBlocks(m);
       previous = nullptr;  // the handler may have replaced the code
       mayBePrefixed = true;
+      n = Counters(m);
     }
   }
-  return LoopExit::Budget;
+  budget = left;
+  return exit;
 }
 
 }  // namespace

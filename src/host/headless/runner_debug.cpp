@@ -153,6 +153,7 @@ bool DebugSession::AfterTick(System& p) {
 }
 
 bool DebugSession::Prompt(System& p) {
+  if (trace_) trace_->Flush();  // the file holds every line so far while the prompt waits
   const DebugGo go = prompt_->Ask(p);
   if (go == DebugGo::Quit) {
     stopped_ = true;

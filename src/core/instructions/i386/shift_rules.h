@@ -41,8 +41,12 @@ ZAVIK_HOT uint32_t Rotate(Machine& m, int op, uint32_t d, uint32_t count) {
 
 // SHL (/4, and /6 as /4), SHR (/5), SAR (/7). `before` is the operand shifted by one less
 // than the count: its last bit out is CF, and OF the change of the top bit in the last step.
+struct ShiftOutcome {
+  uint32_t r;
+  bool carry, overflow;
+};
 template <int W>
-ZAVIK_HOT uint32_t Shift(Machine& m, int op, uint32_t d, uint32_t count) {
+ZAVIK_HOT ShiftOutcome Shifted(int op, uint32_t d, uint32_t count) {
   uint32_t before = 0, r = 0;
   bool carry = false;
   if (op == 4 || op == 6) {
@@ -59,8 +63,20 @@ ZAVIK_HOT uint32_t Shift(Machine& m, int op, uint32_t d, uint32_t count) {
     r = static_cast<uint32_t>(s >> count) & Mask<W>;
     carry = before & 1;
   }
-  SetFlags(m, SixFlags, FlagIf(carry, CF) | FlagIf(Top<W>(before ^ r), OF) | ResultFlags<W>(r));
-  return r;
+  return {r, carry, Top<W>(before ^ r)};
+}
+
+// The six flags of a shift's outcome: CF and OF as it gives them, AF clear.
+template <int W>
+ZAVIK_HOT uint32_t ShiftFlags(bool carry, bool overflow, uint32_t r) {
+  return FlagIf(carry, CF) | FlagIf(overflow, OF) | ResultFlags<W>(r);
+}
+
+template <int W>
+ZAVIK_HOT uint32_t Shift(Machine& m, int op, uint32_t d, uint32_t count) {
+  const ShiftOutcome o = Shifted<W>(op, d, count);
+  SetFlags(m, SixFlags, ShiftFlags<W>(o.carry, o.overflow, o.r));
+  return o.r;
 }
 
 }  // namespace zavik::i386
