@@ -108,10 +108,11 @@ uint32_t RegsWritten(const Encoding& e, const std::vector<uint8_t>& b, size_t op
 }
 
 // The families of the hot instructions: moves, the ALU, INC/DEC, LEA, the extensions,
-// SETcc, the shifts and rotates, the long NOP.
+// SETcc, the shifts and rotates, NOT, NEG, the multiplies, XCHG, CWDE and CDQ.
 bool IsHot(const std::string& m) {
-  static const char* const Hot[] = {"MOV", "ADD", "OR", "ADC", "SBB", "AND", "SUB", "XOR", "CMP", "TEST", "INC", "DEC",
-                                    "LEA", "MOVZX", "MOVSX", "ROL", "ROR", "RCL", "RCR", "SHL", "SHR", "SAL", "SAR", "NOP"};
+  static const char* const Hot[] = {"MOV",  "ADD", "OR",  "ADC", "SBB", "AND", "SUB",   "XOR",   "CMP", "TEST",
+                                    "INC",  "DEC", "LEA", "MOVZX", "MOVSX", "ROL", "ROR", "RCL", "RCR", "SHL",
+                                    "SHR",  "SAL", "SAR", "NOT", "NEG", "MUL", "IMUL", "XCHG", "CWDE", "CDQ"};
   for (const char* h : Hot)
     if (m == h) return true;
   return Starts(m, "SET");
@@ -725,8 +726,8 @@ ProgramMaker::ProgramMaker(const std::vector<Encoding>& table, bool legacy) : ta
     const bool plain = e.group == Group::Data || e.group == Group::Alu || e.group == Group::Unary ||
                        e.group == Group::Shift || e.group == Group::Flags;
     if ((plain || setcc) && (e.needs & ~Handled) == 0) {
-      // MOV with a direct offset and the long NOP have no decoded form: among the others.
-      const bool decoded = IsHot(m) && e.name.find("moffs") == std::string::npos && m != "NOP";
+      // MOV with a direct offset has no decoded form: among the others.
+      const bool decoded = IsHot(m) && e.name.find("moffs") == std::string::npos;
       (!decoded ? cold_ : IsWordForm(e) ? hotWords_ : hot_).push_back(&e);
       static const char* const Noted[] = {"ADD", "SUB", "CMP", "AND", "OR", "XOR", "TEST", "INC", "DEC"};
       for (const char* n : Noted)
