@@ -96,9 +96,8 @@ TEST_P(BlockStreams, EndAsOnUnicornInOneRunAndInShortBudgets) {
   const int programs = static_cast<int>(EnvNumber("ZAVIK_STREAMS", legacy ? 60 : 100));
   const bool listing = EnvNumber("ZAVIK_STREAMS_LIST", 0) != 0;  // print every program
   const uint64_t seed = EnvNumber("ZAVIK_DIFF_SEED", 0x5A41564B) ^ std::hash<std::string>{}(CaseName(param));
-  // Everything but the bits the processor keeps to itself (RF, VM, AC, VIF, VIP, ID) under
-  // the player's own rules, as diff_test.cpp compares them; the profile's test compares the
-  // six status flags, DF and IF.
+  // The whole of EFLAGS under the player's own rules, as diff_test.cpp compares it; the six
+  // status flags, DF and IF under the profile's, as profile_diff_test.cpp compares them.
   const uint32_t compared = legacy ? 0xFFFFFFFF : (FlagBits | 0x600);
   auto ref = std::make_unique<ReferenceCpu>();
   auto one = std::make_unique<PlayerCpu>(param.profile);
