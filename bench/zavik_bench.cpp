@@ -355,6 +355,12 @@ int main(int argc, char** argv) {
     std::printf("RESULT c_workload_once ours_mips=%.1f\n", Mips(r.instructions, r.seconds));
     return 0;
   }
+  if (argc > 1 && std::string(argv[1]) == "--alu-loop-once") {  // [legacy]: the legacy image
+    const bool legacy = argc > 2 && std::string(argv[2]) == "legacy";
+    const PlayerRun r = RunOnPlayer(LoadGuest(legacy ? "bench_alu_loop_legacy" : "bench_alu_loop"));
+    std::printf("RESULT alu_loop%s_once ours_mips=%.1f\n", legacy ? "_legacy" : "", Mips(r.instructions, r.seconds));
+    return 0;
+  }
   if (argc > 1 && std::string(argv[1]) == "--reverse-step") {
     PrintReverseStepResult(50);
     return 0;

@@ -1,10 +1,10 @@
 // The decoded blocks against the reference loop (which fetches and dispatches every
-// instruction from its bytes): the example programs, C programs and third-party
-// libraries built for the player run on both, side by side, and after
-// every step the two players' states (registers, flags, the count, the trace ring, the
-// instruction bytes, memory, windows and log), the end digests and the caption must be the
-// same byte for byte. The steps are ticks, and runs of an odd number of instructions that
-// end inside blocks.
+// instruction from its bytes): the example programs, C programs (also as legacy images,
+// under the legacy rules) and third-party libraries built for the player run on both,
+// side by side, and after every step the two players' states (registers, flags, the
+// count, the trace ring, the instruction bytes, memory, windows and log), the end digests
+// and the caption must be the same byte for byte. The steps are ticks, and runs of an odd
+// number of instructions that end inside blocks.
 #include <gtest/gtest.h>
 
 #include "display/keyboard.h"
@@ -93,6 +93,8 @@ INSTANTIATE_TEST_SUITE_P(Examples, Engines,
                                          Program{"Stopwatch", "examples/stopwatch.bin", 150, 200},
                                          Program{"CSort", "guests/cprog/cprog_sort.bin", 100, 10000},
                                          Program{"CCrc32", "guests/cprog/cprog_crc32.bin", 100, 10000},
+                                         Program{"LegacyCSort", "guests/blocks/legacy_sort.bin", 100, 10000},
+                                         Program{"LegacyCCrc32", "guests/blocks/legacy_crc32.bin", 100, 10000},
                                          Program{"Zlib", "guests/thirdparty/zlib_roundtrip_O2.bin", 30, 100000},
                                          Program{"Bzip2", "guests/thirdparty/bzip2_roundtrip_O1.bin", 20, 100000},
                                          Program{"StbPng", "guests/thirdparty/stb_png_O3.bin", 30, 100000},

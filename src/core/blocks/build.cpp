@@ -51,7 +51,7 @@ Block Decode(const Cpu& m, uint32_t eip) {
   const bool profile = m.tables == &I386Dispatch;
   uint32_t addr = eip;
   for (int n = 0; n < MaxBlockLength; ++n) {
-    const DecodeResult r = profile ? DecodeI386(m, addr) : DecodeGeneral(m, addr);
+    const DecodeResult r = profile ? DecodeI386(m, addr, block.ops) : DecodeLegacy(m, addr);
     block.ops.push_back(r.op);
     addr += r.op.length;
     if (!r.goesOn || addr >= m.CodeMemory.size) break;

@@ -40,8 +40,11 @@ struct DecodeResult {
   bool goesOn = false;
 };
 
-// The instruction at `addr` for the 80386 profile (core/blocks/i386_decode.cpp).
-DecodeResult DecodeI386(const Cpu& m, uint32_t addr);
+// The instruction at `addr` for the 80386 profile (core/blocks/i386_decode.cpp), after the
+// instructions `before` of its block (a prefix among them applies to it).
+DecodeResult DecodeI386(const Cpu& m, uint32_t addr, const std::vector<DecodedOp>& before);
+// The instruction at `addr` for the legacy rules (core/blocks/legacy_decode.cpp).
+DecodeResult DecodeLegacy(const Cpu& m, uint32_t addr);
 
 // Gives the flag-setting instruction before a block's closing Jcc the form that runs
 // both (core/blocks/i386_fused.cpp), when it has one.

@@ -2,8 +2,9 @@
 // operation, width and address recipe, computes exactly what the profile's handler does
 // (core/instructions/i386/), and takes RunGeneral for everything but its fast path: an
 // access outside the arrays or through another selector, a push below the stack's end.
-// None of them is chosen with a prefix active, so widths are 8 or 32 bits and segments the
-// default ones; SUB and CMP are decoded so only while the comparison trace is off.
+// After folded prefixes (i386_prefixed_forms.h) the same forms serve at a word width and
+// with an overriding segment in `seg`; their general handler then sets the prefixes first.
+// SUB and CMP are decoded so only while the comparison trace is off.
 #pragma once
 
 #include "core/blocks/flags.h"

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "core/hex.h"
+#include "core/instructions/condition_rules.h"
 #include "core/instructions/instructions.h"
 #include "core/unsupported.h"
 
@@ -13,33 +14,7 @@ namespace zavik {
 
 namespace {
 
-// Condition C (the low four bits of a Jcc or SETcc opcode): n = C >> 1 selects the test,
-// an odd C inverts it. The parity conditions are not supported.
-template <int C>
-ZAVIK_HOT bool ConditionHolds(Cpu& m) {
-  const uint32_t f = m.EFLAGS;
-  const bool sf = f & SF;
-  const bool of = f & OF;
-  bool holds;
-  if constexpr (C >> 1 == 0) {
-    holds = of;
-  } else if constexpr (C >> 1 == 1) {
-    holds = f & CF;
-  } else if constexpr (C >> 1 == 2) {
-    holds = f & ZF;
-  } else if constexpr (C >> 1 == 3) {
-    holds = f & (CF | ZF);
-  } else if constexpr (C >> 1 == 4) {
-    holds = sf;
-  } else if constexpr (C >> 1 == 5) {
-    Unsupported(m, "a parity condition");
-  } else if constexpr (C >> 1 == 6) {
-    holds = sf != of;
-  } else {
-    holds = (f & ZF) || sf != of;
-  }
-  return holds != static_cast<bool>(C & 1);
-}
+using condition_rules::ConditionHolds;
 
 // The same for a condition known only at run time (SETcc), by the low four bits of the
 // opcode.
