@@ -2,6 +2,7 @@
 
 #include <unicorn/unicorn.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
@@ -50,6 +51,13 @@ void ReferenceCpu::SetCode(const uint8_t* bytes, size_t length, uint32_t at) {
   Check(uc_ctl_remove_cache(uc_, CodeBase, CodeBase + CodeWindow), "remove cache");
 }
 
+void ReferenceCpu::SetProgram(const uint8_t* bytes, size_t length) {
+  std::vector<uint8_t> page(CodePage, Halt);
+  std::memcpy(page.data(), bytes, std::min<size_t>(length, CodePage));
+  Check(uc_mem_write(uc_, CodeBase, page.data(), page.size()), "write code");
+  Check(uc_ctl_remove_cache(uc_, CodeBase, CodeBase + CodePage), "remove cache");
+}
+
 void ReferenceCpu::SetState(const CpuState& s) {
   for (int r = 0; r < 8; ++r) Check(uc_reg_write(uc_, RegIds[r], &s.regs[r]), "write reg");
   Check(uc_reg_write(uc_, UC_X86_REG_EIP, &s.eip), "write eip");
@@ -67,6 +75,12 @@ CpuState ReferenceCpu::State() const {
 ReferenceCpu::Result ReferenceCpu::Run(uint32_t begin, uint32_t until) {
   const uc_err e = uc_emu_start(uc_, begin, until, 0, until ? 0 : 1);
   if (e == UC_ERR_OK || e == UC_ERR_FETCH_UNMAPPED || e == UC_ERR_FETCH_PROT) return {Outcome::Done, ""};
+  return {Outcome::Invalid, uc_strerror(e)};
+}
+
+ReferenceCpu::Result ReferenceCpu::RunTo(uint32_t begin, uint32_t until, size_t count) {
+  const uc_err e = uc_emu_start(uc_, begin, until, 0, count);
+  if (e == UC_ERR_OK) return {Outcome::Done, ""};
   return {Outcome::Invalid, uc_strerror(e)};
 }
 

@@ -24,6 +24,8 @@ class ReferenceCpu {
   // Puts the instruction bytes at `at` inside the code window (the rest of it HLT) and
   // drops the translation of the old bytes.
   void SetCode(const uint8_t* bytes, size_t length, uint32_t at);
+  // Puts a program of up to a page at CodeBase (the rest of the page HLT).
+  void SetProgram(const uint8_t* bytes, size_t length);
   void SetState(const CpuState& s);
   CpuState State() const;
 
@@ -37,6 +39,8 @@ class ReferenceCpu {
   // one iteration). A fetch from unmapped or data memory after a transfer of control ends
   // the run normally; a data access outside the mapped memory makes the case invalid.
   Result Run(uint32_t begin, uint32_t until);
+  // Runs from `begin` until EIP reaches `until`, at most `count` instructions.
+  Result RunTo(uint32_t begin, uint32_t until, size_t count);
 
  private:
   uc_struct* uc_ = nullptr;

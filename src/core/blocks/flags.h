@@ -22,6 +22,7 @@ ZAVIK_HOT void Materialize(Cpu& m) {
 
 template <int W>
 ZAVIK_HOT void Note(Cpu& m, PendingKind byte, PendingKind dword, uint32_t a, uint32_t b) {
+  static_assert(W != WordWidth, "the notes have no word kinds: word forms write their flags");
   PendingFlags& p = m.blockCache.pending;
   p.kind = W == ByteWidth ? byte : dword;
   p.a = a;
@@ -49,6 +50,7 @@ ZAVIK_HOT uint32_t NoteLogic(Cpu& m, uint32_t r) {
 // the flags of the shifts and the multiplies.
 template <int W>
 ZAVIK_HOT void NoteOutcome(Cpu& m, uint32_t r, bool carry, bool overflow) {
+  static_assert(W != WordWidth, "the notes have no word kinds: word forms write their flags");
   PendingFlags& p = m.blockCache.pending;
   p.kind = W == ByteWidth ? PendingKind::Outcome8 : PendingKind::Outcome32;
   p.a = r;

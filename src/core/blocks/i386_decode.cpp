@@ -429,6 +429,19 @@ DecodeResult DecodeWithDefaultWidth(const Cpu& m, const DecodeResult& general, u
     op.imm = full ? Dword(b + 1 + r.length) : SignedByte(b[1 + r.length]);
     return Form(general, ByKind<ImulImmF>(r.kind), 1u + r.length + (full ? 4 : 1), true, op);
   }
+  if (opcode >= 0xA0 && opcode <= 0xA3) {  // the accumulator and the memory at an offset
+    op.reg = EAX;
+    op.seg = seg != NoOverride ? seg : static_cast<uint8_t>(DS);
+    op.disp = Dword(b + 1);
+    const bool wide = opcode & 1;
+    DecodedFn run = nullptr;
+    if (opcode & 2) {
+      run = wide ? MovStore<DwordWidth, EaKind::Offset> : MovStore<ByteWidth, EaKind::Offset>;
+    } else {
+      run = wide ? MovLoad<DwordWidth, EaKind::Offset> : MovLoad<ByteWidth, EaKind::Offset>;
+    }
+    return Form(general, run, 5, true, op);
+  }
   if (opcode == 0x90) return Form(general, Nop, 1, true, op);
   if (opcode >= 0x91 && opcode <= 0x97) {
     op.rm = opcode & 7;
