@@ -17,9 +17,8 @@ void UnfoldBeforeMark(const Cpu& m, std::vector<DecodedOp>& ops) {
 
 // At a marked address the reference loop asks the hooks with EIP there and everything else
 // as the instruction before left it.
-bool StopsAtMark(Cpu& m, uint32_t& eip) {
+bool StopsAtArmedMark(Cpu& m, uint32_t& eip) {
   const CodeMarks& marks = m.codeMarks;
-  if (!marks.Armed()) return false;
   const bool marked = eip < m.CodeMemory.size ? marks.data()[eip] != 0 : marks.MarkedPastCode(eip);
   if (!marked) return false;
   SyncBetweenInstructions(m);

@@ -38,6 +38,9 @@ void UnfoldBeforeMark(const Cpu& m, std::vector<DecodedOp>& ops);
 // for a marked address. True when the hooks stopped the run before it (LoopExit::Paused,
 // nothing run); otherwise `eip` is the address the hooks left in EIP, and the reference
 // loop runs the instruction there, with whatever the hooks asked for after it.
-bool StopsAtMark(Cpu& m, uint32_t& eip);
+// The test of the armed marks is inline: the reference loop's path runs every repetition of a
+// string instruction.
+bool StopsAtArmedMark(Cpu& m, uint32_t& eip);
+ZAVIK_HOT bool StopsAtMark(Cpu& m, uint32_t& eip) { return m.codeMarks.Armed() && StopsAtArmedMark(m, eip); }
 
 }  // namespace zavik
