@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "core/blocks/build.h"
+#include "core/blocks/modrm.h"
 #include "core/blocks/i386_prefixed_forms.h"
 #include "core/string_opcodes.h"
 
@@ -14,84 +15,16 @@ namespace zavik {
 
 namespace {
 
+using namespace decoding;
 using namespace blocks386;
-
-// A decoded ModR/M byte: the operand's recipe, and the bytes from the ModR/M byte to the
-// end of the displacement.
-struct ModRM {
-  EaKind kind = EaKind::Register;
-  uint8_t reg = 0, rm = 0, index = 0, scale = 0, seg = DS;
-  uint32_t disp = 0;
-  uint8_t length = 1;
-};
-
-uint32_t Dword(const uint8_t* b) {
-  uint32_t v;
-  std::memcpy(&v, b, 4);
-  return v;
-}
-uint32_t SignedByte(uint8_t b) { return static_cast<uint32_t>(static_cast<int32_t>(static_cast<int8_t>(b))); }
 
 // No segment override: a memory operand takes its default segment.
 constexpr uint8_t NoOverride = 0xFF;
 
-// The ModR/M byte at b[0] of a 32-bit address, as MemoryOperand (core/operand.h) reads it,
-// with the memory operand's default segment.
-ModRM ReadModRMDefault(const uint8_t* b) {
-  ModRM r;
-  const uint32_t modrm = b[0];
-  const uint32_t mod = modrm >> 6;
-  r.reg = static_cast<uint8_t>((modrm >> 3) & 7);
-  r.rm = static_cast<uint8_t>(modrm & 7);
-  if (mod == 3) return r;
-  if (r.rm != 4) {
-    if (mod == 0) {
-      if (r.rm == 5) {
-        r.kind = EaKind::Offset;
-        r.disp = Dword(b + 1);
-        r.length = 5;
-      } else {
-        r.kind = EaKind::Base;
-      }
-      return r;
-    }
-    r.kind = EaKind::Base;
-    if (r.rm == EBP) r.seg = SS;
-    r.disp = mod == 1 ? SignedByte(b[1]) : Dword(b + 1);
-    r.length = mod == 1 ? 2 : 5;
-    return r;
-  }
-  const uint32_t sib = b[1];
-  const uint32_t index = (sib >> 3) & 7;
-  const uint32_t base = sib & 7;
-  const bool hasIndex = index != 4;
-  const bool hasBase = !(base == 5 && mod == 0);
-  r.index = static_cast<uint8_t>(index);
-  r.scale = static_cast<uint8_t>(sib >> 6);
-  r.rm = static_cast<uint8_t>(base);
-  if (hasBase && (base == ESP || base == EBP)) r.seg = SS;
-  if (hasBase) {
-    r.kind = hasIndex ? EaKind::BaseIndex : EaKind::Base;
-  } else {
-    r.kind = hasIndex ? EaKind::Index : EaKind::Offset;
-  }
-  const uint32_t dispMod = hasBase ? mod : 2;
-  if (dispMod == 1) {
-    r.disp = SignedByte(b[2]);
-    r.length = 3;
-  } else if (dispMod == 2) {
-    r.disp = Dword(b + 2);
-    r.length = 6;
-  } else {
-    r.length = 2;
-  }
-  return r;
-}
-
-// The same; `seg`, unless NoOverride, is the segment an override prefix gives the memory
-// operand.
+// The ModR/M byte at b[0]; `seg`, unless NoOverride, is the segment an override prefix
+// gives the memory operand.
 ModRM ReadModRM(const uint8_t* b, uint8_t seg) {
-  ModRM r = ReadModRMDefault(b);
+  ModRM r = decoding::ReadModRM(b);
   if (seg != NoOverride) r.seg = seg;
   return r;
 }
