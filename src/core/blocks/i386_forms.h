@@ -9,6 +9,7 @@
 
 #include "core/blocks/flags.h"
 #include "core/blocks/general.h"
+#include "core/blocks/places.h"
 #include "core/instructions/i386/i386.h"
 #include "core/instructions/i386/shift_rules.h"
 
@@ -16,41 +17,11 @@ namespace zavik::blocks386 {
 
 using namespace i386;
 
-// The memory operand's offset.
-template <EaKind K>
-ZAVIK_HOT uint32_t Ea(const Cpu& m, const DecodedOp& op) {
-  if constexpr (K == EaKind::Offset) return op.disp;
-  if constexpr (K == EaKind::Base) return Reg32(m, op.rm) + op.disp;
-  if constexpr (K == EaKind::BaseIndex) return Reg32(m, op.rm) + (Reg32(m, op.index) << op.scale) + op.disp;
-  if constexpr (K == EaKind::Index) return (Reg32(m, op.index) << op.scale) + op.disp;
-  return 0;
-}
-
-// The host bytes of a W-byte read of the r/m operand, or nullptr for the general path.
-template <int W, EaKind K>
-ZAVIK_HOT const uint8_t* ReadPlace(Cpu& m, const DecodedOp& op) {
-  if constexpr (K == EaKind::Register) {
-    return RegisterBytes<W>(m, op.rm);
-  } else {
-    const uint32_t ea = Ea<K>(m, op);
-    if (m.SegRegs[op.seg] > 7 && m.DataMemory.DirectReadable(static_cast<int32_t>(ea), W)) [[likely]]
-      return BytesAt(m.DataMemory, ea);
-    return nullptr;
-  }
-}
-
-// The host bytes of a W-byte write (or read and write) of the r/m operand, or nullptr.
-template <int W, EaKind K>
-ZAVIK_HOT uint8_t* WritePlace(Cpu& m, const DecodedOp& op) {
-  if constexpr (K == EaKind::Register) {
-    return RegisterBytes<W>(m, op.rm);
-  } else {
-    const uint32_t ea = Ea<K>(m, op);
-    if (WritableSelector(m.SegRegs[op.seg]) && m.DataMemory.DirectWritable(static_cast<int32_t>(ea), W)) [[likely]]
-      return BytesAt(m.DataMemory, ea);
-    return nullptr;
-  }
-}
+using blocks::Ea;
+using blocks::PopPlaceAt;
+using blocks::PushAt;
+using blocks::ReadPlace;
+using blocks::WritePlace;
 
 // The eight operations (ADD, OR, ADC, SBB, AND, SUB, XOR, CMP) without the comparison
 // trace. All but ADC and SBB note their flags; those two read CF and write the flags.
@@ -225,17 +196,7 @@ ZAVIK_HOT uint8_t* PushPlace(Cpu& m) {
 }
 
 // The host bytes of a doubleword pop, or nullptr.
-ZAVIK_HOT const uint8_t* PopPlace(Cpu& m) {
-  const uint32_t esp = Reg32(m, ESP);
-  if (m.SegRegs[SS] > 7 && m.DataMemory.DirectReadable(static_cast<int32_t>(esp), 4)) [[likely]]
-    return BytesAt(m.DataMemory, esp);
-  return nullptr;
-}
-
-ZAVIK_HOT void PushAt(Cpu& m, uint8_t* at, uint32_t value) {
-  SetReg32(m, ESP, Reg32(m, ESP) - 4);
-  Store<DwordWidth>(at, value);
-}
+ZAVIK_HOT const uint8_t* PopPlace(Cpu& m) { return PopPlaceAt(m, Reg32(m, ESP)); }
 
 // 0x50-0x57: PUSH of a register (PUSH ESP pushes the value before the push).
 inline uint32_t PushReg(Cpu& m, const DecodedOp& op) {
@@ -479,9 +440,9 @@ uint32_t CallRm(Cpu& m, const DecodedOp& op) {
 // 0xC9: LEAVE: ESP <- EBP, then EBP is popped.
 inline uint32_t LeaveFrame(Cpu& m, const DecodedOp& op) {
   const uint32_t frame = Reg32(m, EBP);
-  if (m.SegRegs[SS] <= 7 || !m.DataMemory.DirectReadable(static_cast<int32_t>(frame), 4)) [[unlikely]]
-    return RunGeneral(m, op);
-  SetReg32(m, EBP, Load<DwordWidth>(BytesAt(m.DataMemory, frame)));
+  const uint8_t* at = PopPlaceAt(m, frame);
+  if (at == nullptr) [[unlikely]] return RunGeneral(m, op);
+  SetReg32(m, EBP, Load<DwordWidth>(at));
   SetReg32(m, ESP, frame + 4);
   return Continue(m, op);
 }

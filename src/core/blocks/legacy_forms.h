@@ -13,6 +13,7 @@
 #include "core/access.h"
 #include "core/alu.h"
 #include "core/blocks/general.h"
+#include "core/blocks/places.h"
 #include "core/instructions/arithmetic_rules.h"
 #include "core/instructions/condition_rules.h"
 #include "core/instructions/shift_rules.h"
@@ -20,43 +21,11 @@
 
 namespace zavik::blocks_legacy {
 
-// The memory operand's offset.
-template <EaKind K>
-ZAVIK_HOT uint32_t Ea(const Cpu& m, const DecodedOp& op) {
-  if constexpr (K == EaKind::Offset) return op.disp;
-  if constexpr (K == EaKind::Base) return Reg32(m, op.rm) + op.disp;
-  if constexpr (K == EaKind::BaseIndex) return Reg32(m, op.rm) + (Reg32(m, op.index) << op.scale) + op.disp;
-  if constexpr (K == EaKind::Index) return (Reg32(m, op.index) << op.scale) + op.disp;
-  return 0;
-}
-
-// The host bytes of a W-byte read of the r/m operand where the handler's ReadableRm reads
-// the data directly, or nullptr for the general path.
-template <int W, EaKind K>
-ZAVIK_HOT const uint8_t* ReadPlace(Cpu& m, const DecodedOp& op) {
-  if constexpr (K == EaKind::Register) {
-    return RegisterBytes<W>(m, op.rm);
-  } else {
-    const uint32_t ea = Ea<K>(m, op);
-    if (m.SegRegs[op.seg] > 7 && m.DataMemory.DirectReadable(static_cast<int32_t>(ea), W)) [[likely]]
-      return BytesAt(m.DataMemory, ea);
-    return nullptr;
-  }
-}
-
-// The host bytes of a W-byte read and write of the r/m operand where the handler's
-// WritableRm reaches them, or nullptr.
-template <int W, EaKind K>
-ZAVIK_HOT uint8_t* WritePlace(Cpu& m, const DecodedOp& op) {
-  if constexpr (K == EaKind::Register) {
-    return RegisterBytes<W>(m, op.rm);
-  } else {
-    const uint32_t ea = Ea<K>(m, op);
-    if (WritableSelector(m.SegRegs[op.seg]) && m.DataMemory.DirectWritable(static_cast<int32_t>(ea), W)) [[likely]]
-      return BytesAt(m.DataMemory, ea);
-    return nullptr;
-  }
-}
+using blocks::Ea;
+using blocks::PopPlaceAt;
+using blocks::PushAt;
+using blocks::ReadPlace;
+using blocks::WritePlace;
 
 // The same for the handlers that read through ReadRm and write through WriteRm (INC, DEC,
 // NOT, NEG of r/m): the bytes must lie in both windows for both accesses to be direct.
@@ -236,18 +205,6 @@ ZAVIK_HOT uint8_t* PushPlace(Cpu& m) {
   return nullptr;
 }
 
-// The host bytes of a doubleword pop at `esp`, or nullptr (GuestPop32's direct case).
-ZAVIK_HOT const uint8_t* PopPlace(Cpu& m, uint32_t esp) {
-  if (m.SegRegs[SS] > 7 && m.DataMemory.DirectReadable(static_cast<int32_t>(esp), 4)) [[likely]]
-    return BytesAt(m.DataMemory, esp);
-  return nullptr;
-}
-
-ZAVIK_HOT void PushAt(Cpu& m, uint8_t* at, uint32_t value) {
-  SetReg32(m, ESP, Reg32(m, ESP) - 4);
-  Store<DwordWidth>(at, value);
-}
-
 // 0x50-0x57: PUSH ESP stores the ESP of before the push.
 inline uint32_t PushReg(Cpu& m, const DecodedOp& op) {
   uint8_t* at = PushPlace(m);
@@ -267,7 +224,7 @@ inline uint32_t PushImm(Cpu& m, const DecodedOp& op) {
 // 0x58-0x5F: POP ESP leaves ESP equal to the value read.
 inline uint32_t PopReg(Cpu& m, const DecodedOp& op) {
   const uint32_t esp = Reg32(m, ESP);
-  const uint8_t* at = PopPlace(m, esp);
+  const uint8_t* at = PopPlaceAt(m, esp);
   if (at == nullptr) [[unlikely]] return RunGeneral(m, op);
   const uint32_t v = Load<DwordWidth>(at);
   SetReg32(m, ESP, esp + 4);
@@ -278,7 +235,7 @@ inline uint32_t PopReg(Cpu& m, const DecodedOp& op) {
 // 0xC9: ESP <- EBP, then EBP is popped.
 inline uint32_t Leave(Cpu& m, const DecodedOp& op) {
   const uint32_t frame = Reg32(m, EBP);
-  const uint8_t* at = PopPlace(m, frame);
+  const uint8_t* at = PopPlaceAt(m, frame);
   if (at == nullptr) [[unlikely]] return RunGeneral(m, op);
   SetReg32(m, ESP, frame + 4);
   SetReg32(m, EBP, Load<DwordWidth>(at));
@@ -362,7 +319,7 @@ inline uint32_t Call(Cpu& m, const DecodedOp& op) {
 // 0xC3.
 inline uint32_t Ret(Cpu& m, const DecodedOp& op) {
   const uint32_t esp = Reg32(m, ESP);
-  const uint8_t* at = PopPlace(m, esp);
+  const uint8_t* at = PopPlaceAt(m, esp);
   if (at == nullptr) [[unlikely]] return RunGeneral(m, op);
   SetReg32(m, ESP, esp + 4);
   return Load<DwordWidth>(at);
